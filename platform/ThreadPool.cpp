@@ -1,0 +1,131 @@
+#include "platform/ThreadPool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace vx {
+namespace {
+
+struct Job {
+  const RangeFn* fn = nullptr;
+  int begin = 0, end = 0, chunk = 1, chunks = 0;
+  std::atomic<int> next{0};
+  std::atomic<int> done{0};
+  std::mutex m;
+  std::condition_variable cv;
+
+  // Takes and runs chunks until none are left; returns when this thread
+  // can take no more work from the job.
+  void Work() {
+    for (;;) {
+      int c = next.fetch_add(1);
+      if (c >= chunks) return;
+      int lo = begin + c * chunk;
+      int hi = std::min(end, lo + chunk);
+      (*fn)(lo, hi);
+      if (done.fetch_add(1) + 1 == chunks) {
+        std::lock_guard<std::mutex> g(m);
+        cv.notify_all();
+      }
+    }
+  }
+};
+
+class Pool {
+ public:
+  Pool() {
+    unsigned n = std::thread::hardware_concurrency();
+    if (n == 0) n = 1;
+    n = std::min(n, 64u);
+    for (unsigned i = 1; i < n; ++i) workers_.emplace_back([this] { Loop(); });
+  }
+  ~Pool() {
+    {
+      std::lock_guard<std::mutex> g(m_);
+      stop_ = true;
+    }
+    cv_.notify_all();
+    for (auto& t : workers_) t.join();
+  }
+  int Size() const { return static_cast<int>(workers_.size()) + 1; }
+
+  void Run(const std::shared_ptr<Job>& job) {
+    {
+      std::lock_guard<std::mutex> g(m_);
+      queue_.push_back(job);
+    }
+    cv_.notify_all();
+    job->Work();
+    std::unique_lock<std::mutex> l(job->m);
+    job->cv.wait(l, [&] { return job->done.load() == job->chunks; });
+  }
+
+ private:
+  void Loop() {
+    for (;;) {
+      std::shared_ptr<Job> job;
+      {
+        std::unique_lock<std::mutex> l(m_);
+        cv_.wait(l, [&] { return stop_ || !queue_.empty(); });
+        if (stop_) return;
+        job = queue_.front();
+        // A job stays queued until every chunk has been taken, so several
+        // workers join it; the first worker to find it exhausted drops it.
+        if (job->next.load() >= job->chunks) {
+          queue_.pop_front();
+          continue;
+        }
+      }
+      job->Work();
+      std::lock_guard<std::mutex> g(m_);
+      if (!queue_.empty() && queue_.front() == job) queue_.pop_front();
+    }
+  }
+
+  std::vector<std::thread> workers_;
+  std::deque<std::shared_ptr<Job>> queue_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool stop_ = false;
+};
+
+std::atomic<bool> g_serial{false};
+
+Pool& ThePool() {
+  static Pool pool;
+  return pool;
+}
+
+}  // namespace
+
+int ThreadPoolSize() { return g_serial.load() ? 1 : ThePool().Size(); }
+
+void SetThreadPoolSerial(bool serial) { g_serial.store(serial); }
+
+void ParallelFor(int begin, int end, int grain, const RangeFn& fn) {
+  if (end <= begin) return;
+  int n = end - begin;
+  grain = std::max(1, grain);
+  int threads = ThreadPoolSize();
+  if (threads <= 1 || n <= grain) {
+    fn(begin, end);
+    return;
+  }
+  int chunks = std::min(n / grain, threads * 4);
+  chunks = std::max(chunks, 1);
+  auto job = std::make_shared<Job>();
+  job->fn = &fn;
+  job->begin = begin;
+  job->end = end;
+  job->chunk = (n + chunks - 1) / chunks;
+  job->chunks = (n + job->chunk - 1) / job->chunk;
+  ThePool().Run(job);
+}
+
+}  // namespace vx

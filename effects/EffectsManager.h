@@ -1,0 +1,146 @@
+// TEffectsManager: the ordered effect stack of a preset, its XML form, the
+// preset files (.eff) and the escaped effect string, the category and preset
+// lists of the gallery, and the render pipeline.
+//
+// Preset document:
+//   Settings / Effects / ElCount          number of effects minus one
+//                      / ElInfo<i> / Elinfo_Type   type tag of effect i
+//                      / El<i>             the element handed to effect i
+//
+// Render pipeline (OnPaint): the input is copied into the render image; each
+// enabled effect with a strength 1..255 runs on a copy of it, is combined
+// with its blend operation (BlendingMode 1..42) over the image before the
+// effect, and is drawn over the render image with its strength; the render
+// image is then drawn over the input with the overall strength
+// (RoundHalfEven(Alpha * 255 / 100)) and the frame is stretched over all.
+// DrawEffects redraws the kept render with a new overall strength without
+// running any effect.
+//
+// One stack is used by one thread at a time.  While a render runs (or a
+// save holds SaveInProgress) the stack refuses to change: the editing and
+// loading operations do nothing (the index operations return -1), and a
+// nested OnPaint returns false at once.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/ImageEffect.h"
+#include "effects/MainWindowLink.h"
+#include "effects/ProjectFile.h"
+#include "platform/Bitmap32.h"
+#include "platform/Geometry.h"
+
+namespace vx {
+
+// Gallery thumbnails: size and the dark ground of the placeholders.
+inline constexpr int kThumbWidth = 141;
+inline constexpr int kThumbHeight = 92;
+inline constexpr TColor32 kThumbGround = 0x001E1E1Eu;
+
+class TEffectsManager {
+ public:
+  TEffectsManager();
+  ~TEffectsManager();
+  TEffectsManager(const TEffectsManager&) = delete;
+  TEffectsManager& operator=(const TEffectsManager&) = delete;
+
+  // Overall strength in percent (0..100, default 100).
+  int Alpha() const { return FAlpha; }
+  void SetAlpha(int percent) { FAlpha = percent; }
+  // Area to which rendering is limited; empty means the whole image.
+  TRect EffectRect() const { return FEffectRect; }
+  void SetEffectRect(const TRect& r) { FEffectRect = r; }
+  TActiveEffects IsActive() const { return 0; }
+
+  std::string CurrentPresetPath;
+  bool SaveInProgress = false;
+  std::string BorderImagePath;
+  std::vector<std::string> CategoryesList;
+
+  // Stack operations (indices zero-based).
+  TImageEffect* CreateEffByType(TEffTypes EffTypes);
+  // Appends a default effect of the argument's kind (parameters not copied).
+  TImageEffect* AddEffect(const TImageEffect* Effect);
+  // The effect at EffID takes the argument's parameters through CopyFrom;
+  // an index out of range does nothing.
+  void UpdEffect(int EffID, const TImageEffect* Effect);
+  TImageEffect* GetEffect(int index) const;
+  int EffectsCount() const { return static_cast<int>(FImageEffects.size()); }
+  std::string GetEffName(int IDx) const;
+  bool GetEffState(int IDx) const;
+  void ChangeStateEff(int IDx);
+  void DeleteEffect(int IDx);
+  // Return the new index of the moved effect, or -1.
+  int PresetItemUp(int IDx);
+  int PresetItemDown(int IDx);
+  void Clear();
+  bool Prepare(const TPoint& ImageSize);
+  bool PaintOneEffect(TBitmap32& Bitmap, TImageEffect* Effect);
+  void LoadPresetListByCat(const std::string& CategoryName);
+
+  // Persistence.
+  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement);
+  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement);
+  // Writes a preset file: the whole file goes to a temporary file in the same
+  // folder which then replaces FileName, so a failure never leaves a
+  // truncated preset.  Raises std::runtime_error when writing fails.
+  void SavePresetToFile(const std::string& FileName);
+  // A missing file does nothing.  Otherwise CurrentPresetPath := FileName and
+  // the stack is replaced; "Invalid file header" (EInvalidFileHeader) and
+  // file-system errors reach the caller with the stack unchanged.
+  void LoadPresetFromFile(const std::string& FileName);
+  // The effect string: the preset document's text with "&#60;" / "&#62;" in
+  // place of the angle brackets.
+  std::string SaveToString();
+  void LoadFromString(const std::string& Str);
+
+  // Categories and preset lists.  The folder of shipped presets is
+  // <program folder>/Data/Presets; the per-user folder comes from
+  // UserDataFolder().
+  void LoadPresetCategoryes();
+  void LoadPresetListByIdx(int CategoryIdx, std::vector<std::string>& STL);
+  void LoadPresetImageByIDx(int CategoryIDx, IPresetGallery& ImageList);
+
+  // Render pipeline.
+  // True when at least one enabled effect was met.
+  bool OnPaint(TBitmap32& Bitmap32);
+  void DrawEffects(TBitmap32& Bitmap32);
+  // Raises std::runtime_error("Не найден используемый файл: <path>") for a
+  // missing frame file.
+  void DrawFrame(TBitmap32& Bitmap32, const TRect& DstRect);
+  // The link's photo reduced to fit W x H (-1, -1: 160 x 160), rendered.
+  void GetPreview(TBitmap32& Img, int W, int H);
+  // The same render written to SaveTo; false when there is no photo or the
+  // write failed.
+  bool SavePreview(const std::string& SaveTo, int W, int H);
+  // The effects-only render of the last OnPaint.
+  const TBitmap32& RenderImage() const { return FRenderImage; }
+
+  // Whether a render or a save is running (the stack then refuses changes).
+  bool Busy() const { return rendering_ > 0 || SaveInProgress; }
+  // For the full-size save: false when a save is already running; otherwise
+  // sets SaveInProgress.  EndSave clears it.
+  bool TryBeginSave();
+  void EndSave() { SaveInProgress = false; }
+
+  // Folders used by the lists (overridable for tests; "" restores).
+  static std::string PresetsFolder();
+  std::string UserDataFolder() const;
+  void SetUserDataFolderOverride(const std::string& folder) { userDataOverride_ = folder; }
+
+ private:
+  void CopySlot(int from, int to);
+  bool Locked() const { return Busy(); }
+  void CollectPresetPaths(int idx, std::vector<std::string>& out, bool& valid);
+
+  int FAlpha = 100;
+  TRect FEffectRect{};
+  std::vector<std::unique_ptr<TImageEffect>> FImageEffects;
+  TBitmap32 FRenderImage;
+  int rendering_ = 0;
+  std::string userDataOverride_;
+};
+
+}  // namespace vx

@@ -1,0 +1,381 @@
+#include "effects/Numeric.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include "platform/Rounding.h"
+#include "platform/ThreadPool.h"
+
+namespace vx {
+
+// ---------------------------------------------------------------- KISS generator
+
+namespace {
+
+std::mutex g_kissLock;
+TRandomState g_kiss;  // the load-time seeds
+
+}  // namespace
+
+uint32_t KissStep(TRandomState& s) {
+  s.X = 69069u * s.X + 12345u;
+  s.Y ^= s.Y << 13;
+  s.Y ^= s.Y >> 17;
+  s.Y ^= s.Y << 5;
+  uint64_t t = 698769069ull * uint64_t(s.Z) + uint64_t(s.C);
+  s.C = uint32_t(t >> 32);
+  s.Z = uint32_t(t);
+  return s.X + s.Y + s.Z;
+}
+
+int RandomIntFrom(uint32_t cardinal, int n) {
+  // Extended precision, as the generator was always evaluated; the result is
+  // truncated toward zero.
+  long double v = static_cast<long double>(cardinal) / 4294967295.0L * static_cast<long double>(n);
+  return static_cast<int>(v);
+}
+
+uint32_t RandomCardinal() {
+  std::lock_guard<std::mutex> g(g_kissLock);
+  return KissStep(g_kiss);
+}
+
+int RandomInt(int n) { return RandomIntFrom(RandomCardinal(), n); }
+
+TRandomState GetRandomState() {
+  std::lock_guard<std::mutex> g(g_kissLock);
+  return g_kiss;
+}
+
+void SetRandomState(const TRandomState& s) {
+  std::lock_guard<std::mutex> g(g_kissLock);
+  g_kiss = s;
+}
+
+void ResetRandomState() { SetRandomState(TRandomState{}); }
+
+TRandomSession::TRandomSession() { g_kissLock.lock(); }
+TRandomSession::~TRandomSession() { g_kissLock.unlock(); }
+uint32_t TRandomSession::Cardinal() { return KissStep(g_kiss); }
+
+// ---------------------------------------------------------------- noise generator
+
+namespace {
+
+constexpr uint32_t kLcgMul = 134775813u;  // $08088405
+constexpr uint32_t kLcgAdd = 1u;
+
+std::mutex g_noiseLock;
+uint32_t g_noiseSeed = 0;
+
+inline uint32_t LcgNext(uint32_t s) { return s * kLcgMul + kLcgAdd; }
+inline int LcgScale(uint32_t s, int range) {
+  return range <= 0 ? 0 : int((uint64_t(s) * uint64_t(uint32_t(range))) >> 32);
+}
+
+// The state after n steps from s (affine map composed by squaring).
+uint32_t LcgAdvance(uint32_t s, uint64_t n) {
+  uint32_t mul = kLcgMul, add = kLcgAdd;  // the map for 2^k steps
+  uint32_t accMul = 1, accAdd = 0;        // the map for the steps taken so far
+  while (n) {
+    if (n & 1) {
+      accMul = accMul * mul;
+      accAdd = accAdd * mul + add;
+    }
+    add = add * mul + add;
+    mul = mul * mul;
+    n >>= 1;
+  }
+  return s * accMul + accAdd;
+}
+
+// Reserves `draws` steps of the process-wide noise generator and returns the
+// state before them.
+uint32_t ReserveNoiseDraws(uint64_t draws) {
+  std::lock_guard<std::mutex> g(g_noiseLock);
+  uint32_t start = g_noiseSeed;
+  g_noiseSeed = LcgAdvance(start, draws);
+  return start;
+}
+
+constexpr int kNoiseRowGrain = 64;
+
+// Walks rows of B, G, R pixels; `pixelAt(y)` gives the first byte of row y
+// and `stride` the bytes from one pixel to the next.
+template <class RowFn>
+void NoiseRows(int width, int height, int drawsPerPixel, const RowFn& row) {
+  if (width <= 0 || height <= 0) return;
+  const uint64_t perRow = uint64_t(width) * uint64_t(drawsPerPixel);
+  const uint32_t start = ReserveNoiseDraws(perRow * uint64_t(height));
+  ParallelFor(0, height, kNoiseRowGrain, [&](int lo, int hi) {
+    uint32_t s = LcgAdvance(start, perRow * uint64_t(lo));
+    for (int y = lo; y < hi; ++y) row(y, s);
+  });
+}
+
+template <int Stride>
+void ColorNoiseRow(uint8_t* p, int width, int range, uint32_t& s) {
+  const int half = range / 2;
+  for (int x = 0; x < width; ++x, p += Stride) {
+    s = LcgNext(s);
+    int rb = LcgScale(s, range);
+    s = LcgNext(s);
+    int rg = LcgScale(s, range);
+    s = LcgNext(s);
+    int rr = LcgScale(s, range);
+    p[0] = uint8_t(ClampToByte(p[0] + rb - half));
+    p[1] = uint8_t(ClampToByte(p[1] + rg - half));
+    p[2] = uint8_t(ClampToByte(p[2] + rr - half));
+  }
+}
+
+template <int Stride>
+void GrayNoiseRow(uint8_t* p, int width, int range, bool brighten, uint32_t& s) {
+  const int shift = brighten ? range / 2 : -(range / 2);
+  for (int x = 0; x < width; ++x, p += Stride) {
+    s = LcgNext(s);
+    int r = LcgScale(s, range) + shift;
+    p[0] = uint8_t(ClampToByte(p[0] + r));
+    p[1] = uint8_t(ClampToByte(p[1] + r));
+    p[2] = uint8_t(ClampToByte(p[2] + r));
+  }
+}
+
+void EnsureRgb24(TIEBitmap& bmp) {
+  if (bmp.PixelFormat() == TIEPixelFormat::ie24RGB) return;
+  TIEBitmap rgb(bmp.Width(), bmp.Height(), TIEPixelFormat::ie24RGB);
+  for (int y = 0; y < bmp.Height(); ++y) {
+    const uint8_t* s = bmp.ScanLine(y);
+    uint8_t* d = rgb.ScanLine(y);
+    for (int x = 0; x < bmp.Width(); ++x) d[3 * x] = d[3 * x + 1] = d[3 * x + 2] = s[x];
+  }
+  if (bmp.HasAlphaChannel()) {
+    rgb.EnsureAlpha();
+    for (int y = 0; y < bmp.Height(); ++y)
+      std::copy(bmp.AlphaLine(y), bmp.AlphaLine(y) + bmp.Width(), rgb.AlphaLine(y));
+  }
+  rgb.DpiX = bmp.DpiX;
+  rgb.DpiY = bmp.DpiY;
+  bmp = std::move(rgb);
+}
+
+}  // namespace
+
+uint32_t GetNoiseRandSeed() {
+  std::lock_guard<std::mutex> g(g_noiseLock);
+  return g_noiseSeed;
+}
+
+void SetNoiseRandSeed(uint32_t seed) {
+  std::lock_guard<std::mutex> g(g_noiseLock);
+  g_noiseSeed = seed;
+}
+
+int NoiseRandom(int range) {
+  std::lock_guard<std::mutex> g(g_noiseLock);
+  g_noiseSeed = LcgNext(g_noiseSeed);
+  return LcgScale(g_noiseSeed, range);
+}
+
+void ApplyColorNoise(TIEBitmap& bitmap, int range) {
+  EnsureRgb24(bitmap);
+  if (range < 0) range = 0;
+  NoiseRows(bitmap.Width(), bitmap.Height(), 3,
+            [&](int y, uint32_t& s) { ColorNoiseRow<3>(bitmap.ScanLine(y), bitmap.Width(), range, s); });
+}
+
+void ApplyGrayNoise(TIEBitmap& bitmap, int range, bool brighten) {
+  EnsureRgb24(bitmap);
+  if (range < 0) range = 0;
+  NoiseRows(bitmap.Width(), bitmap.Height(), 1, [&](int y, uint32_t& s) {
+    GrayNoiseRow<3>(bitmap.ScanLine(y), bitmap.Width(), range, brighten, s);
+  });
+}
+
+void ApplyColorNoise(TBitmap32& bitmap, int range) {
+  if (range < 0) range = 0;
+  NoiseRows(bitmap.Width(), bitmap.Height(), 3, [&](int y, uint32_t& s) {
+    ColorNoiseRow<4>(reinterpret_cast<uint8_t*>(bitmap.ScanLine(y)), bitmap.Width(), range, s);
+  });
+}
+
+void ApplyGrayNoise(TBitmap32& bitmap, int range, bool brighten) {
+  if (range < 0) range = 0;
+  NoiseRows(bitmap.Width(), bitmap.Height(), 1, [&](int y, uint32_t& s) {
+    GrayNoiseRow<4>(reinterpret_cast<uint8_t*>(bitmap.ScanLine(y)), bitmap.Width(), range, brighten, s);
+  });
+}
+
+// ---------------------------------------------------------------- bitmaps
+
+void CopyBitmap32(TBitmap32* target, const TBitmap32* source, bool copyProperties) {
+  if (!target || !source || target == source) return;
+  if (!target->SameSize(*source)) target->SetSize(source->Width(), source->Height());
+  if (copyProperties) {
+    target->DrawMode = source->DrawMode;
+    target->MasterAlpha = source->MasterAlpha;
+    target->OuterColor = source->OuterColor;
+  }
+  if (!source->Empty()) std::copy(source->Bits(), source->Bits() + source->PixelCount(), target->Bits());
+}
+
+namespace {
+
+template <class Acc>
+void ConvolveRows(const std::array<int, 9>& k, int divisor, int bias, const TColor32* src, TColor32* dst, int w,
+                  int y0, int y1) {
+  for (int y = y0; y < y1; ++y) {
+    const TColor32* rows[3] = {src + size_t(y - 1) * w, src + size_t(y) * w, src + size_t(y + 1) * w};
+    TColor32* out = dst + size_t(y) * w;
+    for (int x = 1; x < w - 1; ++x) {
+      Acc sr = 0, sg = 0, sb = 0;
+      for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+          const TColor32 p = rows[r][x - 1 + c];
+          const Acc kv = k[r * 3 + c];
+          sr += kv * Acc((p >> 16) & 0xFF);
+          sg += kv * Acc((p >> 8) & 0xFF);
+          sb += kv * Acc(p & 0xFF);
+        }
+      }
+      Acc vr, vg, vb;
+      if (divisor == 1) {
+        vr = sr + bias;
+        vg = sg + bias;
+        vb = sb + bias;
+      } else {
+        vr = bias + sr / divisor;
+        vg = bias + sg / divisor;
+        vb = bias + sb / divisor;
+      }
+      auto cl = [](Acc v) -> TColor32 { return TColor32(v < 0 ? 0 : (v > 255 ? 255 : v)); };
+      out[x] = (out[x] & 0xFF000000u) | (cl(vr) << 16) | (cl(vg) << 8) | cl(vb);
+    }
+  }
+}
+
+}  // namespace
+
+void Convolve3x3(const std::array<int, 9>& kernel, int divisor, int bias, TBitmap32& bitmap) {
+  const int w = bitmap.Width(), h = bitmap.Height();
+  if (divisor == 0 || w <= 2 || h <= 2) return;
+  const std::vector<TColor32> copy(bitmap.Bits(), bitmap.Bits() + bitmap.PixelCount());
+  // 32-bit sums cannot overflow while every weight stays within 2^16 and the
+  // bias within 2^20; anything larger takes 64-bit sums.
+  bool small = std::abs(int64_t(bias)) <= (1 << 20);
+  for (int v : kernel) small = small && std::abs(int64_t(v)) <= 65536;
+  TColor32* dst = bitmap.Bits();
+  ParallelFor(1, h - 1, 64, [&](int lo, int hi) {
+    if (small)
+      ConvolveRows<int32_t>(kernel, divisor, bias, copy.data(), dst, w, lo, hi);
+    else
+      ConvolveRows<int64_t>(kernel, divisor, bias, copy.data(), dst, w, lo, hi);
+  });
+}
+
+bool SharpenHighPass32(TBitmap32* target, const TBitmap32* source, int mode, float amount) {
+  if (!target || !source) return false;
+  if (target != source && !target->SameSize(*source)) target->SetSize(source->Width(), source->Height());
+  if (mode != 0 && mode != 1) return false;
+  TBitmap32 work(*source);
+  // round(v * amount) only ever sees v in -255 .. 255, so a table holds it;
+  // entries are bounded to +-1024, which ClampToByte(entry + source) cannot tell
+  // apart from the true value.
+  int lut[511];
+  for (int v = -255; v <= 255; ++v) {
+    int64_t r = RoundHalfEven64(double(v) * double(amount));
+    lut[v + 255] = int(r < -1024 ? -1024 : (r > 1024 ? 1024 : r));
+  }
+  if (mode == 0)
+    Convolve3x3({1, 2, 1, 2, 4, 2, 1, 2, 1}, 16, 0, work);
+  else
+    Convolve3x3({0, -1, 0, -1, 4, -1, 0, -1, 0}, 1, 0, work);
+  const int w = source->Width(), h = source->Height();
+  const TColor32* src = source->Bits();
+  const TColor32* wk = work.Bits();
+  TColor32* dst = target->Bits();
+  ParallelFor(0, h, 64, [&](int lo, int hi) {
+    for (size_t i = size_t(lo) * w, e = size_t(hi) * w; i < e; ++i) {
+      const TColor32 s = src[i], b = wk[i];
+      TColor32 out = s & 0xFF000000u;
+      for (int sh = 0; sh <= 16; sh += 8) {
+        const int sc = int((s >> sh) & 0xFF), bc = int((b >> sh) & 0xFF);
+        const int delta = mode == 0 ? lut[sc - bc + 255] : lut[bc + 255];
+        out |= TColor32(ClampToByte(delta + sc)) << sh;
+      }
+      dst[i] = out;
+    }
+  });
+  return true;
+}
+
+void ScaleFloatRect(const TFloatRect& rect, TFloatRect& result, float scaleX, float scaleY) {
+  const TFloatRect r = rect;  // result may alias rect
+  result.Left = r.Left * double(scaleX);
+  result.Right = r.Right * double(scaleX);
+  result.Top = r.Top * double(scaleY);
+  result.Bottom = r.Bottom * double(scaleY);
+}
+
+// ---------------------------------------------------------------- resampling kernels
+
+namespace {
+
+float BoxKernel(float t) { return (t > -0.5f && t <= 0.5f) ? 1.0f : 0.0f; }
+float TriangleKernel(float t) {
+  float a = std::fabs(t);
+  return a < 1.0f ? 1.0f - a : 0.0f;
+}
+float HermiteKernel(float t) {
+  float a = std::fabs(t);
+  return a < 1.0f ? (2.0f * a - 3.0f) * a * a + 1.0f : 0.0f;
+}
+float BellKernel(float t) {
+  float a = std::fabs(t);
+  if (a < 0.5f) return 0.75f - a * a;
+  if (a < 1.5f) {
+    float d = a - 1.5f;
+    return 0.5f * d * d;
+  }
+  return 0.0f;
+}
+float BSplineKernel(float t) {
+  double a = std::fabs(t);
+  if (a < 1.0) return float(a * a * a / 2.0 - a * a + 2.0 / 3.0);
+  if (a < 2.0) {
+    double d = 2.0 - a;
+    return float(d * d * d / 6.0);
+  }
+  return 0.0f;
+}
+double Sinc(double u) {
+  if (u == 0.0) return 1.0;
+  const double pu = 3.14159265358979323846 * u;
+  return std::sin(pu) / pu;
+}
+float Lanczos3Kernel(float t) {
+  double a = std::fabs(t);
+  return a < 3.0 ? float(Sinc(a) * Sinc(a / 3.0)) : 0.0f;
+}
+float MitchellKernel(float t) {
+  double a = std::fabs(t);
+  if (a < 1.0) return float((7.0 * a * a * a - 12.0 * a * a + 16.0 / 3.0) / 6.0);
+  if (a < 2.0) return float((-(7.0 / 3.0) * a * a * a + 12.0 * a * a - 20.0 * a + 32.0 / 3.0) / 6.0);
+  return 0.0f;
+}
+
+}  // namespace
+
+const std::array<TResampleKernel, 7> ResampleKernels = {{
+    {"Box", BoxKernel, 0.5f},
+    {"Triangle", TriangleKernel, 1.0f},
+    {"Hermite", HermiteKernel, 1.0f},
+    {"Bell", BellKernel, 1.5f},
+    {"B-Spline", BSplineKernel, 2.0f},
+    {"Lanczos3", Lanczos3Kernel, 3.0f},
+    {"Mitchell", MitchellKernel, 2.0f},
+}};
+
+}  // namespace vx

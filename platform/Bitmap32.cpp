@@ -1,8 +1,107 @@
 #include "platform/Bitmap32.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/Resample.h"
+#include "platform/Rounding.h"
+#include "platform/ThreadPool.h"
 
 namespace vx {
+
+namespace {
+
+// Rows per chunk handed to the pool: about 64 K pixels each, so small
+// bitmaps stay on the calling thread.
+int RowGrain(int width) { return std::max(1, 65536 / std::max(1, width)); }
+
+inline uint32_t ClampMaster(uint32_t m) { return m > 255 ? 255 : m; }
+
+// n / d rounded to nearest, halves to even (d > 0).
+inline uint32_t RoundDivEven(uint32_t n, uint32_t d) {
+  uint32_t q = n / d, r = n % d;
+  if (2 * r > d || (2 * r == d && (q & 1u))) ++q;
+  return q;
+}
+
+}  // namespace
+
+// ---- Blend helpers ----------------------------------------------------------
+
+TColor32 BlendRegEx(TColor32 F, TColor32 B, uint32_t M) {
+  uint32_t a = Div255Round(AlphaComponent(F) * ClampMaster(M));
+  if (a == 0) return B;
+  uint32_t ia = 255 - a;
+  uint32_t r = Div255Round(RedComponent(F) * a + RedComponent(B) * ia);
+  uint32_t g = Div255Round(GreenComponent(F) * a + GreenComponent(B) * ia);
+  uint32_t b = Div255Round(BlueComponent(F) * a + BlueComponent(B) * ia);
+  uint32_t al = Div255Round(255 * a + AlphaComponent(B) * ia);
+  return (al << 24) | (r << 16) | (g << 8) | b;
+}
+
+TColor32 MergeRegEx(TColor32 F, TColor32 B, uint32_t M) {
+  uint32_t a = Div255Round(AlphaComponent(F) * ClampMaster(M));
+  if (a == 0) return B;
+  if (a == 255) return F;
+  uint32_t wF = 255 * a, wB = AlphaComponent(B) * (255 - a), w = wF + wB;
+  uint32_t r = RoundDivEven(RedComponent(F) * wF + RedComponent(B) * wB, w);
+  uint32_t g = RoundDivEven(GreenComponent(F) * wF + GreenComponent(B) * wB, w);
+  uint32_t b = RoundDivEven(BlueComponent(F) * wF + BlueComponent(B) * wB, w);
+  uint32_t al = Div255Round(w);
+  return (al << 24) | (r << 16) | (g << 8) | b;
+}
+
+TColor32 CombineReg(TColor32 X, TColor32 Y, uint32_t W) {
+  W = ClampMaster(W);
+  uint32_t iw = 255 - W, out = 0;
+  for (int sh = 0; sh < 32; sh += 8) {
+    uint32_t x = (X >> sh) & 0xFF, y = (Y >> sh) & 0xFF;
+    out |= Div255Round(x * W + y * iw) << sh;
+  }
+  return out;
+}
+
+TColor32 ColorAdd(TColor32 C1, TColor32 C2) {
+  uint32_t out = 0;
+  for (int sh = 0; sh < 32; sh += 8) out |= std::min<uint32_t>(((C1 >> sh) & 0xFF) + ((C2 >> sh) & 0xFF), 255) << sh;
+  return out;
+}
+
+TColor32 ColorSub(TColor32 C1, TColor32 C2) {
+  uint32_t out = 0;
+  for (int sh = 0; sh < 32; sh += 8) {
+    int v = int((C1 >> sh) & 0xFF) - int((C2 >> sh) & 0xFF);
+    out |= uint32_t(v < 0 ? 0 : v) << sh;
+  }
+  return out;
+}
+
+TColor32 ColorMax(TColor32 C1, TColor32 C2) {
+  uint32_t out = 0;
+  for (int sh = 0; sh < 32; sh += 8) out |= std::max((C1 >> sh) & 0xFF, (C2 >> sh) & 0xFF) << sh;
+  return out;
+}
+
+TColor32 ColorMin(TColor32 C1, TColor32 C2) {
+  uint32_t out = 0;
+  for (int sh = 0; sh < 32; sh += 8) out |= std::min((C1 >> sh) & 0xFF, (C2 >> sh) & 0xFF) << sh;
+  return out;
+}
+
+void BlendLineEx(const TColor32* src, TColor32* dst, int count, uint32_t M) {
+  M = ClampMaster(M);
+  if (M == 0) return;
+  for (int i = 0; i < count; ++i) dst[i] = BlendRegEx(src[i], dst[i], M);
+}
+
+void MergeLineEx(const TColor32* src, TColor32* dst, int count, uint32_t M) {
+  M = ClampMaster(M);
+  if (M == 0) return;
+  for (int i = 0; i < count; ++i) dst[i] = MergeRegEx(src[i], dst[i], M);
+}
+
+// ---- Storage ------------------------------------------------------------------
 
 void TBitmap32::SetSize(int w, int h) {
   if (w < 0) w = 0;
@@ -25,6 +124,246 @@ void TBitmap32::ResetAlpha(uint8_t a) {
     TColor32* p = ScanLine(y);
     for (int x = clip_.Left; x < clip_.Right; ++x) p[x] = SetAlpha(p[x], a);
   }
+}
+
+void TBitmap32::AssignDrawProperties(const TBitmap32& src) {
+  DrawMode = src.DrawMode;
+  MasterAlpha = src.MasterAlpha;
+  CombineMode = src.CombineMode;
+  OuterColor = src.OuterColor;
+  Resampler = src.Resampler;
+  OnPixelCombine = src.OnPixelCombine;
+}
+
+// ---- Drawing --------------------------------------------------------------------
+
+TDrawSettings DrawSettingsOf(const TBitmap32& src) {
+  TDrawSettings s;
+  s.Mode = src.DrawMode;
+  s.MasterAlpha = src.MasterAlpha;
+  s.Combine = src.CombineMode;
+  s.OuterColor = src.OuterColor;
+  s.Kind = src.Resampler;
+  s.OnPixelCombine = &src.OnPixelCombine;
+  return s;
+}
+
+namespace {
+
+void CombineRow(const TColor32* s, TColor32* d, int n, const TDrawSettings& st) {
+  switch (st.Mode) {
+    case TDrawMode::dmOpaque:
+      std::memmove(d, s, size_t(n) * sizeof(TColor32));
+      break;
+    case TDrawMode::dmBlend:
+      if (st.Combine == TCombineMode::cmMerge)
+        MergeLineEx(s, d, n, st.MasterAlpha);
+      else
+        BlendLineEx(s, d, n, st.MasterAlpha);
+      break;
+    case TDrawMode::dmTransparent:
+      for (int i = 0; i < n; ++i)
+        if (s[i] != st.OuterColor) d[i] = s[i];
+      break;
+    case TDrawMode::dmCustom:
+      if (st.OnPixelCombine && *st.OnPixelCombine) {
+        const TPixelCombine& cb = *st.OnPixelCombine;
+        for (int i = 0; i < n; ++i) cb(s[i], d[i], st.MasterAlpha);
+      }
+      break;
+  }
+}
+
+// Largest side of a target rectangle that is drawn at all.
+constexpr int64_t kMaxDrawSide = int64_t(1) << 28;
+
+}  // namespace
+
+void StretchTransfer(TBitmap32& dst, const TRect& dstRect, const TRect& dstClip, const TBitmap32& src,
+                     const TRect& srcRect, const TDrawSettings& s) {
+  if (src.Empty() || dst.Empty()) return;
+  if (s.Mode == TDrawMode::dmCustom && !(s.OnPixelCombine && *s.OnPixelCombine)) return;
+  int64_t sW = int64_t(srcRect.Right) - srcRect.Left, sH = int64_t(srcRect.Bottom) - srcRect.Top;
+  int64_t dW = int64_t(dstRect.Right) - dstRect.Left, dH = int64_t(dstRect.Bottom) - dstRect.Top;
+  if (sW <= 0 || sH <= 0 || dW <= 0 || dH <= 0 || dW > kMaxDrawSide || dH > kMaxDrawSide) return;
+
+  TRect sr = IntersectRect(srcRect, src.BoundsRect());
+  if (sr.IsEmpty()) return;
+  int64_t dl = dstRect.Left, dt = dstRect.Top, dr = dstRect.Right, db = dstRect.Bottom;
+  if (!(sr == srcRect)) {
+    // The target shrinks in proportion to the part of the source cut away.
+    auto scale = [](int64_t off, int64_t dLen, int64_t sLen) {
+      return RoundHalfEven64(double(off) * double(dLen) / double(sLen));
+    };
+    dl = dstRect.Left + scale(int64_t(sr.Left) - srcRect.Left, dW, sW);
+    dr = dstRect.Left + scale(int64_t(sr.Right) - srcRect.Left, dW, sW);
+    dt = dstRect.Top + scale(int64_t(sr.Top) - srcRect.Top, dH, sH);
+    db = dstRect.Top + scale(int64_t(sr.Bottom) - srcRect.Top, dH, sH);
+    if (dr <= dl || db <= dt) return;
+  }
+  TRect clip = IntersectRect(dstClip, dst.BoundsRect());
+  int64_t cl = std::max<int64_t>(clip.Left, dl), ct = std::max<int64_t>(clip.Top, dt);
+  int64_t cr = std::min<int64_t>(clip.Right, dr), cb = std::min<int64_t>(clip.Bottom, db);
+  if (clip.IsEmpty() || cr <= cl || cb <= ct) return;
+
+  if (&src == &dst) {
+    // Drawing a bitmap onto itself reads from a copy of the source part.
+    TBitmap32 part(sr.Width(), sr.Height());
+    for (int y = 0; y < sr.Height(); ++y)
+      std::memcpy(part.ScanLine(y), src.ScanLine(sr.Top + y) + sr.Left, size_t(sr.Width()) * sizeof(TColor32));
+    StretchTransfer(dst, TRect{int(dl), int(dt), int(dr), int(db)}, dstClip, part, part.BoundsRect(), s);
+    return;
+  }
+
+  const int visW = int(cr - cl);
+  if (dr - dl == sr.Width() && db - dt == sr.Height()) {
+    const int sx = int(sr.Left + (cl - dl));
+    const int sy0 = int(sr.Top + (ct - dt));
+    ParallelFor(int(ct), int(cb), RowGrain(visW), [&](int lo, int hi) {
+      for (int y = lo; y < hi; ++y)
+        CombineRow(src.ScanLine(sy0 + (y - int(ct))) + sx, dst.ScanLine(y) + cl, visW, s);
+    });
+    return;
+  }
+
+  TRect visible{int(cl - dl), int(ct - dt), int(cr - dl), int(cb - dt)};
+  ResampleRows(src, sr, int(dr - dl), int(db - dt), visible, s.Kind, [&](int y, const TColor32* row) {
+    CombineRow(row, dst.ScanLine(int(dt + y)) + cl, visW, s);
+  });
+}
+
+void TBitmap32::Draw(int dstX, int dstY, const TBitmap32& src) { Draw(dstX, dstY, src.BoundsRect(), src); }
+
+void TBitmap32::Draw(int dstX, int dstY, const TRect& srcRect, const TBitmap32& src) {
+  int64_t w = int64_t(srcRect.Right) - srcRect.Left, h = int64_t(srcRect.Bottom) - srcRect.Top;
+  if (w <= 0 || h <= 0) return;
+  int64_t r = dstX + w, b = dstY + h;
+  if (r > INT32_MAX || b > INT32_MAX) return;
+  StretchTransfer(*this, TRect{dstX, dstY, int(r), int(b)}, clip_, src, srcRect, DrawSettingsOf(src));
+}
+
+void TBitmap32::Draw(const TRect& dstRect, const TRect& srcRect, const TBitmap32& src) {
+  StretchTransfer(*this, dstRect, clip_, src, srcRect, DrawSettingsOf(src));
+}
+
+// ---- Turns and mirrors ----------------------------------------------------------
+
+namespace {
+
+// dst(x, y) = src(map(x, y)) over tiles, for the quarter turns.
+constexpr int kTile = 64;
+
+template <class Map>
+void TurnTiles(const TBitmap32& src, TBitmap32& dst, Map map) {
+  const int W = dst.Width(), H = dst.Height();
+  const int tilesY = (H + kTile - 1) / kTile;
+  ParallelFor(0, tilesY, std::max(1, 2 * 65536 / (kTile * std::max(1, W))), [&](int lo, int hi) {
+    for (int ty = lo; ty < hi; ++ty) {
+      const int y0 = ty * kTile, y1 = std::min(H, y0 + kTile);
+      for (int x0 = 0; x0 < W; x0 += kTile) {
+        const int x1 = std::min(W, x0 + kTile);
+        for (int y = y0; y < y1; ++y) {
+          TColor32* d = dst.ScanLine(y);
+          for (int x = x0; x < x1; ++x) {
+            auto p = map(x, y);
+            d[x] = src.Pixel(p.X, p.Y);
+          }
+        }
+      }
+    }
+  });
+}
+
+void PrepareTurned(const TBitmap32& src, TBitmap32& dst, int w, int h) {
+  dst.SetSize(w, h);
+  dst.AssignDrawProperties(src);
+}
+
+}  // namespace
+
+void TBitmap32::Rotate90(TBitmap32& dst) const {
+  if (&dst == this) return const_cast<TBitmap32*>(this)->Rotate90();
+  const int H = height_;
+  PrepareTurned(*this, dst, height_, width_);
+  // Clockwise: the source's left column becomes the top row, read upward.
+  TurnTiles(*this, dst, [H](int x, int y) { return TPoint{y, H - 1 - x}; });
+}
+
+void TBitmap32::Rotate270(TBitmap32& dst) const {
+  if (&dst == this) return const_cast<TBitmap32*>(this)->Rotate270();
+  const int W = width_;
+  PrepareTurned(*this, dst, height_, width_);
+  TurnTiles(*this, dst, [W](int x, int y) { return TPoint{W - 1 - y, x}; });
+}
+
+void TBitmap32::Rotate180(TBitmap32& dst) const {
+  if (&dst == this) return const_cast<TBitmap32*>(this)->Rotate180();
+  PrepareTurned(*this, dst, width_, height_);
+  const int W = width_, H = height_;
+  ParallelFor(0, H, RowGrain(W), [&](int lo, int hi) {
+    for (int y = lo; y < hi; ++y) std::reverse_copy(ScanLine(H - 1 - y), ScanLine(H - 1 - y) + W, dst.ScanLine(y));
+  });
+}
+
+void TBitmap32::FlipHorz(TBitmap32& dst) const {
+  if (&dst == this) return const_cast<TBitmap32*>(this)->FlipHorz();
+  PrepareTurned(*this, dst, width_, height_);
+  const int W = width_;
+  ParallelFor(0, height_, RowGrain(W), [&](int lo, int hi) {
+    for (int y = lo; y < hi; ++y) std::reverse_copy(ScanLine(y), ScanLine(y) + W, dst.ScanLine(y));
+  });
+}
+
+void TBitmap32::FlipVert(TBitmap32& dst) const {
+  if (&dst == this) return const_cast<TBitmap32*>(this)->FlipVert();
+  PrepareTurned(*this, dst, width_, height_);
+  const int W = width_, H = height_;
+  ParallelFor(0, H, RowGrain(W), [&](int lo, int hi) {
+    for (int y = lo; y < hi; ++y) std::memcpy(dst.ScanLine(y), ScanLine(H - 1 - y), size_t(W) * sizeof(TColor32));
+  });
+}
+
+void TBitmap32::Rotate90() {
+  TBitmap32 t;
+  Rotate90(t);
+  *this = std::move(t);
+}
+
+void TBitmap32::Rotate270() {
+  TBitmap32 t;
+  Rotate270(t);
+  *this = std::move(t);
+}
+
+void TBitmap32::Rotate180() {
+  const int W = width_, H = height_;
+  ParallelFor(0, (H + 1) / 2, RowGrain(W), [&](int lo, int hi) {
+    for (int y = lo; y < hi; ++y) {
+      TColor32* a = ScanLine(y);
+      TColor32* b = ScanLine(H - 1 - y);
+      if (a == b) {
+        std::reverse(a, a + W);
+      } else {
+        std::reverse(a, a + W);
+        std::reverse(b, b + W);
+        std::swap_ranges(a, a + W, b);
+      }
+    }
+  });
+}
+
+void TBitmap32::FlipHorz() {
+  const int W = width_;
+  ParallelFor(0, height_, RowGrain(W), [&](int lo, int hi) {
+    for (int y = lo; y < hi; ++y) std::reverse(ScanLine(y), ScanLine(y) + W);
+  });
+}
+
+void TBitmap32::FlipVert() {
+  const int W = width_, H = height_;
+  ParallelFor(0, H / 2, RowGrain(W), [&](int lo, int hi) {
+    for (int y = lo; y < hi; ++y) std::swap_ranges(ScanLine(y), ScanLine(y) + W, ScanLine(H - 1 - y));
+  });
 }
 
 }  // namespace vx

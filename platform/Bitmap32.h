@@ -8,6 +8,50 @@
 // travel with the bitmap and are copied by Assign; they say how this bitmap
 // is drawn onto another one.  Every pixel routine of the system honours
 // ClipRect, which SetSize resets to the whole image.
+//
+// ---------------------------------------------------------------------------
+// Blend arithmetic (one rule for the whole system, exact in integers)
+//
+// A foreground pixel F with alpha Fa drawn with master alpha M over a
+// background pixel B uses the weight
+//     a = round(Fa * M / 255)
+// and, in the blend combine mode (cmBlend, BlendRegEx), each of R, G, B is
+//     c = round((F * a + B * (255 - a)) / 255)
+// while the alpha becomes the "over" coverage
+//     A = round((255 * a + Ba * (255 - a)) / 255)
+// so an opaque background stays opaque.  Both quotients have the odd
+// divisor 255 and an integer numerator, so they never fall on a half and
+// "round" needs no tie rule: round(n / 255) = (n + 127) / 255.
+// Consequences the system relies on: a = 255 gives F's colour exactly, a = 0
+// gives B exactly (all four bytes).
+//
+// The merge combine mode (cmMerge, MergeRegEx) composes two translucent
+// pixels: with the same a, the background's share is wB = Ba * (255 - a) and
+// the foreground's wF = 255 * a (both on the scale 255 * 255);
+//     A = round((wF + wB) / 255)
+//     c = round((F * wF + B * wB) / (wF + wB))   (halves to even)
+// and a pixel with wF + wB = 0 becomes 0 (transparent black).  a = 255 gives
+// F exactly; a = 0 gives B exactly.
+//
+// CombineReg(X, Y, W) mixes all four bytes: round((X * W + Y * (255 - W)) / 255).
+// ---------------------------------------------------------------------------
+//
+// Drawing (Draw / DrawTo) takes the source's DrawMode, MasterAlpha,
+// CombineMode, Resampler and OnPixelCombine:
+//   dmOpaque       the source pixels replace the target's (all four bytes);
+//                  master alpha is not used.
+//   dmBlend        blend or merge as above, by the source's per-pixel alpha
+//                  times its master alpha.
+//   dmTransparent  like dmOpaque, but source pixels equal to the source's
+//                  OuterColor are skipped (colour key).
+//   dmCustom       OnPixelCombine(src, dst, MasterAlpha) for every covered
+//                  target pixel; without a callback nothing is drawn.
+// The source rectangle is first cut to the source's bounds (the target
+// rectangle shrinks in the same proportion); the target rectangle may lie
+// partly or wholly outside the target, which is written only inside its
+// ClipRect.  When the two rectangles have the same size the pixels are
+// moved one to one; otherwise the source is stretched with its resampler
+// (platform/Resample.h says what each kind does).
 #pragma once
 
 #include <cstdint>
@@ -43,7 +87,34 @@ constexpr TColor32 clWhite32 = 0xFFFFFFFFu;
 
 enum class TDrawMode { dmOpaque, dmBlend, dmCustom, dmTransparent };
 enum class TCombineMode { cmBlend, cmMerge };
+// Resampler kinds (see platform/Resample.h): nearest neighbour; draft
+// (nearest up, whole-pixel box average down); linear (bilinear up,
+// area-weighted down); kernel (cubic, widened when reducing).
 enum class TResamplerKind { rkNearest, rkDraft, rkLinear, rkKernel };
+
+// ---- Blend helpers (rule above) -------------------------------------------
+
+// round(n / 255) for 0 <= n <= 255 * 255 * 2 (exact; the quotient never
+// lies on a half).
+constexpr uint32_t Div255Round(uint32_t n) { return (n + 127u) / 255u; }
+
+// F over B with weight round(Fa * M / 255).
+TColor32 BlendRegEx(TColor32 F, TColor32 B, uint32_t M);
+inline TColor32 BlendReg(TColor32 F, TColor32 B) { return BlendRegEx(F, B, 255); }
+// Two translucent pixels composed (merge rule above).
+TColor32 MergeRegEx(TColor32 F, TColor32 B, uint32_t M);
+inline TColor32 MergeReg(TColor32 F, TColor32 B) { return MergeRegEx(F, B, 255); }
+// All four bytes mixed with weight W (0..255) for X.
+TColor32 CombineReg(TColor32 X, TColor32 Y, uint32_t W);
+// Byte-wise saturating arithmetic on all four bytes.
+TColor32 ColorAdd(TColor32 C1, TColor32 C2);  // min(C1 + C2, 255)
+TColor32 ColorSub(TColor32 C1, TColor32 C2);  // max(C1 - C2, 0)
+TColor32 ColorMax(TColor32 C1, TColor32 C2);  // the lighter of each byte
+TColor32 ColorMin(TColor32 C1, TColor32 C2);  // the darker of each byte
+
+// Row forms: dst[i] = BlendRegEx / MergeRegEx(src[i], dst[i], M).
+void BlendLineEx(const TColor32* src, TColor32* dst, int count, uint32_t M);
+void MergeLineEx(const TColor32* src, TColor32* dst, int count, uint32_t M);
 
 class TBitmap32;
 // Custom draw mode: combines one source pixel into one target pixel.
@@ -64,7 +135,8 @@ class TBitmap32 {
   TRect BoundsRect() const { return TRect{0, 0, width_, height_}; }
 
   // Resizes; the new content is cleared to 0 (transparent black) and the clip
-  // rectangle becomes the whole image.  A negative size counts as 0.
+  // rectangle becomes the whole image.  A negative size counts as 0.  When
+  // memory runs out std::bad_alloc passes to the caller.
   void SetSize(int w, int h);
   void Delete() { SetSize(0, 0); }
 
@@ -92,6 +164,41 @@ class TBitmap32 {
   // Pixels, size and draw properties of another bitmap.
   void Assign(const TBitmap32& src) { *this = src; }
   bool SameSize(const TBitmap32& o) const { return width_ == o.width_ && height_ == o.height_; }
+  // Only the draw properties (draw mode, master alpha, combine mode, outer
+  // colour, resampler, custom combination) of another bitmap.
+  void AssignDrawProperties(const TBitmap32& src);
+
+  // ---- Drawing this bitmap receives (src drawn onto *this) -------------
+  // Whole source at (dstX, dstY), one to one.
+  void Draw(int dstX, int dstY, const TBitmap32& src);
+  // Part of the source at (dstX, dstY), one to one.
+  void Draw(int dstX, int dstY, const TRect& srcRect, const TBitmap32& src);
+  // Source rectangle stretched over the target rectangle.
+  void Draw(const TRect& dstRect, const TRect& srcRect, const TBitmap32& src);
+
+  // ---- Drawing this bitmap onto another ---------------------------------
+  void DrawTo(TBitmap32& dst) const { dst.Draw(0, 0, *this); }
+  void DrawTo(TBitmap32& dst, int dstX, int dstY) const { dst.Draw(dstX, dstY, *this); }
+  void DrawTo(TBitmap32& dst, int dstX, int dstY, const TRect& srcRect) const { dst.Draw(dstX, dstY, srcRect, *this); }
+  // Whole bitmap stretched over dstRect.
+  void DrawTo(TBitmap32& dst, const TRect& dstRect) const { dst.Draw(dstRect, BoundsRect(), *this); }
+  void DrawTo(TBitmap32& dst, const TRect& dstRect, const TRect& srcRect) const { dst.Draw(dstRect, srcRect, *this); }
+
+  // ---- Turns and mirrors of the whole bitmap ------------------------------
+  // In place, or into dst (which takes the turned size, pixels and this
+  // bitmap's draw properties; dst == *this turns in place).  Turns are
+  // clockwise.  A quarter turn (or any result in dst) has its whole area as
+  // clip rectangle; the half turn and the mirrors in place keep the clip.
+  void Rotate90();
+  void Rotate180();
+  void Rotate270();
+  void FlipHorz();  // left to right
+  void FlipVert();  // top to bottom
+  void Rotate90(TBitmap32& dst) const;
+  void Rotate180(TBitmap32& dst) const;
+  void Rotate270(TBitmap32& dst) const;
+  void FlipHorz(TBitmap32& dst) const;
+  void FlipVert(TBitmap32& dst) const;
 
   // Draw properties.
   TDrawMode DrawMode = TDrawMode::dmOpaque;
@@ -106,5 +213,24 @@ class TBitmap32 {
   TRect clip_{};
   std::vector<TColor32> pixels_;
 };
+
+// The transfer under Draw, with every setting explicit: srcRect of src goes
+// to dstRect of dst, written only inside dstClip (itself cut to dst's
+// bounds), stretched with `kind` when the sizes differ and combined by
+// `mode` (master alpha, combine mode and callback as for the source's
+// properties; the colour key of dmTransparent is `outerColor`).  src and
+// dst may be the same bitmap only when the rectangles do not overlap or are
+// equal with no stretching.
+struct TDrawSettings {
+  TDrawMode Mode = TDrawMode::dmOpaque;
+  uint32_t MasterAlpha = 255;
+  TCombineMode Combine = TCombineMode::cmBlend;
+  TColor32 OuterColor = 0;
+  TResamplerKind Kind = TResamplerKind::rkNearest;
+  const TPixelCombine* OnPixelCombine = nullptr;
+};
+TDrawSettings DrawSettingsOf(const TBitmap32& src);
+void StretchTransfer(TBitmap32& dst, const TRect& dstRect, const TRect& dstClip, const TBitmap32& src,
+                     const TRect& srcRect, const TDrawSettings& s);
 
 }  // namespace vx

@@ -5,6 +5,7 @@
 // size.  A picture without an alpha plane counts as fully opaque.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -1,0 +1,344 @@
+#include "platform/ImageProc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "platform/Rounding.h"
+#include "platform/ThreadPool.h"
+
+namespace vx {
+
+TGaussKernel MakeGaussKernel(double sigma) {
+  constexpr int kR = 100;
+  double w[2 * kR + 1];
+  double sum = 0;
+  for (int i = -kR; i <= kR; ++i) {
+    double q = double(i) / sigma;
+    w[i + kR] = std::exp(-(q * q) / 2.0);
+  }
+  for (int i = 0; i < 2 * kR + 1; ++i) sum += w[i];
+  int32_t k[2 * kR + 1];
+  for (int i = 0; i < 2 * kR + 1; ++i) k[i] = int32_t(RoundHalfEven64(w[i] * 65536.0 / sum));
+  int r = kR;
+  while (r > 1 && k[r + kR] == 0 && k[-r + kR] == 0) --r;
+  TGaussKernel out;
+  out.R = r;
+  out.Taps.assign(k + kR - r, k + kR + r + 1);
+  return out;
+}
+
+namespace {
+
+// The kernel as the line loops use it: k0 and the taps 1 .. r (the kernel
+// is symmetric, w[-i] being the same number as w[i]).
+struct HalfKernel {
+  int r = 0;
+  uint32_t k[101] = {};
+  explicit HalfKernel(const TGaussKernel& g) : r(g.R) {
+    for (int i = 0; i <= r; ++i) k[i] = uint32_t(g.At(i));
+  }
+};
+
+inline uint8_t Out16(uint32_t acc) {
+  uint32_t v = acc >> 16;
+  return uint8_t(v > 255 ? 255 : v);
+}
+
+// Row pass of one line: `pad` holds the line's n * ch values with r pixels
+// of the first value before and r of the last after (that is exactly the
+// L * first and R * last terms).  Writes n * ch results.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void BlurPadded(const uint8_t* pad, int count, int ch, const HalfKernel& hk, uint8_t* out) {
+  constexpr int kBlock = 256;
+  uint32_t acc[kBlock];
+  const int r = hk.r;
+  const uint8_t* centre = pad + size_t(r) * size_t(ch);
+  for (int j0 = 0; j0 < count; j0 += kBlock) {
+    const int nb = std::min(kBlock, count - j0);
+    const uint8_t* c = centre + j0;
+    const uint32_t k0 = hk.k[0];
+    for (int j = 0; j < nb; ++j) acc[j] = 32768u + k0 * uint32_t(c[j]);
+    for (int i = 1; i <= r; ++i) {
+      const uint32_t ki = hk.k[i];
+      const uint8_t* lo = c - size_t(i) * size_t(ch);
+      const uint8_t* hi = c + size_t(i) * size_t(ch);
+      for (int j = 0; j < nb; ++j) acc[j] += ki * (uint32_t(lo[j]) + uint32_t(hi[j]));
+    }
+    for (int j = 0; j < nb; ++j) out[j0 + j] = Out16(acc[j]);
+  }
+}
+
+// Column pass over a strip of `count` values of every row: out row y is
+// the blur of rows clamp(y - i) .. clamp(y + i).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void BlurStripColumns(const uint8_t* base, size_t stride, int h, int count, const HalfKernel& hk, uint8_t* out,
+                      size_t outStride) {
+  uint32_t acc[256];
+  const int r = hk.r;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* c = base + size_t(y) * stride;
+    const uint32_t k0 = hk.k[0];
+    for (int j = 0; j < count; ++j) acc[j] = 32768u + k0 * uint32_t(c[j]);
+    for (int i = 1; i <= r; ++i) {
+      const uint32_t ki = hk.k[i];
+      const uint8_t* lo = base + size_t(std::max(0, y - i)) * stride;
+      const uint8_t* hi = base + size_t(std::min(h - 1, y + i)) * stride;
+      for (int j = 0; j < count; ++j) acc[j] += ki * (uint32_t(lo[j]) + uint32_t(hi[j]));
+    }
+    uint8_t* o = out + size_t(y) * outStride;
+    for (int j = 0; j < count; ++j) o[j] = Out16(acc[j]);
+  }
+}
+
+// Blurs the w x h block at `data` (ch interleaved channels per pixel, rows
+// `stride` bytes apart): rows first, then columns.
+void BlurBlock(uint8_t* data, int w, int h, size_t stride, int ch, const TGaussKernel& kernel) {
+  if (w <= 0 || h <= 0) return;
+  const HalfKernel hk(kernel);
+  const int r = hk.r;
+  const int count = w * ch;
+  // Rows.
+  ParallelFor(0, h, std::max(1, 16384 / std::max(1, count)), [&](int lo, int hi) {
+    std::vector<uint8_t> pad(size_t(w + 2 * r) * size_t(ch));
+    std::vector<uint8_t> out(static_cast<size_t>(count));
+    for (int y = lo; y < hi; ++y) {
+      uint8_t* row = data + size_t(y) * stride;
+      for (int i = 0; i < r; ++i) {
+        std::memcpy(pad.data() + size_t(i) * size_t(ch), row, size_t(ch));
+        std::memcpy(pad.data() + size_t(r + w + i) * size_t(ch), row + size_t(w - 1) * size_t(ch), size_t(ch));
+      }
+      std::memcpy(pad.data() + size_t(r) * size_t(ch), row, size_t(count));
+      BlurPadded(pad.data(), count, ch, hk, out.data());
+      std::memcpy(row, out.data(), size_t(count));
+    }
+  });
+  // Columns, in strips of up to 256 values per row.
+  constexpr int kStrip = 256;
+  const int strips = (count + kStrip - 1) / kStrip;
+  ParallelFor(0, strips, std::max(1, (1 << 16) / std::max(1, h * kStrip)), [&](int lo, int hi) {
+    std::vector<uint8_t> out(size_t(h) * kStrip);
+    for (int s = lo; s < hi; ++s) {
+      const int j0 = s * kStrip, n = std::min(kStrip, count - j0);
+      BlurStripColumns(data + j0, stride, h, n, hk, out.data(), kStrip);
+      for (int y = 0; y < h; ++y) std::memcpy(data + size_t(y) * stride + j0, out.data() + size_t(y) * kStrip, size_t(n));
+    }
+  });
+}
+
+}  // namespace
+
+void BlurPlane8(uint8_t* plane, int w, int h, size_t stride, double radius) {
+  if (!plane || w <= 0 || h <= 0 || !(radius > 0)) return;
+  BlurBlock(plane, w, h, stride, 1, MakeGaussKernel(radius));
+}
+
+void BlurPlane8Rect(uint8_t* plane, int w, int h, size_t stride, int x1, int y1, int x2, int y2, double radius) {
+  if (!plane || w <= 0 || h <= 0 || !(radius > 0)) return;
+  x1 = std::clamp(x1, 0, w - 1);
+  x2 = std::clamp(x2, 0, w - 1);
+  y1 = std::clamp(y1, 0, h - 1);
+  y2 = std::clamp(y2, 0, h - 1);
+  if (x2 < x1 || y2 < y1) return;
+  BlurBlock(plane + size_t(y1) * stride + size_t(x1), x2 - x1 + 1, y2 - y1 + 1, stride, 1, MakeGaussKernel(radius));
+}
+
+void TImageEnProc::Blur(double radius) {
+  if (!bmp_ || bmp_->Empty() || !(radius > 0)) return;
+  BlurBlock(bmp_->ScanLine(0), bmp_->Width(), bmp_->Height(), bmp_->RowBytes(), bmp_->BytesPerPixel(),
+            MakeGaussKernel(radius));
+}
+
+void TImageEnProc::BlurRect8(int x1, int y1, int x2, int y2, double radius) {
+  if (!bmp_ || bmp_->Empty() || bmp_->PixelFormat() != TIEPixelFormat::ie8g) return;
+  BlurPlane8Rect(bmp_->ScanLine(0), bmp_->Width(), bmp_->Height(), bmp_->RowBytes(), x1, y1, x2, y2, radius);
+}
+
+// ---- Shadows --------------------------------------------------------------------
+
+int64_t ShadowGrowth(int OffSetX, int OffSetY, double radius) {
+  int64_t off = std::max(std::llabs(int64_t(OffSetX)), std::llabs(int64_t(OffSetY)));
+  double r5 = radius * 5.0;
+  if (std::isnan(r5) || r5 >= double(kMaxProcSide) || off >= kMaxProcSide) return -1;
+  int64_t g = 2 * off + int64_t(Trunc(r5));
+  g = std::max<int64_t>(g, 1);
+  return g > kMaxProcSide ? -1 : g;
+}
+
+namespace {
+
+// out(x, y) = in(x - dx, y - dy), 0 where that falls outside.
+void MovePlane(const std::vector<uint8_t>& in, std::vector<uint8_t>& out, int w, int h, int dx, int dy) {
+  out.assign(in.size(), 0);
+  for (int y = 0; y < h; ++y) {
+    int64_t sy = int64_t(y) - dy;
+    if (sy < 0 || sy >= h) continue;
+    int64_t xs = std::max<int64_t>(0, dx), xe = std::min<int64_t>(w, int64_t(w) + dx);
+    if (xs >= xe) continue;
+    std::memcpy(out.data() + size_t(y) * size_t(w) + size_t(xs), in.data() + size_t(sy) * size_t(w) + size_t(xs - dx),
+                size_t(xe - xs));
+  }
+}
+
+}  // namespace
+
+void TImageEnProc::AddSoftShadow(int OffSetX, int OffSetY, int Intensity, uint32_t ShadowColor, bool AdaptSize,
+                                 double radius) {
+  if (!bmp_ || bmp_->Empty() || bmp_->PixelFormat() != TIEPixelFormat::ie24RGB) return;
+  TIEBitmap& bmp = *bmp_;
+  const uint32_t sr = ShadowColor & 0xFF, sg = (ShadowColor >> 8) & 0xFF, sb = (ShadowColor >> 16) & 0xFF;
+  bmp.EnsureAlpha();
+  if (AdaptSize) {
+    int64_t g = ShadowGrowth(OffSetX, OffSetY, radius);
+    if (g < 0 || bmp.Width() + g > kMaxProcSide || bmp.Height() + g > kMaxProcSide) return;
+    const int ow = bmp.Width(), oh = bmp.Height(), gi = int(g), half = gi / 2;
+    TIEBitmap grown(ow + gi, oh + gi, TIEPixelFormat::ie24RGB);
+    grown.DpiX = bmp.DpiX;
+    grown.DpiY = bmp.DpiY;
+    grown.EnsureAlpha();
+    for (int y = 0; y < grown.Height(); ++y) std::memset(grown.AlphaLine(y), 0, size_t(grown.Width()));
+    for (int y = 0; y < oh; ++y) {
+      std::memcpy(grown.ScanLine(y + half) + size_t(half) * 3, bmp.ScanLine(y), bmp.RowBytes());
+      std::memcpy(grown.AlphaLine(y + half) + half, bmp.AlphaLine(y), size_t(ow));
+    }
+    bmp = std::move(grown);
+  }
+  if (!(radius > 0)) return;
+
+  const int w = bmp.Width(), h = bmp.Height();
+  const size_t n = size_t(w) * size_t(h);
+  std::vector<uint8_t> a0(bmp.AlphaLine(0), bmp.AlphaLine(0) + n);
+  std::vector<uint8_t> blurred = a0, s;
+  BlurPlane8(blurred.data(), w, h, size_t(w), radius);
+  if (OffSetX != 0 || OffSetY != 0)
+    MovePlane(blurred, s, w, h, OffSetX, OffSetY);
+  else
+    s.swap(blurred);
+
+  // d = 3 - 2 I / 100 = (300 - 2 I) / 100; S / d = 100 S / (300 - 2 I).
+  const int I = std::clamp(Intensity, 0, 100);
+  const uint32_t dNum = uint32_t(300 - 2 * I);
+  const uint32_t shadow[3] = {sb, sg, sr};  // in pixel byte order
+  ParallelFor(0, h, std::max(1, 65536 / w), [&](int lo, int hi) {
+    for (int y = lo; y < hi; ++y) {
+      uint8_t* px = bmp.ScanLine(y);
+      uint8_t* al = bmp.AlphaLine(y);
+      const uint8_t* A0 = a0.data() + size_t(y) * size_t(w);
+      const uint8_t* S = s.data() + size_t(y) * size_t(w);
+      for (int x = 0; x < w; ++x) {
+        const uint32_t A = A0[x], Sv = S[x];
+        uint8_t* p = px + size_t(x) * 3;
+        if (A == 0) {
+          if (Sv != 0) {
+            for (int c = 0; c < 3; ++c) p[c] = uint8_t(shadow[c]);
+            al[x] = uint8_t(dNum == 100 ? Sv : (100 * Sv) / dNum);
+          } else {
+            al[x] = 0;
+          }
+        } else if (A == 255) {
+          al[x] = 255;
+        } else {
+          // e = S / 255, l = A / 255:
+          //   c1 = Trunc(shadow e + (1 - e) c)        = (shadow S + (255 - S) c) div 255
+          //   c' = Trunc(l c + (1 - l) c1)            = (A c + (255 - A) c1) div 255
+          //   a' = Trunc((l + e (1 - l)) 255)         = (255 A + S (255 - A)) div 255
+          for (int c = 0; c < 3; ++c) {
+            const uint32_t cv = p[c];
+            const uint32_t c1 = (shadow[c] * Sv + (255 - Sv) * cv) / 255;
+            p[c] = uint8_t((A * cv + (255 - A) * c1) / 255);
+          }
+          al[x] = uint8_t((255 * A + Sv * (255 - A)) / 255);
+        }
+      }
+    }
+  });
+}
+
+void TImageEnProc::AddInnerShadow(int OffSetX, int OffSetY, uint32_t ShadowColor, double radius) {
+  if (!bmp_ || bmp_->Empty() || bmp_->PixelFormat() != TIEPixelFormat::ie24RGB) return;
+  TIEBitmap& bmp = *bmp_;
+  const int64_t g = ShadowGrowth(OffSetX, OffSetY, radius);
+  if (g < 0 || bmp.Width() + g > kMaxProcSide || bmp.Height() + g > kMaxProcSide) return;
+  const int w = bmp.Width(), h = bmp.Height(), gi = int(g), half = gi / 2;
+  const int pw = w + gi, ph = h + gi;
+  std::vector<uint8_t> plane(size_t(pw) * size_t(ph), 0), moved;
+  for (int y = 0; y < h; ++y) {
+    uint8_t* d = plane.data() + size_t(y + half) * size_t(pw) + size_t(half);
+    if (bmp.HasAlphaChannel())
+      std::memcpy(d, bmp.AlphaLine(y), size_t(w));
+    else
+      std::memset(d, 255, size_t(w));
+  }
+  BlurPlane8(plane.data(), pw, ph, size_t(pw), radius);
+  if (OffSetX != 0 || OffSetY != 0) {
+    MovePlane(plane, moved, pw, ph, OffSetX, OffSetY);
+    plane.swap(moved);
+  }
+  const int32_t shadow[3] = {int32_t((ShadowColor >> 16) & 0xFF), int32_t((ShadowColor >> 8) & 0xFF),
+                             int32_t(ShadowColor & 0xFF)};  // B, G, R
+  ParallelFor(0, h, std::max(1, 65536 / w), [&](int lo, int hi) {
+    for (int y = lo; y < hi; ++y) {
+      uint8_t* px = bmp.ScanLine(y);
+      const uint8_t* q = plane.data() + size_t(y + half) * size_t(pw) + size_t(half);
+      for (int x = 0; x < w; ++x) {
+        const int32_t e = (255 - int32_t(q[x])) * 1024;
+        uint8_t* p = px + size_t(x) * 3;
+        for (int c = 0; c < 3; ++c) {
+          const int32_t cv = p[c];
+          p[c] = uint8_t(cv + ((e * (shadow[c] - cv)) >> 18));  // >> floors
+        }
+      }
+    }
+  });
+}
+
+// ---- Brightness, contrast, saturation ----------------------------------------------
+
+void TImageEnProc::AdjustBrightnessContrastSaturation(int Brightness, int Contrast, int Saturation) {
+  if (!bmp_ || bmp_->Empty() || bmp_->PixelFormat() != TIEPixelFormat::ie24RGB) return;
+  Brightness = std::clamp(Brightness, -100, 100);
+  Contrast = std::clamp(Contrast, -100, 100);
+  Saturation = std::clamp(Saturation, -100, 100);
+  if (Contrast == 100) Contrast = 99;
+  const double f = Contrast > 0 ? 1.0 / std::cos(double(Contrast) * std::numbers::pi / 200.0)
+                                : std::cos(double(Contrast) * 0.015708);
+  uint8_t C[256], T[256];
+  for (int i = 0; i < 256; ++i) C[i] = ClampByte(RoundHalfEven(double(i - 170) * f + 170.0));
+  // b = Trunc((B / 100 + 1) * 256) = (B + 100) * 256 / 100, exactly.
+  const int b = (Brightness + 100) * 64 / 25;
+  for (int i = 0; i < 256; ++i) {
+    int v = (b * i + 256 - b) / 256;
+    T[i] = C[std::clamp(v, 0, 255)];
+  }
+  const int a = (Saturation + 100) * 64 / 25;
+  int s[256];
+  for (int v = 0; v < 256; ++v) s[v] = ((v + 1) * a) >> 8;
+  int G[766];
+  for (int t = 0; t <= 765; ++t) G[t] = t / 3 - s[t / 3];
+  // G[t] + s(c) lies in [-(a >> 8) - 255, 255 + s(255)] c [-512, 768]:
+  // one table does the clamp and T.
+  constexpr int kOff = 600;
+  uint8_t TC[kOff + 1200];
+  for (int v = -kOff; v < 1200; ++v) TC[v + kOff] = T[std::clamp(v, 0, 255)];
+
+  TIEBitmap& bmp = *bmp_;
+  const int w = bmp.Width();
+  ParallelFor(0, bmp.Height(), std::max(1, 65536 / w), [&](int lo, int hi) {
+    for (int y = lo; y < hi; ++y) {
+      uint8_t* p = bmp.ScanLine(y);
+      for (int x = 0; x < w; ++x, p += 3) {
+        const int g = G[p[0] + p[1] + p[2]] + kOff;
+        p[0] = TC[g + s[p[0]]];
+        p[1] = TC[g + s[p[1]]];
+        p[2] = TC[g + s[p[2]]];
+      }
+    }
+  });
+}
+
+}  // namespace vx

@@ -1,0 +1,216 @@
+#include "platform/Resample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/Rounding.h"
+#include "platform/ThreadPool.h"
+
+namespace vx {
+
+namespace {
+
+constexpr int kOne = 16384;  // weight scale
+
+// Cubic convolution kernel, a = -0.5.
+double Cubic(double t) {
+  constexpr double a = -0.5;
+  t = std::fabs(t);
+  if (t <= 1.0) return ((a + 2.0) * t - (a + 3.0)) * t * t + 1.0;
+  if (t < 2.0) return ((a * t - 5.0 * a) * t + 8.0 * a) * t - 4.0 * a;
+  return 0.0;
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
+  int64_t q = a / b;
+  if ((a % b) != 0 && a < 0) --q;
+  return q;
+}
+
+// Appends one target pixel's taps: indices relative to the span (clamped
+// into 0 .. m-1), real weights normalised and turned into integers of sum
+// kOne.
+struct TapBuilder {
+  std::vector<int> idx;
+  std::vector<double> w;
+  void Clear() {
+    idx.clear();
+    w.clear();
+  }
+  void Add(int64_t j, double weight, int m) {
+    if (weight == 0.0) return;
+    int jj = int(std::clamp<int64_t>(j, 0, m - 1));
+    // Neighbouring taps clamped onto the same edge pixel are joined.
+    if (!idx.empty() && idx.back() == jj) {
+      w.back() += weight;
+      return;
+    }
+    idx.push_back(jj);
+    w.push_back(weight);
+  }
+  void Emit(TResampleAxis& ax, int s0) {
+    double sum = 0;
+    for (double v : w) sum += v;
+    if (idx.empty() || !(sum != 0.0)) {
+      // Not reached by the kinds below; keeps the axis well formed.
+      ax.Index.push_back(s0 + (idx.empty() ? 0 : idx.front()));
+      ax.Weight.push_back(kOne);
+    } else {
+      size_t first = ax.Weight.size();
+      int32_t total = 0;
+      for (size_t k = 0; k < idx.size(); ++k) {
+        int32_t iw = int32_t(RoundHalfEven(w[k] / sum * kOne));
+        ax.Index.push_back(s0 + idx[k]);
+        ax.Weight.push_back(iw);
+        total += iw;
+      }
+      size_t best = first;
+      for (size_t k = first; k < ax.Weight.size(); ++k)
+        if (ax.Weight[k] > ax.Weight[best]) best = k;
+      ax.Weight[best] += kOne - total;
+    }
+    ax.Start.push_back(int(ax.Index.size()));
+    ax.MaxTaps = std::max(ax.MaxTaps, ax.Start.back() - ax.Start[ax.Start.size() - 2]);
+  }
+};
+
+}  // namespace
+
+TResampleAxis BuildResampleAxis(TResamplerKind kind, int s0, int m, int n, int first, int count) {
+  TResampleAxis ax;
+  ax.Start.reserve(size_t(count) + 1);
+  ax.Start.push_back(0);
+  TapBuilder tb;
+  const bool reducing = n < m;
+  for (int i = first; i < first + count; ++i) {
+    tb.Clear();
+    const int64_t I = i, M = m, N = n;
+    if (kind == TResamplerKind::rkNearest || (kind == TResamplerKind::rkDraft && !reducing)) {
+      tb.Add(FloorDiv((2 * I + 1) * M, 2 * N), 1.0, m);
+    } else if (kind == TResamplerKind::rkDraft) {
+      int64_t lo = FloorDiv(I * M, N), hi = FloorDiv((I + 1) * M, N);
+      for (int64_t j = lo; j < hi; ++j) tb.Add(j, 1.0, m);
+    } else if (kind == TResamplerKind::rkLinear && !reducing) {
+      // Centre x = ((2i + 1) m - n) / (2n) in source pixel indices.
+      int64_t num = (2 * I + 1) * M - N, den = 2 * N;
+      int64_t j0 = FloorDiv(num, den);
+      int64_t rem = num - j0 * den;  // 0 <= rem < den
+      tb.Add(j0, double(den - rem), m);
+      tb.Add(j0 + 1, double(rem), m);
+    } else if (kind == TResamplerKind::rkLinear) {
+      // Footprint [i m, (i + 1) m) in units of 1/n; pixel j is [j n, (j + 1) n).
+      int64_t a = I * M, b = (I + 1) * M;
+      for (int64_t j = FloorDiv(a, N); j * N < b; ++j) {
+        int64_t ov = std::min(b, (j + 1) * N) - std::max(a, j * N);
+        tb.Add(j, double(ov), m);
+      }
+    } else {
+      double scale = reducing ? double(m) / double(n) : 1.0;
+      double x = (double(i) + 0.5) * double(m) / double(n) - 0.5;
+      double support = 2.0 * scale;
+      int64_t lo = int64_t(std::ceil(x - support)), hi = int64_t(std::floor(x + support));
+      for (int64_t j = lo; j <= hi; ++j) tb.Add(j, Cubic((x - double(j)) / scale), m);
+    }
+    tb.Emit(ax, s0);
+  }
+  return ax;
+}
+
+namespace {
+
+// One source row filtered along the row: 4 channels per target pixel, 6
+// fraction bits.
+void FilterRow(const TColor32* srow, const TResampleAxis& h, int visW, int16_t* out) {
+  const int* start = h.Start.data();
+  const int* index = h.Index.data();
+  const int32_t* weight = h.Weight.data();
+  for (int k = 0; k < visW; ++k) {
+    int32_t b = 0, g = 0, r = 0, a = 0;
+    for (int t = start[k]; t < start[k + 1]; ++t) {
+      const TColor32 c = srow[index[t]];
+      const int32_t w = weight[t];
+      b += w * int32_t(c & 0xFF);
+      g += w * int32_t((c >> 8) & 0xFF);
+      r += w * int32_t((c >> 16) & 0xFF);
+      a += w * int32_t(c >> 24);
+    }
+    out[4 * k + 0] = int16_t((b + 128) >> 8);
+    out[4 * k + 1] = int16_t((g + 128) >> 8);
+    out[4 * k + 2] = int16_t((r + 128) >> 8);
+    out[4 * k + 3] = int16_t((a + 128) >> 8);
+  }
+}
+
+inline uint32_t Final(int32_t acc) {
+  int32_t v = (acc + (1 << 19)) >> 20;
+  return uint32_t(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+// Row-pass cache budget per worker, in int16 values.
+constexpr size_t kCacheBudget = size_t(4) << 20;
+
+}  // namespace
+
+void ResampleRows(const TBitmap32& src, const TRect& srcRect, int dstW, int dstH, const TRect& visible,
+                  TResamplerKind kind, const TResampleSink& sink) {
+  if (src.Empty() || srcRect.IsEmpty() || visible.IsEmpty() || dstW <= 0 || dstH <= 0) return;
+  const TRect sr = IntersectRect(srcRect, src.BoundsRect());
+  const TRect vis = IntersectRect(visible, TRect{0, 0, dstW, dstH});
+  if (sr.IsEmpty() || vis.IsEmpty()) return;
+  const int visW = vis.Width();
+  const TResampleAxis h = BuildResampleAxis(kind, sr.Left, sr.Width(), dstW, vis.Left, visW);
+  const TResampleAxis v = BuildResampleAxis(kind, sr.Top, sr.Height(), dstH, vis.Top, vis.Height());
+  const int grain = std::max(1, 32768 / std::max(1, visW));
+
+  if (h.MaxTaps == 1 && v.MaxTaps == 1) {
+    // Every target pixel is one source pixel: a gather, no arithmetic.
+    ParallelFor(0, vis.Height(), grain, [&](int lo, int hi) {
+      std::vector<TColor32> row(static_cast<size_t>(visW));
+      for (int y = lo; y < hi; ++y) {
+        const TColor32* s = src.ScanLine(v.Index[size_t(y)]);
+        for (int k = 0; k < visW; ++k) row[size_t(k)] = s[h.Index[size_t(k)]];
+        sink(vis.Top + y, row.data());
+      }
+    });
+    return;
+  }
+
+  ParallelFor(0, vis.Height(), grain, [&](int lo, int hi) {
+    const size_t rowLen = size_t(visW) * 4;
+    size_t slots = std::clamp<size_t>(kCacheBudget / rowLen, 1, size_t(v.MaxTaps));
+    std::vector<int16_t> cache(slots * rowLen);
+    std::vector<int> tag(slots, -1);
+    std::vector<int32_t> acc(rowLen);
+    std::vector<TColor32> out(static_cast<size_t>(visW));
+    for (int y = lo; y < hi; ++y) {
+      std::fill(acc.begin(), acc.end(), 0);
+      for (int t = v.Start[size_t(y)]; t < v.Start[size_t(y) + 1]; ++t) {
+        const int sy = v.Index[size_t(t)];
+        const size_t slot = size_t(sy) % slots;
+        int16_t* hr = cache.data() + slot * rowLen;
+        if (tag[slot] != sy) {
+          FilterRow(src.ScanLine(sy), h, visW, hr);
+          tag[slot] = sy;
+        }
+        const int32_t w = v.Weight[size_t(t)];
+        int32_t* ap = acc.data();
+        for (size_t k = 0; k < rowLen; ++k) ap[k] += w * int32_t(hr[k]);
+      }
+      for (int k = 0; k < visW; ++k) {
+        const int32_t* ap = acc.data() + 4 * k;
+        out[size_t(k)] = Final(ap[0]) | (Final(ap[1]) << 8) | (Final(ap[2]) << 16) | (Final(ap[3]) << 24);
+      }
+      sink(vis.Top + y, out.data());
+    }
+  });
+}
+
+void ResampleBitmap(const TBitmap32& src, TBitmap32& dst, TResamplerKind kind) {
+  if (src.Empty() || dst.Empty() || &src == &dst) return;
+  const int w = dst.Width();
+  ResampleRows(src, src.BoundsRect(), dst.Width(), dst.Height(), dst.BoundsRect(), kind,
+               [&](int y, const TColor32* row) { std::memcpy(dst.ScanLine(y), row, size_t(w) * sizeof(TColor32)); });
+}
+
+}  // namespace vx

@@ -151,7 +151,8 @@ class TIELayerView {
   int AddBlendLayer();
 
   // Merges layers layer0 and layer1 (either order) into one that takes the
-  // place of the lower one.  Returns false for invalid indexes.
+  // place of the lower one.  Returns false for invalid indexes and for
+  // layers placed or sized absurdly (beyond 2^20 pixels a side, 2^28 in all).
   bool LayersMerge(int layer0, int layer1, bool removeUpperLayer = true);
   // The same composition written into `destination`; the layers stay.
   bool LayersMergeTo(int layer0, int layer1, TIEBitmap& destination) const;

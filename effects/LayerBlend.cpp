@@ -11,6 +11,10 @@
 #include "platform/Rounding.h"
 #include "platform/ThreadPool.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vx {
 namespace {
 
@@ -221,6 +225,17 @@ void OperationRow(TIERenderOperation op, const TColor32* low, const TColor32* up
   }
 }
 
+// Round to nearest with ties to even for values near the byte range: the
+// SSE2 conversion follows the current rounding mode exactly as
+// RoundHalfEven's nearbyint does, without a library call.
+inline int RoundSmall(double v) {
+#if defined(__SSE2__)
+  return _mm_cvtsd_si32(_mm_set_sd(v));
+#else
+  return RoundHalfEven(v);
+#endif
+}
+
 // The merge rule for one pixel both layers cover.  A0 and A1 are the
 // effective alphas (alpha limited by transparency and mask).
 inline TColor32 CombinePixel(TColor32 L, TColor32 C, uint32_t A0, uint32_t A1) {
@@ -233,13 +248,35 @@ inline TColor32 CombinePixel(TColor32 L, TColor32 C, uint32_t A0, uint32_t A1) {
     uint32_t cv = (C >> (8 * k)) & 0xFFu;
     if (a != 0.0) {
       uint32_t lv = (L >> (8 * k)) & 0xFFu;
-      ch[k] = ClampByte(RoundHalfEven((cv * a1 + lv * x) / a));
+      ch[k] = ClampByte(RoundSmall((cv * a1 + lv * x) / a));
     } else {
       ch[k] = cv;
     }
   }
-  uint32_t alpha = ClampByte(RoundHalfEven(a * 255.0));
+  uint32_t alpha = ClampByte(RoundSmall(a * 255.0));
   return (alpha << 24) | (ch[2] << 16) | (ch[1] << 8) | ch[0];
+}
+
+// v * a1 and v * x for an opaque lower pixel (a0 = 1), per upper alpha.
+struct OpaqueLowerTables {
+  double upper[256][256];
+  double lower[256][256];
+};
+
+const OpaqueLowerTables& OpaqueLower() {
+  static const std::unique_ptr<OpaqueLowerTables> tables = [] {
+    auto t = std::make_unique<OpaqueLowerTables>();
+    for (int A1 = 0; A1 < 256; ++A1) {
+      double a1 = A1 / 255.0;
+      double x = (1.0 - a1) * (255 / 255.0);
+      for (uint32_t v = 0; v < 256; ++v) {
+        t->upper[A1][v] = v * a1;
+        t->lower[A1][v] = v * x;
+      }
+    }
+    return t;
+  }();
+  return *tables;
 }
 
 // One row of the merge where both layers cover every pixel.  low and up
@@ -256,14 +293,24 @@ void MergeRowFast(TIERenderOperation op, const TColor32* low, const TColor32* up
     return;
   }
   OperationRow(op, low, up, n, row, scratch);
+  const OpaqueLowerTables& t = OpaqueLower();
   for (int i = 0; i < n; ++i) {
     uint32_t A1 = std::min<uint32_t>(up[i] >> 24, t1);
     uint32_t A0 = std::min<uint32_t>(low[i] >> 24, t0);
     TColor32 L = low[i];
     if (A1 == 255) {
       out[i] = scratch[i] | 0xFF000000u;
-    } else if (A1 == 0 && A0 == 255) {
-      out[i] = L | 0xFF000000u;  // a1 = 0, x = 1, a = 1: the lower pixel
+    } else if (A0 == 255) {
+      // Opaque lower: a = a1 + (1 - a1) is exactly 1 for every a1 (so the
+      // division is the identity) and the two products come from tables
+      // holding the very same doubles.
+      const double* pa = t.upper[A1];
+      const double* px = t.lower[A1];
+      TColor32 C = scratch[i];
+      uint32_t b = ClampByte(RoundSmall(pa[C & 0xFFu] + px[L & 0xFFu]));
+      uint32_t g = ClampByte(RoundSmall(pa[(C >> 8) & 0xFFu] + px[(L >> 8) & 0xFFu]));
+      uint32_t r = ClampByte(RoundSmall(pa[(C >> 16) & 0xFFu] + px[(L >> 16) & 0xFFu]));
+      out[i] = 0xFF000000u | (r << 16) | (g << 8) | b;
     } else {
       out[i] = CombinePixel(L, scratch[i], A0, A1);
     }
@@ -563,6 +610,7 @@ void MergeLayerInto(TBitmap32& lower, const TBitmap32& upper, int operation, uin
   const int w = lower.Width(), h = lower.Height();
   if (w <= 0 || h <= 0) return;
   if (IsPerChannelOperation(op)) ChannelLut(op);  // build outside the workers
+  OpaqueLower();
   const int grain = std::max(1, 16384 / w);
   ParallelFor(0, h, grain, [&](int y0, int y1) {
     std::vector<TColor32> scratch(static_cast<size_t>(w));

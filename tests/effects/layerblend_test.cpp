@@ -231,6 +231,21 @@ TEST(MergeLayerInto, FastPathEqualsReference) {
   }
 }
 
+// Every upper alpha over an opaque lower image against the plain formula,
+// with many channel pairs per alpha.
+TEST(MergeLayerInto, OpaqueLowerEveryAlphaEqualsReference) {
+  TBitmap32 lower(256, 256), upper(256, 256);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      lower.Pixel(x, y) = Color32(uint8_t(x), uint8_t(255 - x), uint8_t(x * 3 + y), 255);
+      upper.Pixel(x, y) = Color32(uint8_t(x * 7 + y), uint8_t(x * 13 + 3 * y), uint8_t(255 - x), uint8_t(y));
+    }
+  TBitmap32 fast = lower, ref = lower;
+  MergeLayerInto(fast, upper, ielNormal);
+  MergeLayerIntoReference(ref, upper, ielNormal);
+  for (size_t i = 0; i < fast.PixelCount(); ++i) ASSERT_EQ(fast.Bits()[i], ref.Bits()[i]) << i;
+}
+
 TEST(MergeLayerInto, SerialAndParallelAgree) {
   TBitmap32 lower = RandomBitmap(64, 300, 21, true), upper = RandomBitmap(64, 300, 22, true);
   for (int op : {int(ielMul), int(ielHue), int(ielStereoOdd)}) {

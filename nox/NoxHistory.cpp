@@ -1,0 +1,399 @@
+#include "nox/NoxHistory.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+#include "nox/NoxObjectEx.h"
+#include "nox/NoxUtils.h"
+#include "platform/Rounding.h"
+
+namespace nox {
+
+// ------------------------------------------------------------------ variants
+
+int64_t VarToInt64(const TNoxVariant& v) {
+  return std::visit(
+      [](const auto& x) -> int64_t {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+          int64_t r = 0;
+          return ParseInt64(x, r) ? r : 0;
+        } else if constexpr (std::is_same_v<T, bool>) {
+          return x ? -1 : 0;
+        } else if constexpr (std::is_same_v<T, double>) {
+          return vx::RoundHalfEven64(x);
+        } else {
+          return int64_t(x);
+        }
+      },
+      v);
+}
+
+int32_t VarToInt(const TNoxVariant& v) {
+  if (auto* d = std::get_if<double>(&v)) return vx::RoundHalfEven(*d);
+  return int32_t(uint32_t(uint64_t(VarToInt64(v))));
+}
+
+bool VarToBool(const TNoxVariant& v) {
+  if (auto* b = std::get_if<bool>(&v)) return *b;
+  if (auto* d = std::get_if<double>(&v)) return *d != 0;
+  if (auto* s = std::get_if<std::string>(&v)) return ReadBool(*s, false);
+  return VarToInt64(v) != 0;
+}
+
+double VarToFloat(const TNoxVariant& v) {
+  if (auto* d = std::get_if<double>(&v)) return *d;
+  if (auto* s = std::get_if<std::string>(&v)) return ParseFloat(*s, 0);
+  if (auto* b = std::get_if<bool>(&v)) return *b ? -1 : 0;
+  return double(VarToInt64(v));
+}
+
+std::string VarToStr(const TNoxVariant& v) {
+  if (auto* s = std::get_if<std::string>(&v)) return *s;
+  if (auto* b = std::get_if<bool>(&v)) return *b ? "True" : "False";
+  if (auto* d = std::get_if<double>(&v)) return FloatToText(*d);
+  return std::to_string(VarToInt64(v));
+}
+
+// ---------------------------------------------------------------------- note
+
+namespace {
+
+bool SameKey(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
+    if (x >= 'a' && x <= 'z') x = (unsigned char)(x - 32);
+    if (y >= 'a' && y <= 'z') y = (unsigned char)(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string ObjKey(const TNoxObject* Obj, const std::string& Name) {
+  return (Obj ? Obj->UniqueName() : std::string()) + "." + Name;
+}
+
+TNoxVariant IntV(int v) { return TNoxVariant(std::in_place_type<int32_t>, v); }
+TNoxVariant FloatV(double v) { return TNoxVariant(std::in_place_type<double>, v); }
+
+}  // namespace
+
+TNoxHistoryNote::TNoxHistoryNote(TNoxHistory* Owner) : mHistory(Owner) {}
+
+TNoxHistoryNote::~TNoxHistoryNote() {
+  for (TNoxObject* t : mTargetList) t->RemoveFreeObserver(this);
+}
+
+void TNoxHistoryNote::ObjectFreed(TNoxObject* obj) {
+  mTargetList.erase(std::remove(mTargetList.begin(), mTargetList.end(), obj), mTargetList.end());
+}
+
+int TNoxHistoryNote::Find(const std::string& Name) const {
+  for (size_t i = 0; i < mNameValue.size(); ++i)
+    if (SameKey(mNameValue[i], Name)) return int(i);
+  return -1;
+}
+
+void TNoxHistoryNote::SetValue(const std::string& Name, const TNoxVariant& NewValue, const TNoxVariant& OldValue,
+                               bool Replace) {
+  int i = Find(Name);
+  if (i < 0) {
+    mNameValue.push_back(Name);
+    mUndoValue.push_back(OldValue);
+    mRedoValue.push_back(NewValue);
+  } else if (Replace) {
+    mUndoValue[size_t(i)] = OldValue;
+    mRedoValue[size_t(i)] = NewValue;
+  } else {
+    mRedoValue[size_t(i)] = NewValue;
+  }
+}
+
+void TNoxHistoryNote::SetValue(const TNoxObject* Obj, const std::string& Name, const TNoxVariant& NewValue,
+                               const TNoxVariant& OldValue, bool Replace) {
+  SetValue(ObjKey(Obj, Name), NewValue, OldValue, Replace);
+}
+
+void TNoxHistoryNote::SetValue(const TNoxObject* Obj, const std::string& Name, TPoint NewValue, TPoint OldValue,
+                               bool) {
+  SetValue(Obj, Name, IntV(0), IntV(0), false);
+  SetValue(Obj, Name + ".X", IntV(NewValue.X), IntV(OldValue.X), false);
+  SetValue(Obj, Name + ".Y", IntV(NewValue.Y), IntV(OldValue.Y), false);
+}
+
+void TNoxHistoryNote::SetValue(const TNoxObject* Obj, const std::string& Name, TFloatPoint NewValue,
+                               TFloatPoint OldValue, bool) {
+  SetValue(Obj, Name, IntV(0), IntV(0), false);
+  SetValue(Obj, Name + ".X", FloatV(NewValue.X), FloatV(OldValue.X), false);
+  SetValue(Obj, Name + ".Y", FloatV(NewValue.Y), FloatV(OldValue.Y), false);
+}
+
+void TNoxHistoryNote::SetValue(const TNoxObject* Obj, const std::string& Name, TRect NewValue, TRect OldValue, bool) {
+  SetValue(Obj, Name, IntV(0), IntV(0), false);
+  SetValue(Obj, Name + ".X1", IntV(NewValue.Left), IntV(OldValue.Left), false);
+  SetValue(Obj, Name + ".Y1", IntV(NewValue.Top), IntV(OldValue.Top), false);
+  SetValue(Obj, Name + ".X2", IntV(NewValue.Right), IntV(OldValue.Right), false);
+  SetValue(Obj, Name + ".Y2", IntV(NewValue.Bottom), IntV(OldValue.Bottom), false);
+}
+
+void TNoxHistoryNote::SetValue(const TNoxObject* Obj, const std::string& Name, TFloatRect NewValue,
+                               TFloatRect OldValue, bool) {
+  SetValue(Obj, Name, IntV(0), IntV(0), false);
+  SetValue(Obj, Name + ".X1", FloatV(NewValue.Left), FloatV(OldValue.Left), false);
+  SetValue(Obj, Name + ".Y1", FloatV(NewValue.Top), FloatV(OldValue.Top), false);
+  SetValue(Obj, Name + ".X2", FloatV(NewValue.Right), FloatV(OldValue.Right), false);
+  SetValue(Obj, Name + ".Y2", FloatV(NewValue.Bottom), FloatV(OldValue.Bottom), false);
+}
+
+bool TNoxHistoryNote::GetValue(const std::string& Name) const { return Find(Name) >= 0; }
+
+bool TNoxHistoryNote::GetValue(const std::string& Name, TNoxVariant& UndoValue, TNoxVariant& RedoValue) const {
+  UndoValue = IntV(0);
+  RedoValue = IntV(0);
+  int i = Find(Name);
+  if (i < 0) return false;
+  UndoValue = mUndoValue[size_t(i)];
+  RedoValue = mRedoValue[size_t(i)];
+  return true;
+}
+
+bool TNoxHistoryNote::GetValue(const std::string& Name, TNoxHistoryAction Action, TNoxVariant& Value) const {
+  Value = IntV(0);
+  int i = Find(Name);
+  if (i < 0) return false;
+  if (Action == fha_Undo)
+    Value = mUndoValue[size_t(i)];
+  else if (Action == fha_Redo)
+    Value = mRedoValue[size_t(i)];
+  else
+    throw ENoxError("ERROR: HistoryNote.GetValue");
+  return true;
+}
+
+bool TNoxHistoryNote::GetValue(const TNoxObject* Obj, const std::string& Name) const {
+  return GetValue(ObjKey(Obj, Name));
+}
+bool TNoxHistoryNote::GetValue(const TNoxObject* Obj, const std::string& Name, TNoxVariant& UndoValue,
+                               TNoxVariant& RedoValue) const {
+  return GetValue(ObjKey(Obj, Name), UndoValue, RedoValue);
+}
+bool TNoxHistoryNote::GetValue(const TNoxObject* Obj, const std::string& Name, TNoxHistoryAction Action,
+                               TNoxVariant& Value) const {
+  return GetValue(ObjKey(Obj, Name), Action, Value);
+}
+
+namespace {
+
+template <class Setter>
+void ReadComponent(const TNoxHistoryNote& n, const TNoxObject* Obj, const std::string& key, TNoxHistoryAction a,
+                   Setter set) {
+  TNoxVariant v;
+  if (n.GetValue(Obj, key, a, v)) set(v);
+}
+
+}  // namespace
+
+bool TNoxHistoryNote::GetValue(const TNoxObject* Obj, const std::string& Name, TNoxHistoryAction Action,
+                               TPoint& Value) const {
+  if (!GetValue(Obj, Name)) return false;
+  ReadComponent(*this, Obj, Name + ".X", Action, [&](const TNoxVariant& v) { Value.X = VarToInt(v); });
+  ReadComponent(*this, Obj, Name + ".Y", Action, [&](const TNoxVariant& v) { Value.Y = VarToInt(v); });
+  return true;
+}
+
+bool TNoxHistoryNote::GetValue(const TNoxObject* Obj, const std::string& Name, TNoxHistoryAction Action,
+                               TFloatPoint& Value) const {
+  if (!GetValue(Obj, Name)) return false;
+  ReadComponent(*this, Obj, Name + ".X", Action, [&](const TNoxVariant& v) { Value.X = VarToFloat(v); });
+  ReadComponent(*this, Obj, Name + ".Y", Action, [&](const TNoxVariant& v) { Value.Y = VarToFloat(v); });
+  return true;
+}
+
+bool TNoxHistoryNote::GetValue(const TNoxObject* Obj, const std::string& Name, TNoxHistoryAction Action,
+                               TRect& Value) const {
+  if (!GetValue(Obj, Name)) return false;
+  ReadComponent(*this, Obj, Name + ".X1", Action, [&](const TNoxVariant& v) { Value.Left = VarToInt(v); });
+  ReadComponent(*this, Obj, Name + ".Y1", Action, [&](const TNoxVariant& v) { Value.Top = VarToInt(v); });
+  ReadComponent(*this, Obj, Name + ".X2", Action, [&](const TNoxVariant& v) { Value.Right = VarToInt(v); });
+  ReadComponent(*this, Obj, Name + ".Y2", Action, [&](const TNoxVariant& v) { Value.Bottom = VarToInt(v); });
+  return true;
+}
+
+bool TNoxHistoryNote::GetValue(const TNoxObject* Obj, const std::string& Name, TNoxHistoryAction Action,
+                               TFloatRect& Value) const {
+  if (!GetValue(Obj, Name)) return false;
+  ReadComponent(*this, Obj, Name + ".X1", Action, [&](const TNoxVariant& v) { Value.Left = VarToFloat(v); });
+  ReadComponent(*this, Obj, Name + ".Y1", Action, [&](const TNoxVariant& v) { Value.Top = VarToFloat(v); });
+  ReadComponent(*this, Obj, Name + ".X2", Action, [&](const TNoxVariant& v) { Value.Right = VarToFloat(v); });
+  ReadComponent(*this, Obj, Name + ".Y2", Action, [&](const TNoxVariant& v) { Value.Bottom = VarToFloat(v); });
+  return true;
+}
+
+void TNoxHistoryNote::AddTarget(TNoxObject* Item) {
+  if (!Item || Item->Freeing()) return;
+  if (std::find(mTargetList.begin(), mTargetList.end(), Item) != mTargetList.end()) return;
+  mTargetList.push_back(Item);
+  Item->AddFreeObserver(this);
+}
+
+void TNoxHistoryNote::Execute(TNoxHistoryAction Action) {
+  // Objects freed by the run (an applied deletion, an aborted creation) are
+  // released only after the last target has run; the history is switched
+  // back on even when a target throws.
+  TNoxDeferFree defer;
+  TNoxHistoryOff off(mHistory);
+  std::vector<TNoxObject*> targets = mTargetList;
+  for (size_t k = targets.size(); k-- > 0;) {
+    TNoxObject* t = targets[k];
+    if (t->Freeing()) continue;
+    auto* o2 = NoxCast<TNoxObject2>(t);
+    if (o2) o2->BeginUpdate();
+    struct Close {
+      TNoxObject2* o;
+      ~Close() noexcept(false) {
+        if (!o) return;
+        if (std::uncaught_exceptions() > 0) {
+          try {
+            o->EndUpdate(2);
+          } catch (...) {
+          }
+        } else {
+          o->EndUpdate(2);
+        }
+      }
+    } close{o2};
+    if (auto* o3 = NoxCast<TNoxObject3>(t)) o3->HistoryAction(Action, this);
+  }
+}
+
+// ------------------------------------------------------------------- history
+
+TNoxHistory::~TNoxHistory() {
+  mEnable = false;
+  delete mActiveNote;
+  mActiveNote = nullptr;
+  for (TNoxHistoryNote* n : mList) delete n;
+  mList.clear();
+}
+
+bool TNoxHistory::BeginChange(TNoxObject* Target) {
+  if (!mEnable) return false;
+  if (mActiveNote) {
+    ++mActiveRef;
+  } else {
+    mActiveNote = new TNoxHistoryNote(this);
+    mActiveRef = 1;
+  }
+  mActiveNote->AddTarget(Target);
+  return true;
+}
+
+void TNoxHistory::EndChange() {
+  if (!mEnable) return;
+  int was = mActiveRef--;
+  if (was != 1) return;
+  TNoxHistoryNote* note = mActiveNote;
+  if (note && !note->NameValue().empty()) {
+    mActiveNote = nullptr;
+    Add(note);
+  } else {
+    AbortChange();
+  }
+  mActiveNote = nullptr;
+}
+
+void TNoxHistory::AbortChange() {
+  if (!mEnable) return;
+  mActiveRef = 0;
+  TNoxHistoryNote* note = mActiveNote;
+  if (!note) return;
+  mActiveNote = nullptr;
+  std::unique_ptr<TNoxHistoryNote> owned(note);
+  // Revert what was recorded, then let go of it for good: an object whose
+  // creation is aborted is freed instead of lingering as deleted.
+  note->Execute(fha_Undo);
+  note->Execute(fha_Abort);
+}
+
+void TNoxHistory::Undo() {
+  if (mCurrent <= 0) return;
+  --mCurrent;
+  mList[size_t(mCurrent)]->Execute(fha_Undo);
+  if (OnAction) OnAction(this, fha_Undo);
+}
+
+void TNoxHistory::Redo() {
+  if (mCurrent >= int(mList.size())) return;
+  mList[size_t(mCurrent)]->Execute(fha_Redo);
+  ++mCurrent;
+  if (OnAction) OnAction(this, fha_Redo);
+}
+
+void TNoxHistory::DropRedo() {
+  if (mCurrent < 0) mCurrent = 0;
+  while (int(mList.size()) > mCurrent) {
+    std::unique_ptr<TNoxHistoryNote> note(mList.back());
+    mList.pop_back();
+    try {
+      note->Execute(fha_Abort);
+    } catch (...) {
+    }
+  }
+  mCurrent = int(mList.size());
+}
+
+void TNoxHistory::TrimDepth() {
+  int depth = std::max(mDepth, 0);
+  while (int(mList.size()) > depth) {
+    std::unique_ptr<TNoxHistoryNote> note(mList.front());
+    mList.erase(mList.begin());
+    try {
+      note->Execute(fha_Apply);
+    } catch (...) {
+    }
+  }
+  mCurrent = int(mList.size());
+}
+
+void TNoxHistory::Add(TNoxHistoryNote* Item) {
+  if (!Item) return;
+  DropRedo();
+  mList.push_back(Item);
+  TrimDepth();
+  mCurrent = int(mList.size());
+}
+
+void TNoxHistory::Remove(TNoxHistoryNote* Item) {
+  auto it = std::find(mList.begin(), mList.end(), Item);
+  if (it != mList.end()) {
+    int pos = int(it - mList.begin());
+    mList.erase(it);
+    if (pos < mCurrent) --mCurrent;
+    delete Item;
+  }
+  DropRedo();
+  TrimDepth();
+  mCurrent = int(mList.size());
+}
+
+void TNoxHistory::Clear() {
+  for (TNoxHistoryNote* n : mList) delete n;
+  mList.clear();
+  mCurrent = 0;
+}
+
+void TNoxHistory::SetCurrent(int Value) {
+  if (Value == mCurrent) return;
+  mCurrent = std::clamp(Value, 0, int(mList.size()));
+  DropRedo();
+}
+
+void TNoxHistory::SetDepth(int Value) {
+  if (Value == mDepth) return;
+  mDepth = Value;
+  TrimDepth();
+}
+
+}  // namespace nox

@@ -1,0 +1,331 @@
+#include "nox/NoxObject.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace nox {
+
+namespace {
+
+uint32_t gInstanceCounter = 0;
+
+std::vector<TNoxClass>& Registry() {
+  static std::vector<TNoxClass> registry;
+  return registry;
+}
+
+int gDeferDepth = 0;
+std::vector<TNoxObject*>& DeferredFrees() {
+  static std::vector<TNoxObject*> list;
+  return list;
+}
+
+}  // namespace
+
+uint32_t NoxInstanceCounter() { return gInstanceCounter; }
+void SetNoxInstanceCounter(uint32_t v) { gInstanceCounter = v; }
+
+void RegisterNoxClass(TNoxClass cls) {
+  if (cls) Registry().push_back(cls);
+}
+
+TNoxClass FindNoxClass(const std::string& name) {
+  for (TNoxClass c : Registry())
+    if (name == c->Name) return c;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- TNoxObject
+
+TNoxObject::~TNoxObject() = default;
+
+void TNoxObject::RunCreate(TNoxObject* owner) {
+  ++gInstanceCounter;
+  mUniqueName = std::string(ClassName()) + "_" + std::to_string(gInstanceCounter);
+  mOwner = owner;
+  AttachOwner();
+  struct AfterCreateStep {
+    TNoxObject* self;
+    ~AfterCreateStep() noexcept(false) {
+      // AfterCreate runs once whatever Construct did; when Construct threw,
+      // an exception from AfterCreate must not replace it.
+      if (std::uncaught_exceptions() > 0) {
+        try {
+          self->AfterCreate();
+        } catch (...) {
+        }
+      } else {
+        self->AfterCreate();
+      }
+    }
+  } step{this};
+  Construct();
+}
+
+TNoxObject* NoxCreate(TNoxClass cls, TNoxObject* owner) {
+  if (!cls) return nullptr;
+  TNoxObject* obj = cls->NewInstance();
+  try {
+    obj->RunCreate(owner);
+  } catch (...) {
+    obj->Free();
+    throw;
+  }
+  return obj;
+}
+
+void TNoxObject::Free() {
+  if (mFreeing) {
+    // Asked again once the deferral is over (an owner freeing its items):
+    // release now, while the owner still exists.
+    if (mPending && gDeferDepth == 0) {
+      auto& list = DeferredFrees();
+      list.erase(std::remove(list.begin(), list.end(), this), list.end());
+      mPending = false;
+      Release();
+    }
+    return;
+  }
+  mFreeing = true;
+  if (gDeferDepth > 0) {
+    mPending = true;
+    DeferredFrees().push_back(this);
+    return;
+  }
+  Release();
+}
+
+void TNoxObject::Release() {
+  struct Final {
+    TNoxObject* self;
+    ~Final() {
+      try {
+        self->DetachOwner();
+      } catch (...) {
+      }
+      std::vector<TNoxFreeObserver*> obs;
+      obs.swap(self->mObservers);
+      for (TNoxFreeObserver* o : obs) o->ObjectFreed(self);
+      delete self;
+    }
+  };
+  try {
+    BeforeFree();
+  } catch (...) {
+  }
+  Final fin{this};
+  try {
+    Destruct();
+  } catch (...) {
+    // Teardown keeps going: the object is released whatever its members did.
+  }
+}
+
+TNoxDeferFree::TNoxDeferFree() { ++gDeferDepth; }
+
+TNoxDeferFree::~TNoxDeferFree() {
+  if (--gDeferDepth > 0) return;
+  // Releasing one object may release others of the list (an owner freeing
+  // its items); they leave the list as they go.
+  auto& list = DeferredFrees();
+  while (!list.empty()) {
+    TNoxObject* o = list.front();
+    list.erase(list.begin());
+    o->mPending = false;
+    o->Release();
+  }
+}
+
+void TNoxObject::AddFreeObserver(TNoxFreeObserver* o) {
+  if (o && std::find(mObservers.begin(), mObservers.end(), o) == mObservers.end()) mObservers.push_back(o);
+}
+
+void TNoxObject::RemoveFreeObserver(TNoxFreeObserver* o) {
+  mObservers.erase(std::remove(mObservers.begin(), mObservers.end(), o), mObservers.end());
+}
+
+void TNoxObject::AttachOwner() {
+  if (auto* list = NoxCast<TNoxObjectList>(mOwner)) list->Add(this);
+}
+
+void TNoxObject::DetachOwner() {
+  if (auto* list = NoxCast<TNoxObjectList>(mOwner)) list->Remove(this);
+}
+
+void TNoxObject::Assign(TNoxObject* From, TNoxClass Target) {
+  if (!From || From == this) return;
+  for (TNoxObject* o = From->Owner(); o; o = o->Owner())
+    if (o == this) return;  // copying would first destroy the source
+  AssignBegin(From, Target);
+  struct End {
+    TNoxObject* self;
+    TNoxObject* from;
+    TNoxClass target;
+    ~End() noexcept(false) {
+      if (std::uncaught_exceptions() > 0) {
+        try {
+          self->AssignEnd(from, target);
+        } catch (...) {
+        }
+      } else {
+        self->AssignEnd(from, target);
+      }
+    }
+  } end{this, From, Target};
+  AssignData(From, Target);
+}
+
+int TNoxObject::Index() const {
+  if (auto* list = NoxCast<TNoxObjectList>(mOwner)) return list->IndexOf(this);
+  return -1;
+}
+
+void TNoxObject::SetIndex(int v) {
+  int cur = Index();
+  if (v != cur) DoSetIndex(v, cur);
+}
+
+void TNoxObject::DoSetIndex(int NewValue, int /*OldValue*/) {
+  if (auto* list = NoxCast<TNoxObjectList>(mOwner)) list->Move(this, NewValue);
+}
+
+void TNoxObject::SetDelete(bool v) {
+  bool cur = Delete();
+  if (v != cur) DoSetDelete(v, cur);
+}
+
+bool TNoxObject::IsFront() const {
+  auto* list = NoxCast<TNoxObjectList>(mOwner);
+  if (!list) return false;
+  int i = list->IndexOf(this);
+  if (i < 0) return false;
+  for (int j = i + 1; j < list->Count(); ++j) {
+    TNoxObject* o = list->Item(j);
+    if (o && !o->Delete()) return true;
+  }
+  return false;
+}
+
+bool TNoxObject::IsBack() const {
+  auto* list = NoxCast<TNoxObjectList>(mOwner);
+  if (!list) return false;
+  int i = list->IndexOf(this);
+  for (int j = 0; j < i; ++j) {
+    TNoxObject* o = list->Item(j);
+    if (o && !o->Delete()) return true;
+  }
+  return false;
+}
+
+void TNoxObject::ToFront() {
+  if (auto* list = NoxCast<TNoxObjectList>(mOwner)) SetIndex(list->Count() - 1);
+}
+
+void TNoxObject::ToBack() {
+  if (NoxCast<TNoxObjectList>(mOwner)) SetIndex(0);
+}
+
+void TNoxObject::ToUp() {
+  auto* list = NoxCast<TNoxObjectList>(mOwner);
+  if (!list) return;
+  int i = list->IndexOf(this);
+  if (i < 0) return;
+  for (int j = i + 1; j < list->Count(); ++j) {
+    TNoxObject* o = list->Item(j);
+    if (o && !o->Delete()) {
+      SetIndex(j);
+      return;
+    }
+  }
+}
+
+void TNoxObject::ToDown() {
+  auto* list = NoxCast<TNoxObjectList>(mOwner);
+  if (!list) return;
+  int i = list->IndexOf(this);
+  if (i < 0) return;
+  // From the bottom upward, not from the nearest: the object goes below the
+  // lowest live object.
+  for (int j = 0; j < i; ++j) {
+    TNoxObject* o = list->Item(j);
+    if (o && !o->Delete()) {
+      SetIndex(j);
+      return;
+    }
+  }
+}
+
+// ------------------------------------------------------------ TNoxObjectList
+
+int TNoxObjectList::ValidCount() const {
+  int n = 0;
+  for (TNoxObject* o : mItems)
+    if (o && !o->Delete()) ++n;
+  return n;
+}
+
+void TNoxObjectList::Add(TNoxObject* Item) { mItems.push_back(Item); }
+
+void TNoxObjectList::Remove(TNoxObject* Item) {
+  auto it = std::find(mItems.begin(), mItems.end(), Item);
+  if (it != mItems.end()) mItems.erase(it);
+}
+
+void TNoxObjectList::Move(TNoxObject* Item, int Index) {
+  auto it = std::find(mItems.begin(), mItems.end(), Item);
+  if (it == mItems.end()) return;
+  mItems.erase(it);
+  size_t pos = Index < 0 ? 0 : std::min(size_t(Index), mItems.size());
+  mItems.insert(mItems.begin() + std::ptrdiff_t(pos), Item);
+}
+
+int TNoxObjectList::IndexOf(const TNoxObject* Item) const {
+  auto it = std::find(mItems.begin(), mItems.end(), Item);
+  return it == mItems.end() ? -1 : int(it - mItems.begin());
+}
+
+void TNoxObjectList::Clear(bool Free) {
+  if (!Free) {
+    mItems.clear();
+    return;
+  }
+  while (!mItems.empty()) {
+    TNoxObject* item = mItems.back();
+    mItems.erase(std::remove(mItems.begin(), mItems.end(), item), mItems.end());
+    if (item) item->Free();
+  }
+}
+
+TNoxObject* TNoxObjectList::FindIs(TNoxClass Cls) const {
+  for (TNoxObject* o : mItems)
+    if (o && o->InheritsFrom(Cls)) return o;
+  return nullptr;
+}
+
+void TNoxObjectList::Sort() {
+  auto key = [](const TNoxObject* o) -> int64_t { return o ? int64_t(o->Index()) : int64_t(INT_MIN) - 1; };
+  std::stable_sort(mItems.begin(), mItems.end(),
+                   [&](const TNoxObject* a, const TNoxObject* b) { return key(a) > key(b); });
+}
+
+void TNoxObjectList::Destruct() {
+  Clear(true);
+  inherited::Destruct();
+}
+
+void TNoxObjectList::AssignData(TNoxObject* From, TNoxClass Target) {
+  inherited::AssignData(From, Target);
+  if (!AssignLevel(From, Target, StaticClass())) return;
+  auto* src = static_cast<TNoxObjectList*>(From);
+  Clear(true);
+  // A copy of the source's items, so items that join or leave the source
+  // while copying do not upset the walk.
+  std::vector<TNoxObject*> items = src->mItems;
+  for (TNoxObject* item : items) {
+    if (!item) continue;
+    TNoxObject* copy = NoxCreate(item->ClassType(), this);
+    copy->Assign(item, Target);
+  }
+}
+
+}  // namespace nox

@@ -1,0 +1,400 @@
+#include "nox/NoxObjectEx.h"
+
+#include "nox/NoxPacked.h"
+#include "nox/NoxUtils.h"
+#include "nox/NoxXml.h"
+
+namespace nox {
+
+TNoxHistory* HistoryOfOwner(TNoxObject* Owner) {
+  if (auto* o3 = NoxCast<TNoxObject3>(Owner)) return o3->History;
+  if (auto* l2 = NoxCast<TNoxObjectList2>(Owner)) return l2->History;
+  return nullptr;
+}
+
+// ----------------------------------------------------------- update batches
+
+void TNoxUpdateCore::EndUpdate(int Level) {
+  if (Level > mUpdateLevel) mUpdateLevel = Level;
+  --mUpdateCount;
+  if (mUpdateCount == 0) {
+    RunChange();
+  } else if (mUpdateCount < 0) {
+    throw ENoxError(EndUpdateError());
+  }
+}
+
+void TNoxUpdateCore::RunChange() {
+  if (mUpdating) return;
+  mUpdating = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{mUpdating};
+  BeforeChange();
+  struct After {
+    TNoxUpdateCore* self;
+    ~After() noexcept(false) {
+      if (std::uncaught_exceptions() > 0) {
+        try {
+          self->AfterChange();
+        } catch (...) {
+        }
+      } else {
+        self->AfterChange();
+      }
+    }
+  } after{this};
+  Change();
+}
+
+void TNoxUpdateCore::AfterChange() {
+  TNoxObject* owner = CoreSelf()->Owner();
+  TNoxUpdateCore* up = nullptr;
+  if (auto* o2 = NoxCast<TNoxObject2>(owner))
+    up = o2;
+  else if (auto* l2 = NoxCast<TNoxObjectList2>(owner))
+    up = l2;
+  if (up && up->UpdateCount() == 0) up->RunChange();
+  mUpdateLevel = 0;
+}
+
+namespace {
+
+template <class F>
+void RecordWith(TNoxUpdateCore* core, TNoxObject* self, F write) {
+  TNoxHistory* h = core->CoreHistory();
+  if (h && h->BeginChange(self)) {
+    struct End {
+      TNoxHistory* h;
+      ~End() { h->EndChange(); }
+    } end{h};
+    write(h->ActiveNote());
+  }
+}
+
+}  // namespace
+
+void TNoxUpdateCore::Record(const std::string& Key, const TNoxVariant& NewValue, const TNoxVariant& OldValue) {
+  TNoxObject* self = CoreSelf();
+  RecordWith(this, self, [&](TNoxHistoryNote* n) { n->SetValue(self, Key, NewValue, OldValue, false); });
+}
+void TNoxUpdateCore::Record(const std::string& Key, TPoint NewValue, TPoint OldValue) {
+  TNoxObject* self = CoreSelf();
+  RecordWith(this, self, [&](TNoxHistoryNote* n) { n->SetValue(self, Key, NewValue, OldValue); });
+}
+void TNoxUpdateCore::Record(const std::string& Key, TFloatPoint NewValue, TFloatPoint OldValue) {
+  TNoxObject* self = CoreSelf();
+  RecordWith(this, self, [&](TNoxHistoryNote* n) { n->SetValue(self, Key, NewValue, OldValue); });
+}
+void TNoxUpdateCore::Record(const std::string& Key, TRect NewValue, TRect OldValue) {
+  TNoxObject* self = CoreSelf();
+  RecordWith(this, self, [&](TNoxHistoryNote* n) { n->SetValue(self, Key, NewValue, OldValue); });
+}
+void TNoxUpdateCore::Record(const std::string& Key, TFloatRect NewValue, TFloatRect OldValue) {
+  TNoxObject* self = CoreSelf();
+  RecordWith(this, self, [&](TNoxHistoryNote* n) { n->SetValue(self, Key, NewValue, OldValue); });
+}
+
+// -------------------------------------------------------------- persistence
+
+bool TNoxPersistCore::Load(const std::string& FileName, TNoxPacked* Pack) {
+  try {
+    if (!FileExistsLib(FileName)) return false;
+    TNoxXml xml;
+    if (!xml.LoadFromFile(FileName)) return false;
+    return Load(xml, Pack);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TNoxPersistCore::Save(const std::string& FileName, TNoxPacked* Pack) {
+  try {
+    TNoxXml xml;
+    if (!Save(xml, Pack)) return false;
+    if (Pack && !Pack->FindBlockFile(FileName)) {
+      auto* block = Create<TNoxPackedBlockFile>(Pack);
+      block->SetSrcName(FileName);
+      block->SetDstName(ExtractFileNamePart(FileName));
+    }
+    return xml.SaveToFile(FileName);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TNoxPersistCore::Load(TNoxXml& Xml, TNoxPacked* Pack) {
+  try {
+    if (!Xml.Root()) return false;
+    return LoadNote(Xml.Root(), Pack);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TNoxPersistCore::Save(TNoxXml& Xml, TNoxPacked* Pack) {
+  try {
+    Xml.SetEncoding("utf-8");
+    if (!Xml.Root()) return false;
+    return SaveNote(Xml.Root(), Pack);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TNoxPersistCore::LoadNote(TNoxXmlNote Note, TNoxPacked* Pack) {
+  try {
+    if (!Note || Note.Name() != PersistSelf()->ClassName()) return false;
+    TNoxUpdateCore* batch = PersistBatch();
+    if (!batch) {
+      LoadNoteProp(Note, Pack);
+      return true;
+    }
+    batch->BeginUpdate();
+    struct Close {
+      TNoxUpdateCore* b;
+      ~Close() noexcept(false) {
+        if (std::uncaught_exceptions() > 0) {
+          try {
+            b->EndUpdate(2);
+          } catch (...) {
+          }
+        } else {
+          b->EndUpdate(2);
+        }
+      }
+    };
+    {
+      Close close{batch};
+      LoadNoteProp(Note, Pack);
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TNoxPersistCore::SaveNote(TNoxXmlNote Note, TNoxPacked* Pack) {
+  try {
+    if (!Note) return false;
+    Note.SetName(PersistSelf()->ClassName());
+    SaveNoteProp(Note, Pack);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TNoxPersistCore::LoadNoteChild(TNoxXmlNote Note, TNoxPacked* Pack) {
+  try {
+    if (!Note) return false;
+    TNoxXmlNote child = Note.FindNote(PersistSelf()->ClassName());
+    if (!child) return false;
+    if (!PersistBatch()) {
+      LoadNoteProp(child, Pack);
+      return true;
+    }
+    return LoadNote(child, Pack);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TNoxPersistCore::SaveNoteChild(TNoxXmlNote Note, TNoxPacked* Pack) {
+  try {
+    if (!Note) return false;
+    TNoxXmlNote child = Note.CreateNote(PersistSelf()->ClassName());
+    if (!PersistBatch()) {
+      SaveNoteProp(child, Pack);
+      return true;
+    }
+    return SaveNote(child, Pack);
+  } catch (...) {
+    return false;
+  }
+}
+
+void TNoxPersistCore::LoadNoteProp(TNoxXmlNote, TNoxPacked*) {}
+void TNoxPersistCore::SaveNoteProp(TNoxXmlNote, TNoxPacked*) {}
+
+// --------------------------------------------------------------- TNoxObject2
+
+void TNoxObject2::AssignBegin(TNoxObject* From, TNoxClass Target) {
+  inherited::AssignBegin(From, Target);
+  BeginUpdate();
+}
+
+void TNoxObject2::AssignEnd(TNoxObject* From, TNoxClass Target) {
+  inherited::AssignEnd(From, Target);
+  EndUpdate(2);
+}
+
+void TNoxObject2::DoSetForce(bool NewValue, bool) {
+  mForce = NewValue;
+  if (NewValue)
+    ForceBegin();
+  else
+    ForceEnd();
+}
+
+// --------------------------------------------------------------- TNoxObject3
+
+void TNoxObject3::AttachOwner() {
+  History = HistoryOfOwner(Owner());
+  mHistoryDisable = false;
+  if (History) {
+    if (History->BeginChange(this)) History->ActiveNote()->SetValue(this, "Create", TNoxVariant(int32_t(0)), TNoxVariant(int32_t(0)), false);
+    if (History->Enable()) {
+      History->SetEnable(false);
+      mHistoryDisable = true;
+    }
+  }
+  inherited::AttachOwner();
+}
+
+void TNoxObject3::AfterCreate() {
+  inherited::AfterCreate();
+  if (mHistoryDisable) {
+    History->SetEnable(true);
+    mHistoryDisable = false;
+  }
+  if (History) History->EndChange();
+}
+
+void TNoxObject3::ForceBegin() {
+  inherited::ForceBegin();
+  if (History) History->BeginChange(this);
+}
+
+void TNoxObject3::ForceEnd() {
+  if (History) History->EndChange();
+  inherited::ForceEnd();
+}
+
+void TNoxObject3::HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note) {
+  if (!Note) return;
+  bool created = Note->GetValue(this, "Create");
+  bool deleted = Note->GetValue(this, "Delete");
+  switch (Action) {
+    case fha_Undo:
+      if (created) SetDelete(true);
+      if (deleted) SetDelete(false);
+      break;
+    case fha_Redo:
+      if (created) SetDelete(false);
+      if (deleted) SetDelete(true);
+      break;
+    case fha_Apply:
+      if (deleted) Free();
+      break;
+    case fha_Abort:
+      if (created) Free();
+      break;
+  }
+}
+
+// --------------------------------------------------------------- TNoxObject5
+
+void TNoxObject5::AttachOwner() {
+  BeginUpdate();
+  inherited::AttachOwner();
+}
+
+void TNoxObject5::Construct() {
+  inherited::Construct();
+  mVisible = true;
+  mEnable = true;
+}
+
+void TNoxObject5::AfterCreate() {
+  inherited::AfterCreate();
+  EndUpdate(2);
+}
+
+void TNoxObject5::AssignData(TNoxObject* From, TNoxClass Target) {
+  inherited::AssignData(From, Target);
+  if (!AssignLevel(From, Target, StaticClass())) return;
+  auto* src = static_cast<TNoxObject5*>(From);
+  mDeleted = src->mDeleted;
+  mEnable = src->mEnable;
+  // A page's visibility marks its selection in the view; it is not copied.
+  bool isPage = false;
+  for (TNoxClass c = From->ClassType(); c; c = c->Parent)
+    if (std::string(c->Name) == "TNoxPage") isPage = true;
+  if (!isPage) mVisible = src->mVisible;
+}
+
+void TNoxObject5::DoSetDelete(bool NewValue, bool OldValue) {
+  BeginUpdate();
+  struct Close {
+    TNoxObject5* self;
+    ~Close() noexcept(false) {
+      if (std::uncaught_exceptions() > 0) {
+        try {
+          self->EndUpdate(2);
+        } catch (...) {
+        }
+      } else {
+        self->EndUpdate(2);
+      }
+    }
+  } close{this};
+  Record("Delete", ToVariant(NewValue), ToVariant(OldValue));
+  TNoxHistoryOff off(History);
+  mDeleted = NewValue;
+  SetVisible(!NewValue);
+}
+
+void TNoxObject5::HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note) {
+  if (Note && (Action == fha_Undo || Action == fha_Redo)) {
+    TNoxVariant v;
+    if (Note->GetValue(this, "Visible", Action, v)) mVisible = VarToBool(v);
+    if (Note->GetValue(this, "Enable", Action, v)) mEnable = VarToBool(v);
+  }
+  inherited::HistoryAction(Action, Note);
+}
+
+void TNoxObject5::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
+  inherited::LoadNoteProp(Note, Pack);
+  mVisible = Note.GetProperty("Visible", true);
+  mEnable = Note.GetProperty("Enable", true);
+}
+
+void TNoxObject5::SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
+  inherited::SaveNoteProp(Note, Pack);
+  Note.SetProperty("Visible", mVisible, true);
+  Note.SetProperty("Enable", mEnable, true);
+}
+
+// ----------------------------------------------------------- TNoxObjectList2
+
+void TNoxObjectList2::Construct() {
+  inherited::Construct();
+  History = HistoryOfOwner(Owner());
+}
+
+void TNoxObjectList2::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
+  TNoxPersistCore::LoadNoteProp(Note, Pack);
+  Clear(true);
+  for (pugi::xml_node c = Note.Node().first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    try {
+      TNoxClass cls = FindNoxClass(c.name());
+      if (!cls) continue;
+      TNoxObject* item = NoxCreate(cls, this);
+      if (auto* o4 = NoxCast<TNoxObject4>(item)) o4->LoadNote(TNoxXmlNote(c), Pack);
+    } catch (...) {
+      // A faulty element is skipped; the next one is read.
+    }
+  }
+}
+
+void TNoxObjectList2::SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
+  TNoxPersistCore::SaveNoteProp(Note, Pack);
+  std::vector<TNoxObject*> items = Items();
+  for (TNoxObject* item : items)
+    if (auto* o4 = NoxCast<TNoxObject4>(item)) o4->SaveNoteChild(Note, Pack);
+}
+
+}  // namespace nox

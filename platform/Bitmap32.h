@@ -30,8 +30,8 @@
 // the foreground's wF = 255 * a (both on the scale 255 * 255);
 //     A = round((wF + wB) / 255)
 //     c = round((F * wF + B * wB) / (wF + wB))   (halves to even)
-// and a pixel with wF + wB = 0 becomes 0 (transparent black).  a = 255 gives
-// F exactly; a = 0 gives B exactly.
+// a = 255 gives F exactly; a = 0 gives B exactly (which also covers the
+// only case wF + wB = 0).
 //
 // CombineReg(X, Y, W) mixes all four bytes: round((X * W + Y * (255 - W)) / 255).
 // ---------------------------------------------------------------------------

@@ -59,8 +59,14 @@ class TEffectsManager {
   std::string BorderImagePath;
   std::vector<std::string> CategoryesList;
 
-  // Stack operations (indices zero-based).
+  // Stack operations (indices zero-based).  Deleting and moving keep the
+  // effect objects themselves (they move between slots), so an effect keeps
+  // everything it holds; pointers obtained with GetEffect stay valid for the
+  // effects that remain.
   TImageEffect* CreateEffByType(TEffTypes EffTypes);
+  // Appends an effect object made elsewhere (tests, tools); its EFType is
+  // kept as set.  Returns it, or nullptr when the stack is busy or e is null.
+  TImageEffect* AppendEffect(std::unique_ptr<TImageEffect> e);
   // Appends a default effect of the argument's kind (parameters not copied).
   TImageEffect* AddEffect(const TImageEffect* Effect);
   // The effect at EffID takes the argument's parameters through CopyFrom;
@@ -97,8 +103,8 @@ class TEffectsManager {
   void LoadFromString(const std::string& Str);
 
   // Categories and preset lists.  The folder of shipped presets is
-  // <program folder>/Data/Presets; the per-user folder comes from
-  // UserDataFolder().
+  // PresetsFolder(); the per-user folder is GetUserDataDir() (its error
+  // passes to the caller).
   void LoadPresetCategoryes();
   void LoadPresetListByIdx(int CategoryIdx, std::vector<std::string>& STL);
   void LoadPresetImageByIDx(int CategoryIDx, IPresetGallery& ImageList);
@@ -125,13 +131,10 @@ class TEffectsManager {
   bool TryBeginSave();
   void EndSave() { SaveInProgress = false; }
 
-  // Folders used by the lists (overridable for tests; "" restores).
+  // <program folder>/Data/Presets/ (ProgramDir() of effects/AppUtils.h).
   static std::string PresetsFolder();
-  std::string UserDataFolder() const;
-  void SetUserDataFolderOverride(const std::string& folder) { userDataOverride_ = folder; }
 
  private:
-  void CopySlot(int from, int to);
   bool Locked() const { return Busy(); }
   void CollectPresetPaths(int idx, std::vector<std::string>& out, bool& valid);
 
@@ -140,7 +143,6 @@ class TEffectsManager {
   std::vector<std::unique_ptr<TImageEffect>> FImageEffects;
   TBitmap32 FRenderImage;
   int rendering_ = 0;
-  std::string userDataOverride_;
 };
 
 }  // namespace vx

@@ -122,11 +122,6 @@ class TImageEffect {
   virtual void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement);
   virtual void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement);
 
-  // Called by the effect stack after CopyFrom when it re-creates a slot
-  // (delete, move up, move down): data that CopyFrom itself leaves alone but
-  // a moved effect must keep (the curves of the curves effect).
-  virtual void CopySlotExtras(const TImageEffect* /*Effect*/) {}
-
   // round(ValPersent / 100 * 255) up to 100, 255 above.
   void SetMasterAlphaPersent(double ValPersent);
 

@@ -30,6 +30,12 @@ namespace vx {
 // The message of every malformed or truncated container.
 inline constexpr const char* kInvalidFileHeader = "Invalid file header";
 
+// Raised when the container's own file cannot be created or written.
+class EStreamError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 enum class TProjectFileState { pfsClosed = 0, pfsOpen = 1 };
 
 // Raised for a malformed container; what() is "Invalid file header".
@@ -56,10 +62,10 @@ class TProjectFile {
   // Read-only: opens FileName, locates the XML record through the trailer and
   // loads it; EInvalidFileHeader (file closed) when anything does not fit.
   // Otherwise creates (truncates) FileName for writing.  File-system errors
-  // raise std::runtime_error naming the file.  Closes an open file first.
+  // raise EStreamError naming the file.  Closes an open file first.
   void OpenFile(bool ReadOnly, int64_t OffsetFromEnd = 0);
   // When open for writing: writes the XML record at the current position and
-  // the trailer.  Raises std::runtime_error when the write fails.
+  // the trailer.  Raises EStreamError when the write fails.
   void FlushXML();
   void CloseFile();
 
@@ -98,17 +104,18 @@ class TProjectFile {
   // name with a folder part, "..", or no name at all, gives the default.
   std::string ReadFile(TElementDocXML* ElementDocXML, const std::string& TagName, const std::string& DefaultValue);
 
-  // The program folder used by WriteFile / ReadFile (with a trailing '/').
-  // Defaults to the folder of the running program; tests may override it.
-  static std::string ProgramFolder();
-  static void SetProgramFolderOverride(const std::string& folder);  // "" restores
-
-  // The private extraction folder of this process ("" until first used).
+  // The private extraction folder of this process (created on first use,
+  // mode 0700, removed with its content when the process ends); "" when it
+  // cannot be created.  The program folder of WriteFile / ReadFile is
+  // ProgramDir() of effects/AppUtils.h.
   static std::string ExtractFolder();
 
+  // Bounds of what a container may hold.
+  static constexpr int64_t kMaxXmlUnits = int64_t(128) << 20;      // UTF-16 units of the XML text
+  static constexpr int64_t kMaxEmbeddedSize = int64_t(512) << 20;  // bytes of one embedded file
+
  private:
-  std::string ReadTextRecord(int64_t fileSize);
-  void WriteTextRecord(const std::string& text);
+  int64_t StreamSize() const;
 
   std::string fileName_;
   TProjectFileState state_ = TProjectFileState::pfsClosed;

@@ -84,8 +84,9 @@ class TSimploXML {
   // kMaxTokens tokens.
   bool LoadFromString(const std::string& XMLText);
 
-  // Line-list file forms (CR LF line ends; UTF-8, a UTF-8 or UTF-16 byte-order
-  // mark is honoured on reading).  False on any error.
+  // Line-list file forms: written as UTF-8 with a byte-order mark, lines
+  // ending in CR LF; read with byte-order-mark detection (else the system code
+  // page).  False on any error.
   bool SaveAsFile(const std::string& FileName) const;
   bool LoadFromFile(const std::string& FileName);
 
@@ -94,6 +95,7 @@ class TSimploXML {
 
  private:
   void Fail();
+  bool Build(const std::string& XMLText);
   TElementDocXML doc_;
 };
 

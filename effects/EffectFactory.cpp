@@ -1,0 +1,70 @@
+#include "effects/EffectFactory.h"
+
+// Effect classes: one include per header of effect classes.
+// (add your #include "effects/....h" line here)
+
+namespace vx {
+
+namespace {
+
+using TEffectCreator = std::unique_ptr<TImageEffect> (*)();
+
+template <class T>
+std::unique_ptr<TImageEffect> Make() {
+  return std::make_unique<T>();
+}
+
+// THE table of effect classes, one line per kind, in kind order.
+//
+// To register a class, replace the nullptr of its kind with Make<TYourClass>
+// and add the include of its header above; touch no other line.  A kind left
+// at nullptr is created as a TPlainEffect, which keeps the keys it was read
+// with and renders nothing.  The class's constructor sets Name to
+// EffTypeCaption(kind) (and ShowBlendMode false for kind 18); EFType is
+// stamped here.
+constexpr TEffectCreator kCreators[kEffTypeCount] = {
+    /*  0 eftAutoLevelsEffect */ nullptr,
+    /*  1 eftBCSEffect */ nullptr,
+    /*  2 eftHSLEffect */ nullptr,
+    /*  3 eftMosaicEffect */ nullptr,
+    /*  4 eftVignetteEffect */ nullptr,
+    /*  5 eftOldPhotoEffect */ nullptr,
+    /*  6 eftGrayScaleEffect */ nullptr,
+    /*  7 eftNegativeEffect */ nullptr,
+    /*  8 eftEmbossEffect */ nullptr,
+    /*  9 eftMonochromeEffect */ nullptr,
+    /* 10 eftFlipHEffect */ nullptr,
+    /* 11 eftFlipVEfftct */ nullptr,
+    /* 12 eftPixelizedEffect */ nullptr,
+    /* 13 eftLightnessEffect */ nullptr,
+    /* 14 eftDarknessEffect */ nullptr,
+    /* 15 eftJitterEffect */ nullptr,
+    /* 16 eftRotateChannelEffect */ nullptr,
+    /* 17 eftShadowCorrectionEffect */ nullptr,
+    /* 18 eftNewCoolMaskEffect */ nullptr,
+    /* 19 eftBlurEffect */ nullptr,
+    /* 20 eftNoiseEffect */ nullptr,
+    /* 21 eftCurvesEffect */ nullptr,
+    /* 22 eftLevelsEffect */ nullptr,
+    /* 23 eftDLLCorrectionR_Effect */ nullptr,
+    /* 24 eftPhotoNoise_Effect */ nullptr,
+    /* 25 eftSharpen_Effect */ nullptr,
+    /* 26 eftNewCoolLight_Effect */ nullptr,
+    /* 27 eftColorize_Effect */ nullptr,
+    /* 28 eftHighPass_Effect */ nullptr,
+    /* 29 eftToning_Effect */ nullptr,
+    /* 30 eftTexturize_Effect */ nullptr,
+};
+
+}  // namespace
+
+std::unique_ptr<TImageEffect> CreateEffect(TEffTypes kind) {
+  const TEffTypes k = int(kind) < kEffTypeCount ? kind : eftAutoLevelsEffect;
+  std::unique_ptr<TImageEffect> e = kCreators[k] ? kCreators[k]() : std::make_unique<TPlainEffect>(k);
+  e->EFType = k;
+  return e;
+}
+
+bool EffectKindRegistered(TEffTypes kind) { return int(kind) < kEffTypeCount && kCreators[kind] != nullptr; }
+
+}  // namespace vx

@@ -1,0 +1,407 @@
+#include "effects/EffectsManager.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <unordered_map>
+#include <utility>
+
+#include "effects/AppUtils.h"
+#include "effects/EffectFactory.h"
+#include "effects/ImageHelpers.h"
+#include "effects/LayerBlend.h"
+#include "effects/UiText.h"
+#include "platform/DirList.h"
+#include "platform/Paths.h"
+#include "platform/Rounding.h"
+#include "platform/TextFile.h"
+
+namespace vx {
+
+namespace {
+
+// Counts the running renders of one stack for the length of a scope.
+struct TRenderScope {
+  explicit TRenderScope(int& c) : count(c) { ++count; }
+  ~TRenderScope() { --count; }
+  int& count;
+};
+
+std::atomic<unsigned> gTempCounter{0};
+
+// Keeps B's draw properties while its pixels are replaced by `pixels`.
+void TakePixels(TBitmap32& b, TBitmap32&& pixels) {
+  TBitmap32 props;
+  props.AssignDrawProperties(b);
+  b = std::move(pixels);
+  b.AssignDrawProperties(props);
+}
+
+bool ValidBlend(int32_t mode) { return mode >= 1 && mode < kRenderOperationCount; }
+
+}  // namespace
+
+TEffectsManager::TEffectsManager() = default;
+
+TEffectsManager::~TEffectsManager() { FImageEffects.clear(); }
+
+// ---------------------------------------------------------------------------
+// Stack operations
+
+TImageEffect* TEffectsManager::CreateEffByType(TEffTypes EffTypes) {
+  if (Locked()) return nullptr;
+  FImageEffects.push_back(CreateEffect(EffTypes));
+  return FImageEffects.back().get();
+}
+
+TImageEffect* TEffectsManager::AppendEffect(std::unique_ptr<TImageEffect> e) {
+  if (Locked() || !e) return nullptr;
+  FImageEffects.push_back(std::move(e));
+  return FImageEffects.back().get();
+}
+
+TImageEffect* TEffectsManager::AddEffect(const TImageEffect* Effect) {
+  if (!Effect) return nullptr;
+  return CreateEffByType(Effect->EFType);
+}
+
+void TEffectsManager::UpdEffect(int EffID, const TImageEffect* Effect) {
+  if (Locked() || EffID < 0 || EffID >= EffectsCount()) return;
+  FImageEffects[size_t(EffID)]->CopyFrom(Effect);
+}
+
+TImageEffect* TEffectsManager::GetEffect(int index) const {
+  if (index < 0 || index >= EffectsCount()) return nullptr;
+  return FImageEffects[size_t(index)].get();
+}
+
+std::string TEffectsManager::GetEffName(int IDx) const {
+  const TImageEffect* e = GetEffect(IDx);
+  return e ? e->Name : std::string();
+}
+
+bool TEffectsManager::GetEffState(int IDx) const {
+  const TImageEffect* e = GetEffect(IDx);
+  return e ? e->Enabled : false;
+}
+
+void TEffectsManager::ChangeStateEff(int IDx) {
+  if (Locked()) return;
+  if (TImageEffect* e = GetEffect(IDx)) e->Enabled = !e->Enabled;
+}
+
+void TEffectsManager::DeleteEffect(int IDx) {
+  if (Locked() || IDx < 0 || IDx >= EffectsCount()) return;
+  FImageEffects.erase(FImageEffects.begin() + IDx);
+}
+
+int TEffectsManager::PresetItemUp(int IDx) {
+  if (Locked() || IDx <= 0 || IDx >= EffectsCount()) return -1;
+  std::swap(FImageEffects[size_t(IDx) - 1], FImageEffects[size_t(IDx)]);
+  return IDx - 1;
+}
+
+int TEffectsManager::PresetItemDown(int IDx) {
+  if (Locked() || IDx < 0 || IDx + 1 >= EffectsCount()) return -1;
+  std::swap(FImageEffects[size_t(IDx)], FImageEffects[size_t(IDx) + 1]);
+  return IDx + 1;
+}
+
+void TEffectsManager::Clear() {
+  if (Locked()) return;
+  FImageEffects.clear();
+}
+
+bool TEffectsManager::Prepare(const TPoint&) { return false; }
+
+bool TEffectsManager::PaintOneEffect(TBitmap32& Bitmap, TImageEffect* Effect) {
+  if (!Effect) return false;
+  if (!FEffectRect.IsEmpty()) Bitmap.SetClipRect(FEffectRect);
+  Effect->OnPaint32(Bitmap);
+  return false;
+}
+
+void TEffectsManager::LoadPresetListByCat(const std::string&) {}
+
+bool TEffectsManager::TryBeginSave() {
+  if (SaveInProgress) return false;
+  SaveInProgress = true;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Persistence
+
+void TEffectsManager::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) {
+  TElementDocXML* effects = XML.AddElementXML("Effects", RootElement);
+  XML.WriteInteger(effects, "ElCount", int64_t(EffectsCount()) - 1);
+  for (int i = 0; i < EffectsCount(); ++i) {
+    const std::string n = std::to_string(i);
+    TElementDocXML* info = XML.AddElementXML("ElInfo" + n, effects);
+    XML.WriteString(info, "Elinfo_Type", EffTypeToStr(FImageEffects[size_t(i)]->EFType));
+    TElementDocXML* el = XML.AddElementXML("El" + n, effects);
+    FImageEffects[size_t(i)]->SaveToXML(XML, el);
+  }
+}
+
+void TEffectsManager::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
+  if (Locked()) return;
+  TElementDocXML* settings = XML.GetElementXML("Settings", RootElement);
+  TElementDocXML* effects = settings ? XML.GetElementXML("Effects", settings) : XML.GetElementXML("Effects", nullptr);
+  if (!effects) return;
+  FImageEffects.clear();
+  // The first child of each name, for lookups that stay linear in the size
+  // of the document.
+  std::unordered_map<std::string, TElementDocXML*> first;
+  first.reserve(size_t(effects->Count()));
+  for (const auto& c : effects->Elements()) first.emplace(c->Name, c.get());
+  auto child = [&](const std::string& name) -> TElementDocXML* {
+    auto it = first.find(name);
+    return it == first.end() ? nullptr : it->second;
+  };
+  // ElCount from a file is bounded by what the element holds: no more
+  // effects than it has children (one at least, as an element without
+  // ElCount holds one effect).
+  const int64_t elCount = XML.ReadInteger(effects, "ElCount", 0);
+  const int64_t limit = std::max<int64_t>(1, effects->Count());
+  const int64_t n = std::min<int64_t>(elCount + 1, limit);
+  for (int64_t i = 0; i < n; ++i) {
+    const std::string idx = std::to_string(i);
+    TElementDocXML* info = child("ElInfo" + idx);
+    const TEffTypes kind = StrToEffType(XML.ReadString(info, "Elinfo_Type", ""));
+    FImageEffects.push_back(CreateEffect(kind));
+    FImageEffects.back()->LoadFromXML(XML, child("El" + idx));
+  }
+}
+
+void TEffectsManager::SavePresetToFile(const std::string& FileName) {
+  // The file is written whole under a temporary name in the same folder and
+  // renamed into place, so a failure leaves the old preset (or none).
+  std::string tmp;
+  do {
+    tmp = FileName + ".~" + std::to_string(getpid()) + "." + std::to_string(gTempCounter.fetch_add(1));
+  } while (vx::FileExists(tmp));
+  try {
+    {
+      TProjectFile file;
+      file.SetFileName(tmp);
+      file.OpenFile(false);
+      try {
+        TElementDocXML* root = file.AddElementXML("Settings", nullptr);
+        SaveToXML(file, root);
+      } catch (const EStreamError&) {
+        throw;
+      } catch (...) {
+        // An effect that fails to describe itself: what was built is written.
+      }
+      file.FlushXML();
+      file.CloseFile();
+    }
+    if (std::rename(tmp.c_str(), FileName.c_str()) != 0)
+      throw EStreamError("Cannot create file \"" + FileName + "\".");
+  } catch (...) {
+    std::remove(tmp.c_str());
+    throw;
+  }
+}
+
+void TEffectsManager::LoadPresetFromFile(const std::string& FileName) {
+  if (!vx::FileExists(FileName) || Locked()) return;
+  CurrentPresetPath = FileName;
+  TProjectFile file;
+  file.SetFileName(FileName);
+  file.OpenFile(true);
+  try {
+    LoadFromXML(file, file.GetRoot());
+  } catch (...) {
+    // The stack keeps the effects read so far.
+  }
+}
+
+std::string TEffectsManager::SaveToString() {
+  TProjectFile file;
+  try {
+    TElementDocXML* root = file.AddElementXML("Settings", nullptr);
+    SaveToXML(file, root);
+  } catch (...) {
+  }
+  return ReplaceAll(ReplaceAll(file.XML.AsString(), "<", "&#60;"), ">", "&#62;");
+}
+
+void TEffectsManager::LoadFromString(const std::string& Str) {
+  if (Locked()) return;
+  try {
+    TProjectFile file;
+    file.XML.LoadFromString(ReplaceAll(ReplaceAll(Str, "&#60;", "<"), "&#62;", ">"));
+    LoadFromXML(file, file.GetRoot());
+  } catch (...) {
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Categories and preset lists
+
+std::string TEffectsManager::PresetsFolder() { return ProgramPath("Data/Presets/"); }
+
+void TEffectsManager::LoadPresetCategoryes() {
+  CategoryesList.clear();
+  TDirListFilter f;
+  f.Kind = TDirEntryKind::Any;
+  f.NoExtensionOnly = true;
+  CategoryesList = ListDirectory(PresetsFolder(), f);
+  CategoryesList.push_back("UserEffects");
+}
+
+void TEffectsManager::CollectPresetPaths(int idx, std::vector<std::string>& out, bool& valid) {
+  valid = idx >= 0 && idx < int(CategoryesList.size());
+  if (!valid) return;
+  out.clear();
+  TDirListFilter eff;
+  eff.Kind = TDirEntryKind::Files;
+  eff.Extensions = {".eff"};
+  if (idx == 0) {
+    // Category 0 is always the favourites.
+    const std::string user = GetUserDataDir();
+    if (user.empty()) return;
+    TTextLines lines;
+    if (!vx::FileExists(user + "Favorites.dat") || !TryReadTextFile(user + "Favorites.dat", lines)) return;
+    for (const std::string& line : lines.Lines) {
+      if (Trim(line).empty()) continue;
+      out.push_back(ResolveCaseInsensitive(JoinPath(PresetsFolder(), ToSlashes(line)), ProgramDir()));
+    }
+    return;
+  }
+  if (idx == int(CategoryesList.size()) - 1) {
+    const std::string user = GetUserDataDir();
+    if (user.empty()) return;
+    out = ListDirectoryPaths(user + "UserPresets/", eff);
+    return;
+  }
+  out = ListDirectoryPaths(PresetsFolder() + CategoryesList[size_t(idx)] + "/", eff);
+}
+
+void TEffectsManager::LoadPresetListByIdx(int CategoryIdx, std::vector<std::string>& STL) {
+  std::vector<std::string> paths;
+  bool valid = false;
+  CollectPresetPaths(CategoryIdx, paths, valid);
+  if (valid) STL = std::move(paths);
+}
+
+void TEffectsManager::LoadPresetImageByIDx(int CategoryIDx, IPresetGallery& ImageList) {
+  std::vector<std::string> paths;
+  bool valid = false;
+  CollectPresetPaths(CategoryIDx, paths, valid);
+  if (!valid) return;
+  ImageList.ClearItems(kThumbWidth, kThumbHeight);
+  ImageList.LockPainting(true);
+  TBitmap32 placeholder(kThumbWidth, kThumbHeight);
+  try {
+    placeholder.Clear(kThumbGround);
+    IMainWindowLink* link = MainWindowLink();
+    const TBitmap32* photo = link ? link->OriginalBitmap() : nullptr;
+    if (photo && !photo->Empty()) {
+      TBitmap32 small;
+      ResizeBitmap32(photo, &small, kThumbWidth, true, kThumbHeight);
+      small.DrawMode = TDrawMode::dmOpaque;
+      placeholder.Draw((kThumbWidth - small.Width()) / 2, (kThumbHeight - small.Height()) / 2, small);
+    }
+  } catch (...) {
+  }
+  for (const std::string& p : paths)
+    if (vx::FileExists(p)) ImageList.AddItem(p, placeholder);
+  if (ImageList.ItemCount() > 0) ImageList.SelectItem(0);
+  ImageList.LockPainting(false);
+}
+
+// ---------------------------------------------------------------------------
+// Render pipeline
+
+bool TEffectsManager::OnPaint(TBitmap32& Bitmap32) {
+  if (rendering_ > 0) return false;  // a render is already running on this stack
+  TRenderScope scope(rendering_);
+  if (!FEffectRect.IsEmpty()) Bitmap32.SetClipRect(FEffectRect);
+  FRenderImage = Bitmap32;
+  FRenderImage.ResetClipRect();
+  bool result = false;
+  for (size_t i = 0; i < FImageEffects.size(); ++i) {
+    TImageEffect& effect = *FImageEffects[i];
+    if (!effect.Enabled) continue;
+    result = true;
+    if (SaveInProgress)
+      if (IMainWindowLink* link = MainWindowLink()) link->ProcessMessages();
+    const int32_t strength = effect.MasterAlpha;
+    if (strength < 1 || strength > 255) continue;
+    const TRect whole = FRenderImage.BoundsRect();
+    TBitmap32 b = FRenderImage;
+    effect.OnPaint32(b);
+    if (ValidBlend(effect.BlendingMode)) {
+      // The result laid as the upper layer over the image before the effect.
+      TBitmap32 lower = FRenderImage;
+      MergeLayerInto(lower, b, effect.BlendingMode, 255);
+      TakePixels(b, std::move(lower));
+    }
+    if (strength < 255 && effect.EFType != eftNewCoolMaskEffect) {
+      b.DrawMode = TDrawMode::dmBlend;
+      b.ResetClipRect();
+      b.ResetAlpha();
+      b.MasterAlpha = uint32_t(strength);
+    }
+    FRenderImage.ResetAlpha();
+    FRenderImage.MasterAlpha = 255;
+    FRenderImage.Draw(whole, b.BoundsRect(), b);
+  }
+  DrawEffects(Bitmap32);
+  Bitmap32.DrawMode = TDrawMode::dmBlend;
+  return result;
+}
+
+void TEffectsManager::DrawEffects(TBitmap32& Bitmap32) {
+  const int percent = FAlpha < 0 ? 0 : (FAlpha > 100 ? 100 : FAlpha);
+  FRenderImage.MasterAlpha = uint32_t(RoundHalfEven(percent * 255 / 100.0));
+  FRenderImage.ResetClipRect();
+  FRenderImage.ResetAlpha();
+  FRenderImage.DrawMode = TDrawMode::dmBlend;
+  Bitmap32.Draw(Bitmap32.BoundsRect(), FRenderImage.BoundsRect(), FRenderImage);
+  DrawFrame(Bitmap32, Bitmap32.BoundsRect());
+}
+
+void TEffectsManager::DrawFrame(TBitmap32& Bitmap32, const TRect& DstRect) {
+  if (BorderImagePath.empty()) return;
+  if (!vx::FileExists(BorderImagePath))
+    throw std::runtime_error(std::string(uitext::main::kFileNotFound) + " " + BorderImagePath);
+  TBitmap32 frame;
+  std::string error;
+  LoadPictureToBitmap32(&frame, BorderImagePath, 0, 0, error);
+  if (frame.Empty()) return;
+  const bool imageLandscape = Bitmap32.Height() < Bitmap32.Width();
+  const bool frameLandscape = frame.Height() < frame.Width();
+  const bool framePortrait = frame.Width() < frame.Height();
+  // A square frame is never turned; a square image counts as upright.
+  if ((imageLandscape && framePortrait) || (!imageLandscape && frameLandscape)) frame.Rotate90();
+  frame.Resampler = TResamplerKind::rkLinear;
+  frame.DrawMode = TDrawMode::dmBlend;
+  const TRect dst = CenterRectToAspect(DstRect, Bitmap32.Width(), Bitmap32.Height());
+  Bitmap32.Draw(dst, frame.BoundsRect(), frame);
+}
+
+void TEffectsManager::GetPreview(TBitmap32& Img, int W, int H) {
+  if (W == -1 && H == -1) W = H = 160;
+  IMainWindowLink* link = MainWindowLink();
+  const TBitmap32* photo = link ? link->OriginalBitmap() : nullptr;
+  if (!photo || photo->Empty()) {
+    Img.SetSize(0, 0);
+    return;
+  }
+  ResizeBitmap32(photo, &Img, W, true, H);
+  OnPaint(Img);
+}
+
+bool TEffectsManager::SavePreview(const std::string& SaveTo, int W, int H) {
+  TBitmap32 img;
+  GetPreview(img, W, H);
+  if (img.Empty()) return false;
+  return SaveBitmap32ToFile(&img, SaveTo, -1);
+}
+
+}  // namespace vx

@@ -1,0 +1,222 @@
+#include "plixel/plixel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The blur written out plainly: the kernel step by step, every run through a
+// separate buffer with clamped neighbour indices, columns gathered whole.
+std::vector<double> ReferenceKernel(double sigma) {
+  std::vector<double> w(100);
+  for (int k = 0; k < 100; ++k) {
+    const double x = k / sigma;
+    w[k] = std::exp2(1.4426950408889634 * (-0.5 * (x * x)));
+  }
+  auto normalise = [&w] {
+    double sum = 0;
+    for (double x : w) sum += x;
+    const double inv = 1.0 / (2 * sum - w[0]);
+    for (double& x : w) x *= inv;
+  };
+  normalise();
+  double dropped = 0;
+  while (w.size() > 1) {
+    dropped += 2 * w.back();
+    w.pop_back();
+    if (dropped >= 0.0009765625) break;
+  }
+  normalise();
+  return w;
+}
+
+void ReferenceRun(std::vector<uint32_t>& run, const std::vector<double>& w) {
+  const int n = int(run.size());
+  std::vector<uint32_t> out(run.size());
+  for (int i = 0; i < n; ++i) {
+    uint32_t px = run[i] & 0xFF000000u;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      auto c = [&](int j) { return double((run[j] >> shift) & 255); };
+      double s = w[0] * c(i);
+      for (int k = 1; k < int(w.size()); ++k)
+        s += w[k] * (c(std::max(i - k, 0)) + c(std::min(i + k, n - 1)));
+      const int v = std::clamp(int(std::trunc(s)), 0, 255);
+      px |= uint32_t(v) << shift;
+    }
+    out[i] = px;
+  }
+  run = out;
+}
+
+void ReferenceBlur(std::vector<uint32_t>& img, int width, int height, double sigma) {
+  const std::vector<double> w = ReferenceKernel(sigma);
+  std::vector<uint32_t> run(width);
+  for (int y = 0; y < height; ++y) {
+    std::copy_n(img.begin() + size_t(y) * width, width, run.begin());
+    ReferenceRun(run, w);
+    std::copy(run.begin(), run.end(), img.begin() + size_t(y) * width);
+  }
+  run.resize(height);
+  for (int x = 0; x < width; ++x) {
+    for (int y = 0; y < height; ++y) run[y] = img[size_t(y) * width + x];
+    ReferenceRun(run, w);
+    for (int y = 0; y < height; ++y) img[size_t(y) * width + x] = run[y];
+  }
+}
+
+std::vector<uint32_t> RandomImage(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint32_t> img(n);
+  for (uint32_t& px : img) px = rng();
+  return img;
+}
+
+// A smooth picture with noise: long runs of similar values, as in photos,
+// where a wrong neighbour shows less than in pure noise but edges matter.
+std::vector<uint32_t> PhotoLike(int width, int height, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint32_t> img(size_t(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int r = (x * 255 / std::max(width - 1, 1) + int(rng() % 9)) & 255;
+      const int g = (y * 255 / std::max(height - 1, 1) + int(rng() % 9)) & 255;
+      const int b = ((x + y) % 64 < 32 ? 230 : 20) + int(rng() % 5);
+      img[size_t(y) * width + x] = uint32_t(rng() & 255) << 24 | r << 16 | g << 8 | b;
+    }
+  return img;
+}
+
+TEST(Blur32Kernel, TrimmedSizes) {
+  const struct { double sigma; size_t size; } cases[] = {
+      {0.01, 1}, {0.5, 1}, {1.0, 3}, {2.0, 7}, {5.0, 16}, {50.0, 99}, {1000.0, 99}};
+  for (auto c : cases) {
+    const std::vector<double> w = ReferenceKernel(c.sigma);
+    EXPECT_EQ(w.size(), c.size) << "sigma " << c.sigma;
+    double total = w[0];
+    for (size_t k = 1; k < w.size(); ++k) total += 2 * w[k];
+    EXPECT_NEAR(total, 1.0, 1e-12);
+  }
+}
+
+TEST(Blur32, MatchesPlainLoop) {
+  const struct { int w, h; double sigma; } cases[] = {
+      {1, 1, 1.0},    {7, 1, 2.0},    {1, 7, 2.0},     {37, 23, 1.0},  {23, 37, 5.0},
+      {40, 33, 0.7},  {17, 9, 50.0},  {64, 48, 20.0},  {16, 16, 3.3},  {33, 5, 1e300},
+      {5, 33, std::numeric_limits<double>::infinity()}, {12, 10, 1e-300},
+      // Runs longer than the library's working segment, with the kernel's
+      // reach straddling the segment boundaries.
+      {4097, 2, 10.0}, {2, 4097, 10.0}, {8300, 1, 50.0}, {1, 8300, 50.0}, {4096, 1, 2.0}};
+  uint32_t seed = 1;
+  for (auto c : cases) {
+    for (int kind = 0; kind < 2; ++kind) {
+      const std::vector<uint32_t> input = kind == 0 ? RandomImage(size_t(c.w) * c.h, seed++)
+                                                    : PhotoLike(c.w, c.h, seed++);
+      std::vector<uint32_t> want = input;
+      ReferenceBlur(want, c.w, c.h, c.sigma);
+      std::vector<uint32_t> got = input;
+      blur32(got.data(), uint32_t(c.w), uint32_t(c.h), c.sigma);
+      size_t bad = 0;
+      while (bad < got.size() && got[bad] == want[bad]) ++bad;
+      EXPECT_EQ(bad, got.size()) << c.w << "x" << c.h << " sigma " << c.sigma << " kind " << kind
+                                 << ": first difference at pixel " << bad;
+      for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i] >> 24, input[i] >> 24);
+    }
+  }
+}
+
+TEST(Blur32, ImpulseSpreadsOverTheKeptWeights) {
+  // sigma 1 keeps the weights at distances 0, 1 and 2.
+  std::vector<uint32_t> row(21, 0xFF000000u);
+  row[10] = 0xFFFFFFFFu;
+  blur32(row.data(), 21, 1, 1.0);
+  for (int x = 0; x < 21; ++x) {
+    const uint32_t rgb = row[x] & 0xFFFFFFu;
+    if (std::abs(x - 10) <= 2)
+      EXPECT_NE(rgb, 0u) << x;
+    else
+      EXPECT_EQ(rgb, 0u) << x;
+    EXPECT_EQ(row[x] & 0xFFFFFFu, row[20 - x] & 0xFFFFFFu) << x;
+    EXPECT_EQ(row[x] >> 24, 0xFFu);
+  }
+}
+
+TEST(Blur32, UniformImageOnlyLosesRounding) {
+  for (double sigma : {0.8, 1.0, 2.5, 7.0, 30.0, 80.0}) {
+    std::vector<uint32_t> img(19 * 13, 0x40C8C8C8u);  // 200 in every channel
+    blur32(img.data(), 19, 13, sigma);
+    for (uint32_t px : img) {
+      ASSERT_EQ(px, img[0]) << "sigma " << sigma;
+      for (int shift = 0; shift <= 16; shift += 8) {
+        const int v = int((px >> shift) & 255);
+        EXPECT_GE(v, 198) << "sigma " << sigma;
+        EXPECT_LE(v, 200) << "sigma " << sigma;
+      }
+      EXPECT_EQ(px >> 24, 0x40u);
+    }
+  }
+}
+
+TEST(Blur32, SingleWeightKernelOnlyTruncates) {
+  // A tiny sigma keeps only the centre weight.  It is exactly 1 when every
+  // other weight underflows to 0; otherwise it is 1 only up to rounding, and
+  // a channel can lose one level in each pass but never gain.
+  const struct { double sigma; int maxLoss; } cases[] = {{1e-300, 0}, {0.01, 0}, {0.3, 2}, {0.5, 2}};
+  for (auto c : cases) {
+    const std::vector<uint32_t> input = RandomImage(31 * 7, 77);
+    std::vector<uint32_t> img = input;
+    blur32(img.data(), 31, 7, c.sigma);
+    for (size_t i = 0; i < img.size(); ++i) {
+      ASSERT_EQ(img[i] >> 24, input[i] >> 24);
+      for (int shift = 0; shift <= 16; shift += 8) {
+        const int loss = int((input[i] >> shift) & 255) - int((img[i] >> shift) & 255);
+        ASSERT_GE(loss, 0) << "sigma " << c.sigma << " pixel " << i;
+        ASSERT_LE(loss, c.maxLoss) << "sigma " << c.sigma << " pixel " << i;
+      }
+    }
+  }
+}
+
+TEST(Blur32, NothingHappensForUndefinedSigmaOrEmptyImage) {
+  const std::vector<uint32_t> input = RandomImage(64, 5);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct { uint32_t w, h; double sigma; } cases[] = {
+      {8, 8, 0.0}, {8, 8, -0.0}, {8, 8, -1.0}, {8, 8, -inf}, {8, 8, nan}, {0, 8, 2.0}, {8, 0, 2.0}};
+  for (auto c : cases) {
+    std::vector<uint32_t> img = input;
+    blur32(img.data(), c.w, c.h, c.sigma);
+    EXPECT_EQ(img, input) << c.w << "x" << c.h << " sigma " << c.sigma;
+  }
+  blur32(nullptr, 8, 8, 2.0);  // must simply return
+}
+
+TEST(Blur32, ConcurrentCallsOnSeparateImagesAgree) {
+  const int w = 45, h = 30;
+  const double sigmas[] = {1.0, 4.0, 12.0, 40.0};
+  std::vector<std::vector<uint32_t>> want, got;
+  for (int i = 0; i < 4; ++i) {
+    want.push_back(RandomImage(size_t(w) * h, 300 + i));
+    got.push_back(want.back());
+    blur32(want.back().data(), w, h, sigmas[i]);
+  }
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i)
+    threads.emplace_back([&, i] {
+      for (int round = 0; round < 3; ++round) {
+        std::vector<uint32_t> img = got[i];
+        blur32(img.data(), w, h, sigmas[i]);
+        if (round == 2) got[i] = img;
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(got[i], want[i]) << "sigma " << sigmas[i];
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+// Class registration of the core units, in their start-up order:
+//   container (TNoxPacked, TNoxPackedBlock, TNoxPackedBlockFile),
+//   object layers (TNoxObject2, TNoxObject3, TNoxObjectList2; the layers 4
+//   to 6 are not registered), objects (instance counter back to 0;
+//   TNoxObject, TNoxObjectList), ini (TNoxIniKey, TNoxIniSection, TNoxIni),
+//   language (TNoxLang).
+// The library's start-up calls these at the places of their units; each
+// registers once however often it is called.
+#pragma once
+
+namespace nox {
+
+void RegisterNoxPackedClasses();
+void RegisterNoxObjectExClasses();
+void RegisterNoxObjectClasses();  // also resets the instance counter
+void RegisterNoxIniClasses();
+void RegisterNoxLangClasses();
+
+// All of the above in order.
+void RegisterNoxCoreClasses();
+
+}  // namespace nox

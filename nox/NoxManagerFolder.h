@@ -1,0 +1,74 @@
+// Root folders of documents: file references are stored relative to a root
+// and resolved against the roots when a document is read, so documents stay
+// valid when the data folders move.
+//
+// Three lists of roots: base (the program's "Data\" folder after creation),
+// advance and temp.  Wherever several lists are selected they are visited
+// in the order temp, advance, base, each in list order.  Paths are library
+// paths ("\" separators).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace nox {
+
+using TNoxManagerFolderFlag = unsigned;
+constexpr TNoxManagerFolderFlag fmffBase = 1;
+constexpr TNoxManagerFolderFlag fmffAdvance = 2;
+constexpr TNoxManagerFolderFlag fmffTemp = 4;
+constexpr TNoxManagerFolderFlag fmffRootFolder = 8;
+constexpr TNoxManagerFolderFlag fmffSubFolder = 16;
+constexpr TNoxManagerFolderFlag fmffRecursive = 32;
+constexpr TNoxManagerFolderFlag fmffOverride = 64;
+constexpr TNoxManagerFolderFlag fmffAllRoots = fmffBase | fmffAdvance | fmffTemp;
+
+class TNoxManagerFolder {
+ public:
+  TNoxManagerFolder();
+
+  std::vector<std::string>& FolderBase() { return mFolderBase; }
+  std::vector<std::string>& FolderAdvance() { return mFolderAdvance; }
+  std::vector<std::string>& FolderTemp() { return mFolderTemp; }
+
+  // A path inside a selected root made relative to it (the root removed as
+  // a prefix); other paths come back normalised.
+  std::string PathExpand(const std::string& Path, TNoxManagerFolderFlag Flag) const;
+  // A relative path resolved against the roots to an existing file (see
+  // EnumPath for the candidates); the path unchanged when none fits.  A path
+  // with a ".." component is refused: the result is empty.
+  std::string PathCollapse(const std::string& Path, TNoxManagerFolderFlag Flag) const;
+  bool CheckPath(const std::string& Path, TNoxManagerFolderFlag Flag) const;
+  void EnumPath(std::vector<std::string>& List, const std::string& Path, TNoxManagerFolderFlag Flag) const;
+  void EnumExpand(std::vector<std::string>& List, TNoxManagerFolderFlag Flag) const;
+  // The first file of that name in a selected root or below it; empty when
+  // none.
+  std::string FindFile(const std::string& FileName, TNoxManagerFolderFlag Flag) const;
+  // Copies a file found in the FlagSrc roots into each FlagDst root where
+  // it is missing.  Names with "..", drives or a leading separator are
+  // refused.
+  void Synchronization(const std::string& FileName, TNoxManagerFolderFlag FlagSrc,
+                       TNoxManagerFolderFlag FlagDst) const;
+  // Deletes the contents of every root of the selected lists; the roots
+  // themselves only when RemoveRoots is set.  Empty roots and the
+  // file-system root are never touched (and count as failures).  The answer
+  // holds fmffTemp, fmffAdvance, fmffBase for each selected list whose roots
+  // were all cleaned (an empty list counts as cleaned).
+  TNoxManagerFolderFlag Cleaner(TNoxManagerFolderFlag Flag, bool RemoveRoots = false) const;
+
+ private:
+  struct Sel {
+    TNoxManagerFolderFlag flag;
+    const std::vector<std::string>* list;
+  };
+  std::vector<Sel> Selected(TNoxManagerFolderFlag Flag) const;
+
+  std::vector<std::string> mFolderBase;
+  std::vector<std::string> mFolderAdvance;
+  std::vector<std::string> mFolderTemp;
+};
+
+// The library's folder manager (made on first use).
+TNoxManagerFolder& NoxManagerFolder();
+
+}  // namespace nox

@@ -152,20 +152,29 @@ void TEffectsManager::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement
   if (!effects) return;
   FImageEffects.clear();
   // The first child of each name, for lookups that stay linear in the size
-  // of the document.
+  // of the document; and the highest index of an ElInfo<i> or El<i> present.
   std::unordered_map<std::string, TElementDocXML*> first;
   first.reserve(size_t(effects->Count()));
-  for (const auto& c : effects->Elements()) first.emplace(c->Name, c.get());
+  int64_t lastIndex = 0;
+  for (const auto& c : effects->Elements()) {
+    first.emplace(c->Name, c.get());
+    const std::string& nm = c->Name;
+    const size_t digits = nm.rfind("ElInfo", 0) == 0 ? 6 : (nm.rfind("El", 0) == 0 ? 2 : 0);
+    int64_t index = 0;
+    if (digits && nm.size() > digits && nm.size() - digits < 10 && (nm[digits] != '0' || nm.size() == digits + 1) &&
+        TryStrToInt64(std::string_view(nm).substr(digits), index) && index >= 0 &&
+        nm.find_first_not_of("0123456789", digits) == std::string::npos)
+      lastIndex = std::max(lastIndex, index);
+  }
   auto child = [&](const std::string& name) -> TElementDocXML* {
     auto it = first.find(name);
     return it == first.end() ? nullptr : it->second;
   };
-  // ElCount from a file is bounded by what the element holds: no more
-  // effects than it has children (one at least, as an element without
-  // ElCount holds one effect).
+  // ElCount from a file is bounded by the effects the element holds: no
+  // index past the last ElInfo<i> / El<i> present (an element without any
+  // still holds effect 0, read with its defaults).
   const int64_t elCount = XML.ReadInteger(effects, "ElCount", 0);
-  const int64_t limit = std::max<int64_t>(1, effects->Count());
-  const int64_t n = std::min<int64_t>(elCount + 1, limit);
+  const int64_t n = std::min<int64_t>(elCount, lastIndex) + 1;
   for (int64_t i = 0; i < n; ++i) {
     const std::string idx = std::to_string(i);
     TElementDocXML* info = child("ElInfo" + idx);

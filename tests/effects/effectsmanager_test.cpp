@@ -1,0 +1,380 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "effects/AppUtils.h"
+#include "effects/EffectFactory.h"
+#include "effects/EffectsManager.h"
+#include "support/EngineFakes.h"
+
+using namespace vx;
+using vxtest::TestEffect;
+
+namespace {
+
+const std::string kProlog = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>";
+
+// Appends test effects numbered by Param so that order can be read back.
+void Fill(TEffectsManager& m, int n) {
+  for (int i = 0; i < n; ++i) {
+    auto e = std::make_unique<TestEffect>(eftNegativeEffect);
+    e->Param = i;
+    m.AppendEffect(std::move(e));
+  }
+}
+
+std::vector<int> Params(const TEffectsManager& m) {
+  std::vector<int> out;
+  for (int i = 0; i < m.EffectsCount(); ++i) out.push_back(static_cast<TestEffect*>(m.GetEffect(i))->Param);
+  return out;
+}
+
+// Program folder and per-user folder of one test.
+struct Folders {
+  vxtest::TempDir program, user;
+  std::string oldXdg;
+  bool hadXdg = false;
+  Folders() {
+    SetProgramDirForTesting(program.Path());
+    if (const char* x = std::getenv("XDG_DATA_HOME")) {
+      hadXdg = true;
+      oldXdg = x;
+    }
+    setenv("XDG_DATA_HOME", user.Path().c_str(), 1);
+  }
+  ~Folders() {
+    SetProgramDirForTesting("");
+    if (hadXdg)
+      setenv("XDG_DATA_HOME", oldXdg.c_str(), 1);
+    else
+      unsetenv("XDG_DATA_HOME");
+  }
+  std::string UserDir() const { return user.Path() + "Zor Software/Glimmora/"; }
+  void Touch(const std::string& path) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    vxtest::WriteAll(path, "x");
+  }
+};
+
+}  // namespace
+
+TEST(EffectStack, EditingOperations) {
+  TEffectsManager m;
+  EXPECT_EQ(m.Alpha(), 100);
+  Fill(m, 4);
+  EXPECT_EQ(Params(m), (std::vector<int>{0, 1, 2, 3}));
+
+  EXPECT_EQ(m.PresetItemUp(0), -1);
+  EXPECT_EQ(m.PresetItemDown(3), -1);
+  EXPECT_EQ(m.PresetItemUp(4), -1);
+  EXPECT_EQ(m.PresetItemDown(-1), -1);
+  EXPECT_EQ(Params(m), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(m.PresetItemUp(2), 1);
+  EXPECT_EQ(Params(m), (std::vector<int>{0, 2, 1, 3}));
+  EXPECT_EQ(m.PresetItemDown(0), 1);
+  EXPECT_EQ(Params(m), (std::vector<int>{2, 0, 1, 3}));
+
+  m.DeleteEffect(-1);
+  m.DeleteEffect(4);
+  EXPECT_EQ(m.EffectsCount(), 4);
+  m.DeleteEffect(1);
+  EXPECT_EQ(Params(m), (std::vector<int>{2, 1, 3}));
+
+  EXPECT_TRUE(m.GetEffState(0));
+  m.ChangeStateEff(0);
+  EXPECT_FALSE(m.GetEffState(0));
+  m.ChangeStateEff(7);
+  EXPECT_FALSE(m.GetEffState(7));
+  EXPECT_EQ(m.GetEffName(0), EffTypeCaption(eftNegativeEffect));
+  EXPECT_EQ(m.GetEffName(9), "");
+  EXPECT_EQ(m.GetEffect(3), nullptr);
+  EXPECT_EQ(m.GetEffect(-1), nullptr);
+
+  TestEffect src(eftNegativeEffect);
+  src.Param = 42;
+  src.MasterAlpha = 10;
+  m.UpdEffect(2, &src);
+  EXPECT_EQ(Params(m), (std::vector<int>{2, 1, 42}));
+  EXPECT_EQ(m.GetEffect(2)->MasterAlpha, 10);
+  m.UpdEffect(3, &src);  // out of range: nothing
+
+  // AddEffect appends a default effect of the argument's kind only.
+  TImageEffect* added = m.AddEffect(&src);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->EFType, eftNegativeEffect);
+  EXPECT_EQ(added->MasterAlpha, 255);
+  EXPECT_EQ(m.CreateEffByType(eftBlurEffect)->EFType, eftBlurEffect);
+  EXPECT_EQ(m.EffectsCount(), 5);
+
+  for (int i = 0; i < 5; ++i) m.DeleteEffect(0);
+  EXPECT_EQ(m.EffectsCount(), 0);
+  Fill(m, 2);
+  m.Clear();
+  EXPECT_EQ(m.EffectsCount(), 0);
+  EXPECT_EQ(m.IsActive(), 0u);
+  EXPECT_FALSE(m.Prepare(TPoint{1, 1}));
+}
+
+TEST(EffectStack, DocumentForm) {
+  TEffectsManager m;
+  EXPECT_EQ(m.SaveToString(), "&#60;?xml version=\"1.0\" encoding=\"UTF-16\"?&#62;&#60;Settings&#62;&#60;Effects&#62;"
+                              "&#60;ElCount&#62;-1&#60;/ElCount&#62;&#60;/Effects&#62;&#60;/Settings&#62;");
+  auto e = std::make_unique<TestEffect>(eftBlurEffect);
+  e->Param = 5;
+  e->MasterAlpha = 128;
+  m.AppendEffect(std::move(e));
+  m.CreateEffByType(eftFlipVEfftct);
+  TProjectFile x;
+  m.SaveToXML(x, x.AddElementXML("Settings", nullptr));
+  EXPECT_EQ(x.XML.AsString(),
+            kProlog +
+                "<Settings><Effects><ElCount>1</ElCount>"
+                "<ElInfo0><Elinfo_Type>eftBlurEffect</Elinfo_Type></ElInfo0>"
+                "<El0><TBlurEffect><E>-1</E><MasterAlpha>128</MasterAlpha><BlendingMode>0</BlendingMode>"
+                "<Param>5</Param></TBlurEffect></El0>"
+                "<ElInfo1><Elinfo_Type>eftFlipVEfftct</Elinfo_Type></ElInfo1>"
+                "<El1><TFlipVEffect><E>-1</E><MasterAlpha>255</MasterAlpha><BlendingMode>0</BlendingMode>"
+                "</TFlipVEffect></El1></Effects></Settings>");
+  // The effect string is the same text with the angle brackets replaced.
+  const std::string s = m.SaveToString();
+  EXPECT_EQ(s.find('<'), std::string::npos);
+  EXPECT_EQ(s.find('>'), std::string::npos);
+  EXPECT_EQ(ReplaceAll(ReplaceAll(s, "&#60;", "<"), "&#62;", ">"), x.XML.AsString());
+}
+
+TEST(EffectStack, LoadingFromDocuments) {
+  struct Case {
+    const char* what;
+    std::string xml;
+    std::vector<TEffTypes> kinds;
+  } cases[] = {
+      {"empty stack", "<Settings><Effects><ElCount>-1</ElCount></Effects></Settings>", {}},
+      {"no ElCount, one effect", "<Settings><Effects><ElInfo0><Elinfo_Type>eftBlurEffect</Elinfo_Type></ElInfo0>"
+                                 "<El0></El0></Effects></Settings>",
+       {eftBlurEffect}},
+      {"unlisted tag is kind 0", "<Settings><Effects><ElCount>1</ElCount><ElInfo0><Elinfo_Type>eftFlipVEffect"
+                                 "</Elinfo_Type></ElInfo0><El0></El0><ElInfo1><Elinfo_Type>eftFlipVEfftct"
+                                 "</Elinfo_Type></ElInfo1><El1></El1></Effects></Settings>",
+       {eftAutoLevelsEffect, eftFlipVEfftct}},
+      {"missing ElInfo gives kind 0", "<Settings><Effects><ElCount>1</ElCount><ElInfo1><Elinfo_Type>eftNoiseEffect"
+                                      "</Elinfo_Type></ElInfo1><El0></El0><El1></El1></Effects></Settings>",
+       {eftAutoLevelsEffect, eftNoiseEffect}},
+      {"huge ElCount bounded by the children", "<Settings><Effects><ElCount>2000000000</ElCount><ElInfo0>"
+                                               "<Elinfo_Type>eftNoiseEffect</Elinfo_Type></ElInfo0><El0></El0>"
+                                               "</Effects></Settings>",
+       {eftNoiseEffect}},
+      {"ElCount past the last El", "<Settings><Effects><ElCount>5</ElCount><El2></El2></Effects></Settings>",
+       {eftAutoLevelsEffect, eftAutoLevelsEffect, eftAutoLevelsEffect}},
+      {"negative ElCount", "<Settings><Effects><ElCount>-3</ElCount><El0></El0></Effects></Settings>", {}},
+      {"history form: Settings nested", "<Snap><Settings><Effects><ElCount>0</ElCount><ElInfo0><Elinfo_Type>"
+                                        "eftSharpen_Effect</Elinfo_Type></ElInfo0></Effects></Settings></Snap>",
+       {eftSharpen_Effect}},
+  };
+  for (const auto& c : cases) {
+    TEffectsManager m;
+    m.CreateEffByType(eftToning_Effect);
+    TProjectFile x;
+    ASSERT_TRUE(x.XML.LoadFromString(kProlog + c.xml));
+    m.LoadFromXML(x, x.GetRoot());
+    std::vector<TEffTypes> kinds;
+    for (int i = 0; i < m.EffectsCount(); ++i) kinds.push_back(m.GetEffect(i)->EFType);
+    EXPECT_EQ(kinds, c.kinds) << c.what;
+  }
+
+  // Without Effects the stack is kept.
+  TEffectsManager m;
+  m.CreateEffByType(eftToning_Effect);
+  TProjectFile x;
+  ASSERT_TRUE(x.XML.LoadFromString(kProlog + "<Settings><Other></Other></Settings>"));
+  m.LoadFromXML(x, x.GetRoot());
+  EXPECT_EQ(m.EffectsCount(), 1);
+}
+
+TEST(EffectStack, EffectStringRoundTrip) {
+  TEffectsManager m;
+  m.CreateEffByType(eftColorize_Effect);
+  // Keys of an unregistered kind survive, "<" included.
+  TProjectFile x;
+  ASSERT_TRUE(x.XML.LoadFromString(kProlog +
+                                   "<Settings><Effects><ElCount>0</ElCount><ElInfo0><Elinfo_Type>eftToning_Effect"
+                                   "</Elinfo_Type></ElInfo0><El0><TToning_Effect><E>0</E><MasterAlpha>77"
+                                   "</MasterAlpha><Text>a&lt;b</Text></TToning_Effect></El0></Effects></Settings>"));
+  m.LoadFromXML(x, x.GetRoot());
+  ASSERT_EQ(m.EffectsCount(), 1);
+  const std::string s = m.SaveToString();
+  EXPECT_NE(s.find("a&lt;b"), std::string::npos);
+
+  TEffectsManager n;
+  n.LoadFromString(s);
+  ASSERT_EQ(n.EffectsCount(), 1);
+  EXPECT_EQ(n.GetEffect(0)->EFType, eftToning_Effect);
+  EXPECT_FALSE(n.GetEffect(0)->Enabled);
+  EXPECT_EQ(n.GetEffect(0)->MasterAlpha, 77);
+  EXPECT_EQ(n.SaveToString(), s);
+  auto* plain = dynamic_cast<TPlainEffect*>(n.GetEffect(0));
+  if (plain) {
+    EXPECT_EQ(plain->KeptKeys().Element(0)->Text, "a<b");
+  }
+
+  n.LoadFromString("not xml at all");  // no Effects: kept
+  EXPECT_EQ(n.EffectsCount(), 1);
+}
+
+TEST(PresetFiles, SaveAndLoad) {
+  vxtest::TempDir dir;
+  const std::string path = dir.File("p.eff");
+  TEffectsManager m;
+  m.CreateEffByType(eftBlurEffect)->MasterAlpha = 99;
+  m.CreateEffByType(eftNoiseEffect)->BlendingMode = 3;
+  m.SavePresetToFile(path);
+  // Only the preset itself is left in the folder (no temporary files).
+  int files = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir.Path())) files += e.is_regular_file();
+  EXPECT_EQ(files, 1);
+
+  const std::string bytes = vxtest::ReadAll(path);
+  TProjectFile f;
+  f.SetFileName(path);
+  f.OpenFile(true);
+  EXPECT_EQ(ReplaceAll(ReplaceAll(m.SaveToString(), "&#60;", "<"), "&#62;", ">"), f.XML.AsString());
+  ASSERT_GT(bytes.size(), 8u);
+  EXPECT_EQ(bytes.substr(bytes.size() - 8), std::string(8, '\0'));  // XML record at offset 0
+
+  TEffectsManager n;
+  n.LoadPresetFromFile(path);
+  EXPECT_EQ(n.CurrentPresetPath, path);
+  ASSERT_EQ(n.EffectsCount(), 2);
+  EXPECT_EQ(n.GetEffect(0)->MasterAlpha, 99);
+  EXPECT_EQ(n.GetEffect(1)->BlendingMode, 3);
+}
+
+TEST(PresetFiles, MissingInvalidAndUnwritable) {
+  vxtest::TempDir dir;
+  TEffectsManager m;
+  m.CreateEffByType(eftSharpen_Effect);
+  m.CurrentPresetPath = "before";
+
+  m.LoadPresetFromFile(dir.File("missing.eff"));
+  EXPECT_EQ(m.CurrentPresetPath, "before");
+  EXPECT_EQ(m.EffectsCount(), 1);
+
+  vxtest::WriteAll(dir.File("bad.eff"), "garbage that is not a preset");
+  try {
+    m.LoadPresetFromFile(dir.File("bad.eff"));
+    FAIL() << "no failure";
+  } catch (const EInvalidFileHeader& e) {
+    EXPECT_STREQ(e.what(), "Invalid file header");
+  }
+  EXPECT_EQ(m.CurrentPresetPath, dir.File("bad.eff"));
+  ASSERT_EQ(m.EffectsCount(), 1);
+  EXPECT_EQ(m.GetEffect(0)->EFType, eftSharpen_Effect);
+
+  // A failed save reports the failure and leaves the old file whole.
+  const std::string good = dir.File("good.eff");
+  m.SavePresetToFile(good);
+  const std::string before = vxtest::ReadAll(good);
+  EXPECT_THROW(m.SavePresetToFile(dir.File("no/such/folder/x.eff")), std::runtime_error);
+  std::filesystem::create_directory(dir.File("adir.eff"));
+  EXPECT_THROW(m.SavePresetToFile(dir.File("adir.eff")), std::runtime_error);
+  EXPECT_EQ(vxtest::ReadAll(good), before);
+  int files = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir.Path())) files += e.is_regular_file();
+  EXPECT_EQ(files, 2);  // bad.eff, good.eff: no temporary left behind
+}
+
+TEST(PresetFiles, BusyStackRefusesChanges) {
+  TEffectsManager m;
+  m.CreateEffByType(eftBlurEffect);
+  ASSERT_TRUE(m.TryBeginSave());
+  EXPECT_FALSE(m.TryBeginSave());  // a second save cannot start
+  EXPECT_TRUE(m.Busy());
+  EXPECT_EQ(m.CreateEffByType(eftNoiseEffect), nullptr);
+  m.DeleteEffect(0);
+  m.Clear();
+  m.LoadFromString(TEffectsManager().SaveToString());
+  EXPECT_EQ(m.EffectsCount(), 1);
+  m.EndSave();
+  EXPECT_FALSE(m.Busy());
+  m.DeleteEffect(0);
+  EXPECT_EQ(m.EffectsCount(), 0);
+}
+
+TEST(PresetLists, CategoriesAndPresetFiles) {
+  Folders f;
+  const std::string presets = f.program.Path() + "Data/Presets/";
+  for (const char* c : {"Винтаж", "art", "Basic"}) std::filesystem::create_directories(presets + c);
+  f.Touch(presets + "plainfile");      // no extension: listed like a folder
+  f.Touch(presets + "Names.dat");      // has an extension: not a category
+  f.Touch(presets + "art/b.eff");
+  f.Touch(presets + "art/A.eff");
+  f.Touch(presets + "art/readme.txt");
+  std::filesystem::create_directories(presets + "art/dir.eff");
+  f.Touch(f.UserDir() + "UserPresets/mine.eff");
+
+  TEffectsManager m;
+  m.LoadPresetCategoryes();
+  EXPECT_EQ(m.CategoryesList, (std::vector<std::string>{"art", "Basic", "plainfile", "Винтаж", "UserEffects"}));
+
+  std::vector<std::string> list{"untouched"};
+  m.LoadPresetListByIdx(-1, list);
+  m.LoadPresetListByIdx(5, list);
+  EXPECT_EQ(list, std::vector<std::string>{"untouched"});
+
+  // Category 0 is the favourites whatever the first folder is called.
+  m.LoadPresetListByIdx(0, list);
+  EXPECT_TRUE(list.empty());
+  vxtest::WriteAll(f.UserDir() + "Favorites.dat", "\\art\\A.eff\r\n\\gone\\x.eff\r\n");
+  m.LoadPresetListByIdx(0, list);
+  EXPECT_EQ(list, (std::vector<std::string>{presets + "art/A.eff", presets + "gone/x.eff"}));
+
+  m.LoadPresetListByIdx(1, list);
+  EXPECT_TRUE(list.empty());  // "Basic" has no presets
+  m.CategoryesList[1] = "art";
+  m.LoadPresetListByIdx(1, list);
+  EXPECT_EQ(list, (std::vector<std::string>{presets + "art/A.eff", presets + "art/b.eff"}));
+  m.LoadPresetListByIdx(4, list);
+  EXPECT_EQ(list, (std::vector<std::string>{f.UserDir() + "UserPresets/mine.eff"}));
+}
+
+TEST(PresetLists, GalleryPlaceholders) {
+  Folders f;
+  const std::string presets = f.program.Path() + "Data/Presets/";
+  f.Touch(presets + "a/1.eff");
+  f.Touch(presets + "a/2.eff");
+  vxtest::FakeMainWindow mw;
+  mw.Photo.SetSize(300, 100);
+  mw.Photo.Clear(0xFFFF0000u);
+  TEffectsManager m;
+  m.LoadPresetCategoryes();
+  ASSERT_EQ(m.CategoryesList.size(), 2u);
+
+  // Favourites that do not exist get no item.
+  std::filesystem::create_directories(f.UserDir());
+  vxtest::WriteAll(f.UserDir() + "Favorites.dat", "\\a\\2.eff\r\n\\a\\none.eff\r\n");
+  vxtest::FakeGallery g;
+  g.Items.push_back({"old", 2, {}});
+  m.LoadPresetImageByIDx(9, g);  // out of range: untouched
+  EXPECT_EQ(g.Items.size(), 1u);
+  m.LoadPresetImageByIDx(0, g);
+  EXPECT_EQ(g.ThumbW, 141);
+  EXPECT_EQ(g.ThumbH, 92);
+  EXPECT_EQ(g.LockDepth, 0);
+  ASSERT_EQ(g.Items.size(), 1u);
+  EXPECT_EQ(g.Items[0].FileName, presets + "a/2.eff");
+  EXPECT_EQ(g.Items[0].State, 0);
+  EXPECT_EQ(g.Selected, 0);
+
+  // The placeholder: the photo fitted into 141 x 92 (141 x 47), centred on the dark ground.
+  const TBitmap32& t = g.Items[0].Thumb;
+  ASSERT_EQ(t.Width(), 141);
+  ASSERT_EQ(t.Height(), 92);
+  EXPECT_EQ(t.Pixel(0, 0), 0x001E1E1Eu);
+  EXPECT_EQ(t.Pixel(70, 91), 0x001E1E1Eu);
+  EXPECT_EQ(t.Pixel(0, 21), 0x001E1E1Eu);  // (92 - 47) / 2 = 22 rows above
+  EXPECT_EQ(t.Pixel(0, 22), 0xFFFF0000u);
+  EXPECT_EQ(t.Pixel(140, 68), 0xFFFF0000u);
+  EXPECT_EQ(t.Pixel(140, 69), 0x001E1E1Eu);
+}

@@ -46,6 +46,19 @@ uint8_t UnicodeToCp1251(char32_t cp) {
   return '?';
 }
 
+bool Cp1251CanEncode(std::string_view utf8) {
+  size_t pos = 0;
+  while (pos < utf8.size()) {
+    const uint8_t b = static_cast<uint8_t>(utf8[pos]);
+    if (b < 0x80) {
+      ++pos;
+      continue;
+    }
+    if (UnicodeToCp1251(DecodeUtf8(utf8, pos)) == '?') return false;
+  }
+  return true;
+}
+
 std::string Cp1251ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 2);
@@ -204,8 +217,9 @@ bool TryReadFileBytes(const std::string& path, std::string& out, std::string* er
   for (;;) {
     if (got == data.size()) {
       // The file may have grown since fstat; read on within the limit.
-      if (data.size() >= maxSize + 1) break;
-      data.resize(std::min(maxSize + 1, data.size() + 4096));
+      const size_t cap = maxSize < SIZE_MAX ? maxSize + 1 : maxSize;
+      if (data.size() >= cap) break;
+      data.resize(std::min(cap, data.size() + 4096));
     }
     const ssize_t r = ::read(f.fd, data.data() + got, data.size() - got);
     if (r < 0) {
@@ -296,16 +310,26 @@ TTextLines ReadTextFile(const std::string& path, TTextEncoding encoding) {
   return DecodeTextLines(ReadFileBytes(path), encoding);
 }
 
-void WriteTextFile(const std::string& path, const TTextLines& text) {
-  WriteFileBytes(path, EncodeTextLines(text.Lines, text.Encoding, text.Bom));
+namespace {
+// The bytes of lines written back in their own encoding (see the header on
+// code-page lines that the code page cannot hold).
+std::string EncodeWrittenBack(const TTextLines& text) {
+  if (text.Encoding == TTextEncoding::Ansi || text.Encoding == TTextEncoding::Detect) {
+    for (const auto& line : text.Lines)
+      if (!Cp1251CanEncode(line)) return EncodeTextLines(text.Lines, TTextEncoding::Utf8, true);
+  }
+  return EncodeTextLines(text.Lines, text.Encoding, text.Bom);
 }
+}  // namespace
+
+void WriteTextFile(const std::string& path, const TTextLines& text) { WriteFileBytes(path, EncodeWrittenBack(text)); }
 
 void WriteTextFile(const std::string& path, const std::vector<std::string>& lines, TTextEncoding encoding, bool bom) {
   WriteFileBytes(path, EncodeTextLines(lines, encoding, bom));
 }
 
 bool TryWriteTextFile(const std::string& path, const TTextLines& text, std::string* error) {
-  return TryWriteFileBytes(path, EncodeTextLines(text.Lines, text.Encoding, text.Bom), error);
+  return TryWriteFileBytes(path, EncodeWrittenBack(text), error);
 }
 
 // --- name=value lists ------------------------------------------------------------

@@ -57,6 +57,8 @@ struct TTextLines {
 char32_t Cp1251ToUnicode(uint8_t byte);
 // The Windows-1251 byte of a code point; '?' when the code page lacks it.
 uint8_t UnicodeToCp1251(char32_t cp);
+// True when every character of the UTF-8 text has a Windows-1251 byte.
+bool Cp1251CanEncode(std::string_view utf8);
 std::string Cp1251ToUtf8(std::string_view bytes);
 std::string Utf8ToCp1251(std::string_view utf8);
 
@@ -86,7 +88,10 @@ TTextLines ReadTextFile(const std::string& path, TTextEncoding encoding = TTextE
 bool TryReadTextFile(const std::string& path, TTextLines& out, TTextEncoding encoding = TTextEncoding::Detect,
                      std::string* error = nullptr);
 // Writes the lines back in the encoding they were read in (with a
-// byte-order mark exactly when one was read).
+// byte-order mark exactly when one was read).  One exception keeps the
+// user's text: lines read in the code page that now hold characters the code
+// page cannot store are written as UTF-8 with a byte-order mark instead of
+// turning those characters into '?' (the next read detects the mark).
 void WriteTextFile(const std::string& path, const TTextLines& text);
 void WriteTextFile(const std::string& path, const std::vector<std::string>& lines, TTextEncoding encoding,
                    bool bom);

@@ -154,6 +154,20 @@ TEST_F(TextFileTest, WritesBackInTheEncodingItWasRead) {
   }
 }
 
+TEST_F(TextFileTest, CodePageListsKeepCharactersTheCodePageLacks) {
+  const std::string path = Path("Keywords.dat");
+  Put(path, "\\a.eff=\xEB\xE5\xF2\xEE\r\n");  // лето
+  vx::TTextLines t = vx::ReadTextFile(path);
+  ASSERT_EQ(t.Encoding, TTextEncoding::Ansi);
+  t.Lines.push_back("\\b.eff=日本 \xF0\x9F\x99\x82");
+  vx::WriteTextFile(path, t);
+  EXPECT_EQ(Get(path), "\xEF\xBB\xBF\\a.eff=лето\r\n\\b.eff=日本 \xF0\x9F\x99\x82\r\n");
+  const vx::TTextLines again = vx::ReadTextFile(path);
+  EXPECT_EQ(again.Lines, t.Lines);
+  EXPECT_TRUE(vx::Cp1251CanEncode("Ёж №5 «»"));
+  EXPECT_FALSE(vx::Cp1251CanEncode("ä"));
+}
+
 TEST_F(TextFileTest, FixedFormsOfTheDataFiles) {
   const std::string names = Path("Names.dat");
   vx::WriteUtf8Lines(names, {"Preset_1=Мягкий свет"});

@@ -57,7 +57,9 @@ void SetProgramDirForTesting(const std::string& dir) {
 }
 
 std::string ProgramPath(std::string_view relative) {
+  if (relative.find('\0') != std::string_view::npos) return {};
   std::string rel = ToSlashes(relative);
+  if (HasParentComponent(rel)) return {};
   while (!rel.empty() && rel.front() == '/') rel.erase(0, 1);
   const std::string base = ProgramDir();
   return ResolveCaseInsensitive(base + rel, base);

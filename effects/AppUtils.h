@@ -38,8 +38,10 @@ std::string ProgramDir();
 void SetProgramDirForTesting(const std::string& dir);
 
 // A shipped file or folder below the program folder, given relative to it
-// with '/' or '\' ("Data\Textures\All\"): the path under ProgramDir(), its
-// names matched without regard to case (ResolveCaseInsensitive).
+// with '/' or '\' ("Data\Textures\All\", or a line of Favorites.dat after
+// "Data\Presets"): the path under ProgramDir(), its names matched without
+// regard to case (ResolveCaseInsensitive).  A relative path with a ".."
+// component or a NUL byte would leave the folder and gives the empty path.
 std::string ProgramPath(std::string_view relative);
 
 class TUserDataDirError : public std::runtime_error {

@@ -75,6 +75,9 @@ TEST_F(ProgramDirTest, ProgramPathFindsShippedFilesWhateverTheirCase) {
   EXPECT_EQ(vx::ProgramPath("Data\\Images\\Start\\INF.DAT"), dir_ + "Data/Images/Start/inf.dat");
   EXPECT_EQ(vx::ProgramPath("/data/images/"), dir_ + "Data/Images/");
   EXPECT_EQ(vx::ProgramPath("Data/missing.png"), dir_ + "Data/missing.png");
+  EXPECT_EQ(vx::ProgramPath("Data\\Presets" "\\01 Favorites\\a.eff"), dir_ + "Data/Presets/01 Favorites/a.eff");
+  EXPECT_EQ(vx::ProgramPath("Data\\Presets\\..\\..\\secret"), "") << "a data line must not leave the folder";
+  EXPECT_EQ(vx::ProgramPath(std::string("Data/a\0b", 8)), "");
 }
 
 TEST_F(ProgramDirTest, RebuildTexturePathMovesStoredPathsIntoTheProgramFolder) {

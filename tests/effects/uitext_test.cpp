@@ -28,6 +28,7 @@ TEST(UiText, TextsAreStoredByteExact) {
   EXPECT_EQ(std::string(ui::product::kMakerFolder), "Zor Software");
   EXPECT_EQ(std::string(ui::product::kAppKey), "Glimmora");
   EXPECT_EQ(std::string(ui::dialog::kOK), "OK") << "Latin letters, not Cyrillic";
+  EXPECT_EQ(std::string(ui::product::kCopyright).substr(0, 2), "\xC2\xA9");
 }
 
 TEST(UiText, EffectNamesFollowTheKinds) {

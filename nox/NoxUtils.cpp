@@ -317,7 +317,7 @@ float NormalizeAngle(float Angle) {
   if (!std::isfinite(Angle)) return 0;
   float r = std::fmod(Angle, 360.0f);  // exact
   if (r < 0) r += 360.0f;
-  if (r >= 360.0f) r = 0;  // a tiny negative remainder rounds up to 360
+  if (r >= 360.0f || r == 0) r = 0;  // a tiny negative remainder rounds up to 360; no -0
   return r;
 }
 

@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "effects/EffectsManager.h"
+#include "effects/ImageHelpers.h"
+#include "effects/LayerBlend.h"
+#include "support/EngineFakes.h"
+
+using namespace vx;
+using vxtest::TestEffect;
+
+namespace {
+
+TestEffect* AddTest(TEffectsManager& m, int strength, std::function<void(TBitmap32&)> paint = vxtest::InvertColours,
+                    TEffTypes kind = eftNegativeEffect) {
+  auto e = std::make_unique<TestEffect>(kind, std::move(paint));
+  e->MasterAlpha = strength;
+  return static_cast<TestEffect*>(m.AppendEffect(std::move(e)));
+}
+
+// The blend of the system: round((f * a + b * (255 - a)) / 255) per channel.
+uint8_t Mix(int f, int b, int a) { return uint8_t((f * a + b * (255 - a) + 127) / 255); }
+
+TColor32 MixPixel(TColor32 f, TColor32 b, int a) {
+  return Color32(Mix(RedComponent(f), RedComponent(b), a), Mix(GreenComponent(f), GreenComponent(b), a),
+                 Mix(BlueComponent(f), BlueComponent(b), a), 255);
+}
+
+bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
+  return a.SameSize(b) && std::equal(a.Bits(), a.Bits() + a.PixelCount(), b.Bits());
+}
+
+::testing::AssertionResult PixelsAre(const TBitmap32& got, const std::function<TColor32(int, int)>& expected) {
+  for (int y = 0; y < got.Height(); ++y)
+    for (int x = 0; x < got.Width(); ++x)
+      if (got.Pixel(x, y) != expected(x, y))
+        return ::testing::AssertionFailure() << "pixel " << x << "," << y << ": " << std::hex << got.Pixel(x, y)
+                                             << " expected " << expected(x, y);
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+TEST(Pipeline, DisabledAndZeroStrengthLeaveTheImage) {
+  const TBitmap32 src = vxtest::TestPicture(7, 5);
+  TEffectsManager m;
+  EXPECT_FALSE(m.OnPaint(*std::make_unique<TBitmap32>(src)));  // empty stack
+
+  TestEffect* off = AddTest(m, 255);
+  off->Enabled = false;
+  TBitmap32 img = src;
+  EXPECT_FALSE(m.OnPaint(img));
+  EXPECT_TRUE(SamePixels(img, src));
+  EXPECT_EQ(img.DrawMode, TDrawMode::dmBlend);
+
+  TestEffect* zero = AddTest(m, 0);
+  TestEffect* over = AddTest(m, 256);
+  TestEffect* negative = AddTest(m, -5);
+  img = src;
+  EXPECT_TRUE(m.OnPaint(img));  // an enabled effect was met
+  EXPECT_TRUE(SamePixels(img, src));
+  EXPECT_EQ(off->PaintCalls + zero->PaintCalls + over->PaintCalls + negative->PaintCalls, 0);
+}
+
+TEST(Pipeline, EffectStrength) {
+  const TBitmap32 src = vxtest::TestPicture(9, 4);
+  for (int strength : {255, 254, 128, 1}) {
+    TEffectsManager m;
+    AddTest(m, strength);
+    TBitmap32 img = src;
+    EXPECT_TRUE(m.OnPaint(img));
+    EXPECT_TRUE(PixelsAre(img, [&](int x, int y) {
+      const TColor32 s = src.Pixel(x, y);
+      return strength == 255 ? s ^ 0x00FFFFFFu : MixPixel(s ^ 0x00FFFFFFu, s, strength);
+    })) << strength;
+  }
+  // Two effects in order: the second works on the result of the first.
+  TEffectsManager m;
+  AddTest(m, 255, [](TBitmap32& b) { vxtest::FillWith(b, 0xFF204060u); });
+  AddTest(m, 128);
+  TBitmap32 img = src;
+  m.OnPaint(img);
+  EXPECT_TRUE(PixelsAre(img, [&](int, int) { return MixPixel(0xFFDFBF9Fu, 0xFF204060u, 128); }));
+}
+
+TEST(Pipeline, OverallStrengthAndRedrawWithoutEffects) {
+  const TBitmap32 src = vxtest::TestPicture(6, 6);
+  struct Case {
+    int percent, alpha;
+  } cases[] = {{100, 255}, {50, 128}, {30, 76}, {0, 0}, {1, 3}, {150, 255}, {-20, 0}};
+  for (const auto& c : cases) {
+    TEffectsManager m;
+    m.SetAlpha(c.percent);
+    AddTest(m, 255);
+    TBitmap32 img = src;
+    m.OnPaint(img);
+    EXPECT_TRUE(PixelsAre(img, [&](int x, int y) { return MixPixel(src.Pixel(x, y) ^ 0x00FFFFFFu, src.Pixel(x, y), c.alpha); }))
+        << c.percent;
+    EXPECT_EQ(m.RenderImage().MasterAlpha, uint32_t(c.alpha));
+  }
+
+  // A strength change redraws from the kept render: no effect runs again,
+  // and the result equals a full render at that strength.
+  TEffectsManager m;
+  TestEffect* a = AddTest(m, 255);
+  TestEffect* b = AddTest(m, 100, [](TBitmap32& bmp) { vxtest::FillWith(bmp, 0xFF0000FFu); });
+  TBitmap32 img = src;
+  m.OnPaint(img);
+  ASSERT_EQ(a->PaintCalls, 1);
+  ASSERT_EQ(b->PaintCalls, 1);
+  for (int percent : {40, 0, 100, 73}) {
+    m.SetAlpha(percent);
+    TBitmap32 redraw = src;  // the shell restores the preview first
+    m.DrawEffects(redraw);
+    TEffectsManager full;
+    full.SetAlpha(percent);
+    AddTest(full, 255);
+    AddTest(full, 100, [](TBitmap32& bmp) { vxtest::FillWith(bmp, 0xFF0000FFu); });
+    TBitmap32 expected = src;
+    full.OnPaint(expected);
+    EXPECT_TRUE(SamePixels(redraw, expected)) << percent;
+  }
+  EXPECT_EQ(a->PaintCalls, 1);
+  EXPECT_EQ(b->PaintCalls, 1);
+}
+
+TEST(Pipeline, BlendOperation) {
+  const TBitmap32 src = vxtest::TestPicture(8, 5);
+  auto paint = [](TBitmap32& b) {
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x) b.Pixel(x, y) = Color32(uint8_t(x * 30), 200, uint8_t(y * 50), 255);
+  };
+  for (int strength : {255, 100}) {
+    TEffectsManager m;
+    TestEffect* e = AddTest(m, strength, paint);
+    e->BlendingMode = ielMul;
+    TBitmap32 img = src;
+    m.OnPaint(img);
+    // The effect's result laid over the image before it with the operation.
+    TBitmap32 upper = src;
+    paint(upper);
+    TBitmap32 merged = src;
+    MergeLayerInto(merged, upper, ielMul, 255);
+    EXPECT_TRUE(PixelsAre(img, [&](int x, int y) {
+      return strength == 255 ? merged.Pixel(x, y) : MixPixel(merged.Pixel(x, y), src.Pixel(x, y), strength);
+    })) << strength;
+  }
+  // Values outside 1..42 are no blend.
+  TEffectsManager plain;
+  AddTest(plain, 255, paint);
+  TBitmap32 expected = src;
+  plain.OnPaint(expected);
+  for (int mode : {0, 43, -1, 256 + ielMul}) {
+    TEffectsManager m;
+    AddTest(m, 255, paint)->BlendingMode = mode;
+    TBitmap32 img = src;
+    m.OnPaint(img);
+    EXPECT_TRUE(SamePixels(img, expected)) << mode;
+  }
+}
+
+TEST(Pipeline, ResultDrawnWithItsOwnSettings) {
+  const TBitmap32 src = vxtest::TestPicture(5, 5);
+  // Kind 18 applies its strength itself: its result is drawn as it comes.
+  {
+    TEffectsManager m;
+    AddTest(m, 60, [](TBitmap32& b) { vxtest::FillWith(b, 0xFF112233u); b.DrawMode = TDrawMode::dmOpaque; },
+            eftNewCoolMaskEffect);
+    TBitmap32 img = src;
+    m.OnPaint(img);
+    EXPECT_TRUE(PixelsAre(img, [](int, int) { return 0xFF112233u; }));
+  }
+  // At full strength a translucent result drawn in blend mode lets the render show through.
+  {
+    TEffectsManager m;
+    AddTest(m, 255, [](TBitmap32& b) { vxtest::FillWith(b, 0x00FFFFFFu); b.DrawMode = TDrawMode::dmBlend; });
+    TBitmap32 img = src;
+    m.OnPaint(img);
+    EXPECT_TRUE(SamePixels(img, src));
+  }
+  // ... while an effect that leaves the input's opaque draw mode replaces the render.
+  {
+    TEffectsManager m;
+    AddTest(m, 255, [](TBitmap32& b) { vxtest::FillWith(b, 0x00FFFFFFu); });
+    TBitmap32 img = src;
+    m.OnPaint(img);
+    EXPECT_TRUE(PixelsAre(img, [](int, int) { return 0xFFFFFFFFu; }));  // alpha reset by the final draw
+  }
+}
+
+TEST(Pipeline, EffectRectLimitsTheChange) {
+  const TBitmap32 src = vxtest::TestPicture(10, 8);
+  TEffectsManager m;
+  m.SetEffectRect(TRect{2, 1, 6, 4});
+  AddTest(m, 255);
+  TBitmap32 img = src;
+  m.OnPaint(img);
+  EXPECT_TRUE(PixelsAre(img, [&](int x, int y) {
+    const bool inside = x >= 2 && x < 6 && y >= 1 && y < 4;
+    return inside ? src.Pixel(x, y) ^ 0x00FFFFFFu : src.Pixel(x, y);
+  }));
+}
+
+TEST(Pipeline, FrameTurnedToTheImage) {
+  vxtest::TempDir dir;
+  auto frameFile = [&](int w, int h) {
+    TBitmap32 f = vxtest::TestPicture(w, h);
+    const std::string path = dir.File("frame" + std::to_string(w) + "x" + std::to_string(h) + ".png");
+    EXPECT_TRUE(SaveBitmap32ToFile(&f, path));
+    return std::make_pair(path, f);
+  };
+  struct Case {
+    int imgW, imgH, frameW, frameH;
+    bool turned;
+  } cases[] = {
+      {4, 2, 2, 4, true},   // landscape photo, portrait frame
+      {3, 3, 3, 1, true},   // square photo counts as upright: landscape frame turned
+      {2, 4, 4, 2, true},   // portrait photo, landscape frame
+      {4, 2, 4, 2, false},  // same orientation
+      {2, 4, 2, 4, false},
+      {3, 3, 3, 3, false},  // square frame never turned
+      {4, 4, 4, 4, false},
+  };
+  for (const auto& c : cases) {
+    auto [path, frame] = frameFile(c.frameW, c.frameH);
+    TBitmap32 shown = frame;
+    if (c.turned) shown.Rotate90();
+    TEffectsManager m;
+    m.BorderImagePath = path;
+    TBitmap32 img(c.imgW, c.imgH);
+    img.Clear(0xFF000000u);
+    m.OnPaint(img);
+    if (shown.Width() == c.imgW && shown.Height() == c.imgH) {
+      EXPECT_TRUE(SamePixels(img, shown)) << c.imgW << "x" << c.imgH << " frame " << c.frameW << "x" << c.frameH;
+    } else {
+      // Stretched: the frame covers the whole image; compare with the same stretch.
+      TBitmap32 expected(c.imgW, c.imgH);
+      expected.Clear(0xFF000000u);
+      shown.Resampler = TResamplerKind::rkLinear;
+      shown.DrawMode = TDrawMode::dmBlend;
+      expected.Draw(expected.BoundsRect(), shown.BoundsRect(), shown);
+      EXPECT_TRUE(SamePixels(img, expected)) << c.imgW << "x" << c.imgH << " frame " << c.frameW << "x" << c.frameH;
+    }
+  }
+}
+
+TEST(Pipeline, MissingFrameFailsAfterTheEffects) {
+  TEffectsManager m;
+  m.BorderImagePath = "/nonexistent/рамка.png";
+  AddTest(m, 255);
+  const TBitmap32 src = vxtest::TestPicture(3, 3);
+  TBitmap32 img = src;
+  try {
+    m.OnPaint(img);
+    FAIL() << "no failure";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "Не найден используемый файл: /nonexistent/рамка.png");
+  }
+  EXPECT_TRUE(PixelsAre(img, [&](int x, int y) { return src.Pixel(x, y) ^ 0x00FFFFFFu; }));
+  EXPECT_FALSE(m.Busy());  // the render guard is released by the failure
+}
+
+TEST(Pipeline, PreviewRenders) {
+  vxtest::TempDir dir;
+  TEffectsManager m;
+  TBitmap32 out;
+  m.GetPreview(out, -1, -1);  // no photo
+  EXPECT_TRUE(out.Empty());
+  EXPECT_FALSE(m.SavePreview(dir.File("none.png"), -1, -1));
+
+  vxtest::FakeMainWindow mw;
+  mw.Photo.SetSize(300, 200);
+  mw.Photo.Clear(0xFF102030u);
+  AddTest(m, 255);
+  m.GetPreview(out, -1, -1);
+  EXPECT_EQ(out.Width(), 160);
+  EXPECT_EQ(out.Height(), 107);
+  EXPECT_EQ(out.Pixel(80, 50), 0xFFEFDFCFu);
+  m.GetPreview(out, 30, 60);
+  EXPECT_EQ(out.Width(), 30);
+  EXPECT_EQ(out.Height(), 20);
+
+  EXPECT_TRUE(m.SavePreview(dir.File("p.png"), -1, -1));
+  TBitmap32 back;
+  std::string error;
+  LoadPictureToBitmap32(&back, dir.File("p.png"), 0, 0, error);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(back.Width(), 160);
+  EXPECT_EQ(back.Height(), 107);
+  EXPECT_FALSE(m.SavePreview(dir.File("no/such/dir/p.png"), -1, -1));  // a failed write is reported
+}
+
+TEST(Pipeline, SaveInProgressKeepsTheWindowAliveButTheStackFixed) {
+  vxtest::FakeMainWindow mw;
+  TEffectsManager m;
+  AddTest(m, 255);
+  AddTest(m, 0);
+  AddTest(m, 255)->Enabled = false;
+  int nestedResult = -1;
+  bool secondSave = true;
+  mw.OnProcessMessages = [&]() {
+    // What a GUI event could try while the full-size render runs.
+    m.DeleteEffect(0);
+    m.Clear();
+    m.CreateEffByType(eftBlurEffect);
+    secondSave = m.TryBeginSave();
+    TBitmap32 other(2, 2);
+    nestedResult = m.OnPaint(other) ? 1 : 0;
+  };
+  ASSERT_TRUE(m.TryBeginSave());
+  TBitmap32 img = vxtest::TestPicture(4, 4);
+  EXPECT_TRUE(m.OnPaint(img));
+  m.EndSave();
+  EXPECT_EQ(mw.ProcessMessagesCalls, 2);  // before each enabled effect
+  EXPECT_EQ(m.EffectsCount(), 3);
+  EXPECT_FALSE(secondSave);
+  EXPECT_EQ(nestedResult, 0);
+
+  // Without a save no messages are processed.
+  m.OnPaint(img);
+  EXPECT_EQ(mw.ProcessMessagesCalls, 2);
+}

@@ -1,0 +1,300 @@
+#include "effects/ImageHelpers.h"
+
+#include <system_error>
+
+#include "platform/ImageProc.h"
+#include "platform/PictureFile.h"
+#include "platform/Rounding.h"
+#include "platform/ThreadPool.h"
+
+namespace vx {
+
+std::string FileNameWithoutExt(std::string_view path) {
+  size_t slash = path.find_last_of("/\\");
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos) name = name.substr(0, dot);
+  return std::string(name);
+}
+
+void FitRectToAspect(const TRect& r, int w, int h, TRect& out, int vAlign, int hAlign) {
+  if (w < 1 || h < 1) {
+    out = r;
+    return;
+  }
+  const int rw = r.Width(), rh = r.Height();
+  const double a = double(w) / double(h);
+  // rw / rh with a zero height is +inf (or NaN for 0 / 0): never below a.
+  const bool wider = rh > 0 && a > double(rw) / double(rh);
+  int ow, oh, left, top;
+  if (wider) {
+    ow = rw;
+    oh = RoundHalfEven(rw / a);
+    left = r.Left;
+    top = RoundHalfEven((rh - oh) / 2.0 + r.Top);
+  } else {
+    ow = RoundHalfEven(double(rh) * w / h);
+    oh = rh;
+    left = RoundHalfEven(r.Left + (rw - ow) / 2.0);
+    top = r.Top;
+  }
+  if (hAlign == kAlignStart) left = r.Left;
+  else if (hAlign == kAlignEnd) left = r.Right - ow;
+  if (vAlign == kAlignStart) top = r.Top;
+  else if (vAlign == kAlignEnd) top = r.Bottom - oh;
+  out = TRect{left, top, left + ow, top + oh};
+}
+
+TRect FitRectToAspect(const TRect& r, int w, int h, int vAlign, int hAlign) {
+  TRect out;
+  FitRectToAspect(r, w, h, out, vAlign, hAlign);
+  return out;
+}
+
+void FitFloatRectToAspect(const TFloatRect& r, double w, double h, TFloatRect& out, int vAlign, int hAlign) {
+  if (w < 1 || h < 1) {
+    out = r;
+    return;
+  }
+  const double rw = r.Width(), rh = r.Height();
+  const double a = w / h;
+  const bool wider = rh > 0 && a > rw / rh;
+  double ow, oh, left, top;
+  if (wider) {
+    ow = rw;
+    oh = rw / a;
+    left = r.Left;
+    top = (rh - oh) / 2.0 + r.Top;
+  } else {
+    ow = rh * w / h;
+    oh = rh;
+    left = r.Left + (rw - ow) / 2.0;
+    top = r.Top;
+  }
+  if (hAlign == kAlignStart) left = r.Left;
+  else if (hAlign == kAlignEnd) left = r.Right - ow;
+  if (vAlign == kAlignStart) top = r.Top;
+  else if (vAlign == kAlignEnd) top = r.Bottom - oh;
+  out = TFloatRect{left, top, left + ow, top + oh};
+}
+
+void CenterRectToAspect(const TRect& r, int w, int h, TRect& out) {
+  if (w < 1 || h < 1) {
+    out = r;
+    return;
+  }
+  const int rw = r.Width(), rh = r.Height();
+  const double a = double(w) / double(h);
+  // A zero height makes rw / rh infinite (or NaN): the second branch.
+  const bool wider = rh > 0 && a >= double(rw) / double(rh);
+  if (wider) {
+    int ow = RoundHalfEven(rh * a);
+    int left = RoundHalfEven(r.Left + (rw - ow) / 2.0);
+    out = TRect{left, r.Top, left + ow, r.Bottom};
+  } else {
+    int oh = RoundHalfEven(rw / a);
+    int top = RoundHalfEven(r.Top + (rh - oh) / 2.0);
+    out = TRect{r.Left, top, r.Right, top + oh};
+  }
+}
+
+TRect CenterRectToAspect(const TRect& r, int w, int h) {
+  TRect out;
+  CenterRectToAspect(r, w, h, out);
+  return out;
+}
+
+// ------------------------------------------------------------ conversions
+
+void Bitmap32ToIEBitmap(const TBitmap32* src, TIEBitmap* dst) {
+  if (!src || !dst) return;
+  const int w = src->Width(), h = src->Height();
+  const int dx = dst->DpiX, dy = dst->DpiY;
+  dst->Allocate(w, h, TIEPixelFormat::ie24RGB);
+  dst->DpiX = dx;
+  dst->DpiY = dy;
+  if (w <= 0 || h <= 0) return;
+  dst->EnsureAlpha();
+  ParallelFor(0, h, 64, [&](int lo, int hi) {
+    for (int y = lo; y < hi; ++y) {
+      const TColor32* s = src->ScanLine(y);
+      uint8_t* o = dst->ScanLine(y);
+      uint8_t* a = dst->AlphaLine(y);
+      for (int x = 0; x < w; ++x) {
+        const TColor32 c = s[x];
+        o[3 * x] = uint8_t(c);
+        o[3 * x + 1] = uint8_t(c >> 8);
+        o[3 * x + 2] = uint8_t(c >> 16);
+        a[x] = uint8_t(c >> 24);
+      }
+    }
+  });
+}
+
+TIEBitmap Bitmap32ToIEBitmap(const TBitmap32& src) {
+  TIEBitmap out;
+  Bitmap32ToIEBitmap(&src, &out);
+  return out;
+}
+
+void IEBitmapToBitmap32(const TIEBitmap* src, TBitmap32* dst) {
+  if (!src || !dst) return;
+  const int w = src->Width(), h = src->Height();
+  dst->SetSize(w, h);
+  if (w <= 0 || h <= 0) return;
+  const bool alpha = src->HasAlphaChannel();
+  const bool grey = src->PixelFormat() == TIEPixelFormat::ie8g;
+  ParallelFor(0, h, 64, [&](int lo, int hi) {
+    for (int y = lo; y < hi; ++y) {
+      const uint8_t* s = src->ScanLine(y);
+      const uint8_t* a = alpha ? src->AlphaLine(y) : nullptr;
+      TColor32* o = dst->ScanLine(y);
+      if (grey) {
+        for (int x = 0; x < w; ++x) {
+          const TColor32 g = s[x];
+          o[x] = (TColor32(a ? a[x] : 255) << 24) | (g << 16) | (g << 8) | g;
+        }
+      } else if (a) {
+        for (int x = 0; x < w; ++x)
+          o[x] = (TColor32(a[x]) << 24) | (TColor32(s[3 * x + 2]) << 16) | (TColor32(s[3 * x + 1]) << 8) |
+                 TColor32(s[3 * x]);
+      } else {
+        for (int x = 0; x < w; ++x)
+          o[x] = 0xFF000000u | (TColor32(s[3 * x + 2]) << 16) | (TColor32(s[3 * x + 1]) << 8) | TColor32(s[3 * x]);
+      }
+    }
+  });
+}
+
+// ---------------------------------------------------------------- loading
+
+namespace {
+
+void TakeResult(TBitmap32* bmp, PictureReadResult& r, std::string& error) {
+  if (!r.Ok()) {
+    if (r.FormatUnknown) {
+      error = kLoadErrInvalidFormat;
+      bmp->DrawMode = TDrawMode::dmBlend;
+    } else {
+      error = std::string(kLoadErrPrefix) + r.Error;
+    }
+    return;
+  }
+  if (r.Bitmap.Empty()) {
+    error = kLoadErrInvalidFormat;
+  } else {
+    IEBitmapToBitmap32(&r.Bitmap, bmp);
+  }
+  bmp->DrawMode = TDrawMode::dmBlend;
+}
+
+}  // namespace
+
+void LoadPictureToBitmap32(TBitmap32* bmp, const std::filesystem::path& fileName, int widthHint, int heightHint,
+                           std::string& error) {
+  error.clear();
+  if (!bmp) {
+    error = kLoadErrNilBitmap;
+    return;
+  }
+  std::error_code ec;
+  if (fileName.empty() || !std::filesystem::exists(fileName, ec)) {
+    error = kLoadErrFileNotFound;
+    return;
+  }
+  bmp->SetSize(0, 0);
+  try {
+    PictureReadResult r = ReadPictureFile(fileName, widthHint, heightHint);
+    TakeResult(bmp, r, error);
+  } catch (const std::exception& e) {
+    error = std::string(kLoadErrPrefix) + e.what();
+  }
+}
+
+void LoadPictureToBitmap32(TBitmap32* bmp, const uint8_t* data, size_t size, int widthHint, int heightHint,
+                           std::string& error) {
+  error.clear();
+  if (!bmp) {
+    error = kLoadErrNilBitmap;
+    return;
+  }
+  if (!data || size == 0) {
+    error = kLoadErrFileNotFound;
+    return;
+  }
+  bmp->SetSize(0, 0);
+  try {
+    PictureReadHints hints;
+    hints.Width = widthHint;
+    hints.Height = heightHint;
+    PictureReadResult r = ReadPictureMemory(data, size, hints);
+    TakeResult(bmp, r, error);
+  } catch (const std::exception& e) {
+    error = std::string(kLoadErrPrefix) + e.what();
+  }
+}
+
+bool SaveBitmap32ToFile(const TBitmap32* bmp, const std::filesystem::path& fileName, int dpi) {
+  if (!bmp || bmp->Empty()) return false;
+  try {
+    TIEBitmap ie = Bitmap32ToIEBitmap(*bmp);
+    return WritePictureFile(ie, fileName, dpi == -1 ? -1 : dpi);
+  } catch (...) {
+    return false;
+  }
+}
+
+// --------------------------------------------------------------- resizing
+
+bool ResizeBitmap32(TBitmap32* bmp, int w, int h, bool keepAspect) {
+  if (!bmp) return false;
+  if (bmp->Width() == w && bmp->Height() == h) return true;
+  TBitmap32 copy(*bmp);
+  copy.Resampler = TResamplerKind::rkLinear;
+  if (keepAspect) {
+    TRect fit = FitRectToAspect(TRect{0, 0, w, h}, copy.Width(), copy.Height(), kAlignCenter, kAlignCenter);
+    w = fit.Width();
+    h = fit.Height();
+  }
+  bmp->SetSize(w, h);
+  if (!copy.Empty() && !bmp->Empty()) bmp->Draw(bmp->BoundsRect(), copy.BoundsRect(), copy);
+  return true;
+}
+
+bool ResizeBitmap32(const TBitmap32* src, TBitmap32* dst, int w, bool keepAspect, int h) {
+  if (!src || !dst) return false;
+  if (src == dst) return ResizeBitmap32(dst, w, h, keepAspect);
+  if (src->Width() == w && src->Height() == h) {
+    dst->Assign(*src);
+    return true;
+  }
+  if (keepAspect) {
+    TRect fit = FitRectToAspect(TRect{0, 0, w, h}, src->Width(), src->Height(), kAlignCenter, kAlignCenter);
+    w = fit.Width();
+    h = fit.Height();
+  }
+  dst->Resampler = src->Resampler;
+  dst->SetSize(w, h);
+  dst->Clear(0);
+  if (!src->Empty() && !dst->Empty()) dst->Draw(dst->BoundsRect(), src->BoundsRect(), *src);
+  return true;
+}
+
+// -------------------------------------------------------------- correction
+
+void AdjustBCS32(TBitmap32* bmp, int brightness, int contrast, int saturation) {
+  if (!bmp || bmp->Empty()) return;
+  try {
+    TIEBitmap ie = Bitmap32ToIEBitmap(*bmp);
+    TImageEnProc proc(&ie);
+    proc.AdjustBrightnessContrastSaturation(brightness, contrast, saturation);
+    TBitmap32 result;
+    IEBitmapToBitmap32(&ie, &result);
+    if (result.SameSize(*bmp)) std::memcpy(bmp->Bits(), result.Bits(), bmp->PixelCount() * sizeof(TColor32));
+  } catch (...) {
+    // The bitmap keeps what it had.
+  }
+  bmp->DrawMode = TDrawMode::dmBlend;
+}
+
+}  // namespace vx

@@ -1,0 +1,254 @@
+// TIFF through libtiff, on memory streams, with per-handle error handlers
+// and a memory ceiling.
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+#include <tiffio.h>
+
+#include "platform/Rounding.h"
+#include "platform/codecs/Codecs.h"
+
+namespace vx::codecs {
+namespace {
+
+struct MemStream {
+  const uint8_t* rdata = nullptr;
+  std::vector<uint8_t>* wdata = nullptr;
+  size_t size = 0;
+  size_t pos = 0;
+  char msg[256] = {0};
+};
+
+tmsize_t ReadProc(thandle_t h, void* buf, tmsize_t len) {
+  auto* s = static_cast<MemStream*>(h);
+  if (len < 0) return -1;
+  size_t avail = s->pos < s->size ? s->size - s->pos : 0;
+  size_t k = std::min(avail, size_t(len));
+  const uint8_t* src = s->rdata ? s->rdata : s->wdata->data();
+  if (k) std::memcpy(buf, src + s->pos, k);
+  s->pos += k;
+  return tmsize_t(k);
+}
+
+tmsize_t WriteProc(thandle_t h, void* buf, tmsize_t len) {
+  auto* s = static_cast<MemStream*>(h);
+  if (!s->wdata || len < 0) return -1;
+  size_t end = s->pos + size_t(len);
+  try {
+    if (end > s->wdata->size()) s->wdata->resize(end);
+  } catch (...) {
+    return -1;
+  }
+  if (len) std::memcpy(s->wdata->data() + s->pos, buf, size_t(len));
+  s->pos = end;
+  s->size = std::max(s->size, end);
+  return len;
+}
+
+toff_t SeekProc(thandle_t h, toff_t off, int whence) {
+  auto* s = static_cast<MemStream*>(h);
+  uint64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? s->pos : s->size;
+  uint64_t np = base + off;  // negative offsets wrap: checked below
+  if (whence != SEEK_SET && int64_t(off) < 0) {
+    if (uint64_t(-int64_t(off)) > base) return toff_t(-1);
+    np = base - uint64_t(-int64_t(off));
+  }
+  if (np > (uint64_t(1) << 40)) return toff_t(-1);
+  s->pos = size_t(np);
+  return np;
+}
+
+int CloseProc(thandle_t) { return 0; }
+toff_t SizeProc(thandle_t h) { return static_cast<MemStream*>(h)->size; }
+int MapProc(thandle_t, void**, toff_t*) { return 0; }
+void UnmapProc(thandle_t, void*, toff_t) {}
+
+int OnError(TIFF*, void* user, const char*, const char* fmt, va_list ap) {
+  auto* s = static_cast<MemStream*>(user);
+  if (!s->msg[0]) std::vsnprintf(s->msg, sizeof s->msg, fmt, ap);
+  return 1;
+}
+int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+TIFF* Open(MemStream& s, const char* mode) {
+  TIFFOpenOptions* o = TIFFOpenOptionsAlloc();
+  TIFFOpenOptionsSetMaxSingleMemAlloc(o, tmsize_t(kMaxPictureBytes));
+  TIFFOpenOptionsSetErrorHandlerExtR(o, OnError, &s);
+  TIFFOpenOptionsSetWarningHandlerExtR(o, OnWarning, &s);
+  TIFF* t = TIFFClientOpenExt("memory", mode, &s, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
+                              UnmapProc, o);
+  TIFFOpenOptionsFree(o);
+  return t;
+}
+
+struct TiffCloser {
+  TIFF* t;
+  ~TiffCloser() {
+    if (t) TIFFClose(t);
+  }
+};
+
+std::string Why(const MemStream& s, const char* fallback) { return s.msg[0] ? std::string(s.msg) : fallback; }
+
+int ResolutionDpi(TIFF* t, ttag_t tag) {
+  float res = 0;
+  uint16_t unit = RESUNIT_INCH;
+  if (!TIFFGetField(t, tag, &res) || !(res > 0) || !(res < 1e6f)) return 0;
+  TIFFGetFieldDefaulted(t, TIFFTAG_RESOLUTIONUNIT, &unit);
+  if (unit == RESUNIT_CENTIMETER) return RoundHalfEven(res * 2.54);
+  if (unit == RESUNIT_INCH) return RoundHalfEven(res);
+  return 0;
+}
+
+}  // namespace
+
+TIEBitmap DecodeTiff(const uint8_t* d, size_t n) {
+  MemStream s;
+  s.rdata = d;
+  s.size = n;
+  TiffCloser tc{Open(s, "rm")};
+  if (!tc.t) Fail(Why(s, "Invalid TIFF file"));
+  TIFF* t = tc.t;
+  uint32_t w = 0, h = 0;
+  TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
+  TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
+  CheckPictureSize(w, h);
+  uint16_t extra = 0;
+  uint16_t* extraTypes = nullptr;
+  bool alpha = false, assoc = false;
+  if (TIFFGetField(t, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes) && extra > 0 && extraTypes) {
+    alpha = extraTypes[0] == EXTRASAMPLE_ASSOCALPHA || extraTypes[0] == EXTRASAMPLE_UNASSALPHA;
+    assoc = extraTypes[0] == EXTRASAMPLE_ASSOCALPHA;
+  }
+  uint16_t spp = 1, photometric = PHOTOMETRIC_RGB, bps = 1, planar = PLANARCONFIG_CONTIG,
+           orientation = ORIENTATION_TOPLEFT;
+  TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &spp);
+  TIFFGetFieldDefaulted(t, TIFFTAG_PHOTOMETRIC, &photometric);
+  TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bps);
+  TIFFGetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &planar);
+  TIFFGetFieldDefaulted(t, TIFFTAG_ORIENTATION, &orientation);
+  bool grey = (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) && spp <= 2;
+  TIEBitmap out(int(w), int(h), grey ? TIEPixelFormat::ie8g : TIEPixelFormat::ie24RGB);
+  if (alpha) out.EnsureAlpha();
+  const int cc = grey ? 1 : 3;
+
+  // 8-bit RGB or grey in strips, top row first: read the samples as they
+  // are (the RGBA interface would premultiply unassociated alpha).
+  const bool direct = bps == 8 && planar == PLANARCONFIG_CONTIG && !TIFFIsTiled(t) &&
+                      orientation == ORIENTATION_TOPLEFT &&
+                      ((photometric == PHOTOMETRIC_RGB && (spp == 3 || spp == 4)) ||
+                       (photometric == PHOTOMETRIC_MINISBLACK && (spp == 1 || spp == 2))) &&
+                      TIFFScanlineSize(t) == tmsize_t(w) * spp;
+  if (direct) {
+    std::vector<uint8_t> row(size_t(w) * spp);
+    for (uint32_t y = 0; y < h; ++y) {
+      if (TIFFReadScanline(t, row.data(), y, 0) < 0) Fail(Why(s, "Invalid TIFF data"));
+      uint8_t* o = out.ScanLine(int(y));
+      uint8_t* a = alpha ? out.AlphaLine(int(y)) : nullptr;
+      for (uint32_t x = 0; x < w; ++x) {
+        const uint8_t* p = &row[size_t(x) * spp];
+        unsigned A = spp > unsigned(cc) ? p[cc] : 255;
+        unsigned c[3] = {p[0], cc == 3 ? p[1] : 0u, cc == 3 ? p[2] : 0u};
+        if (assoc && A > 0 && A < 255)
+          for (unsigned& v : c) v = std::min(255u, (v * 255 + A / 2) / A);
+        if (grey) {
+          o[x] = uint8_t(c[0]);
+        } else {
+          o[3 * x] = uint8_t(c[2]);
+          o[3 * x + 1] = uint8_t(c[1]);
+          o[3 * x + 2] = uint8_t(c[0]);
+        }
+        if (a) a[x] = uint8_t(A);
+      }
+    }
+  } else {
+    char emsg[1024] = {0};
+    if (!TIFFRGBAImageOK(t, emsg)) Fail(emsg[0] ? std::string(emsg) : std::string("Unsupported TIFF layout"));
+    std::vector<uint32_t> rgba(size_t(w) * h);
+    if (!TIFFReadRGBAImageOriented(t, w, h, rgba.data(), ORIENTATION_TOPLEFT, 0))
+      Fail(Why(s, "Invalid TIFF data"));
+    for (uint32_t y = 0; y < h; ++y) {
+      const uint32_t* src = rgba.data() + size_t(y) * w;
+      uint8_t* o = out.ScanLine(int(y));
+      uint8_t* a = alpha ? out.AlphaLine(int(y)) : nullptr;
+      for (uint32_t x = 0; x < w; ++x) {
+        uint32_t p = src[x];
+        unsigned R = TIFFGetR(p), G = TIFFGetG(p), B = TIFFGetB(p), A = TIFFGetA(p);
+        // This interface hands both kinds of alpha back premultiplied.
+        if (alpha && A > 0 && A < 255) {
+          R = std::min(255u, (R * 255 + A / 2) / A);
+          G = std::min(255u, (G * 255 + A / 2) / A);
+          B = std::min(255u, (B * 255 + A / 2) / A);
+        }
+        if (grey) {
+          o[x] = uint8_t(R);
+        } else {
+          o[3 * x] = uint8_t(B);
+          o[3 * x + 1] = uint8_t(G);
+          o[3 * x + 2] = uint8_t(R);
+        }
+        if (a) a[x] = uint8_t(A);
+      }
+    }
+  }
+  out.DpiX = ResolutionDpi(t, TIFFTAG_XRESOLUTION);
+  out.DpiY = ResolutionDpi(t, TIFFTAG_YRESOLUTION);
+  return out;
+}
+
+std::vector<uint8_t> EncodeTiff(const TIEBitmap& b, int dpi) {
+  std::vector<uint8_t> data;
+  MemStream s;
+  s.wdata = &data;
+  TIFF* t = Open(s, "w");
+  if (!t) Fail(Why(s, "TIFF encoding error"));
+  TiffCloser tc{t};
+  const bool grey = b.PixelFormat() == TIEPixelFormat::ie8g;
+  const bool alpha = HasTransparency(b);
+  const int cc = grey ? 1 : 3;
+  const int spp = cc + (alpha ? 1 : 0);
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(b.Width()));
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(b.Height()));
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, spp);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, grey ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+  TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+  TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+  if (alpha) {
+    uint16_t es[1] = {EXTRASAMPLE_UNASSALPHA};
+    TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, es);
+  }
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+  if (dpi > 0) {
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, float(dpi));
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, float(dpi));
+    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+  }
+  std::vector<uint8_t> row(size_t(b.Width()) * spp);
+  for (int y = 0; y < b.Height(); ++y) {
+    const uint8_t* src = b.ScanLine(y);
+    const uint8_t* a = alpha ? b.AlphaLine(y) : nullptr;
+    for (int x = 0; x < b.Width(); ++x) {
+      uint8_t* o = &row[size_t(x) * spp];
+      if (grey) {
+        o[0] = src[x];
+      } else {
+        o[0] = src[3 * x + 2];
+        o[1] = src[3 * x + 1];
+        o[2] = src[3 * x];
+      }
+      if (a) o[cc] = a[x];
+    }
+    if (TIFFWriteScanline(t, row.data(), uint32_t(y), 0) < 0) Fail(Why(s, "TIFF encoding error"));
+  }
+  if (!TIFFWriteDirectory(t)) Fail(Why(s, "TIFF encoding error"));
+  tc.t = nullptr;
+  TIFFClose(t);
+  data.resize(s.size);
+  return data;
+}
+
+}  // namespace vx::codecs

@@ -1,0 +1,699 @@
+// Picture files: every reader on fixtures, round trips through every writer,
+// JPEG scaled decoding and EXIF orientation, and hostile input.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/PictureFile.h"
+#include "platform/codecs/Codecs.h"
+
+namespace fs = std::filesystem;
+using namespace vx;
+
+namespace {
+
+fs::path DataDir() { return fs::path(VELVIX_SOURCE_DIR) / "tests" / "data" / "pictures"; }
+
+fs::path TmpDir() {
+  fs::path p = fs::path(VELVIX_TEST_TMP) / "picture";
+  fs::create_directories(p);
+  return p;
+}
+
+std::vector<uint8_t> ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Colour (B, G, R or grey) and alpha of one pixel.
+struct Px {
+  int b, g, r, a;
+};
+Px At(const TIEBitmap& bmp, int x, int y) {
+  const uint8_t* s = bmp.ScanLine(y);
+  if (bmp.PixelFormat() == TIEPixelFormat::ie8g) return {s[x], s[x], s[x], bmp.AlphaAt(x, y)};
+  return {s[3 * x], s[3 * x + 1], s[3 * x + 2], bmp.AlphaAt(x, y)};
+}
+int MaxColourDiff(const Px& p, const Px& q) {
+  return std::max({std::abs(p.b - q.b), std::abs(p.g - q.g), std::abs(p.r - q.r)});
+}
+
+// A smooth 24-bit picture with an alpha ramp.
+TIEBitmap Smooth(int w, int h, bool alpha) {
+  TIEBitmap b(w, h);
+  if (alpha) b.EnsureAlpha();
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = b.ScanLine(y) + 3 * x;
+      p[0] = uint8_t(x * 255 / std::max(1, w - 1));
+      p[1] = uint8_t(y * 255 / std::max(1, h - 1));
+      p[2] = uint8_t(128 + (x - y) / 4);
+      if (alpha) b.AlphaLine(y)[x] = uint8_t((x + y) % 3 == 0 ? 0 : 60 + (x * 7 + y * 3) % 196);
+    }
+  return b;
+}
+
+TIEBitmap Reference(bool alpha) {
+  PictureReadResult r = ReadPictureFile(DataDir() / (alpha ? "ref_rgba.png" : "ref_rgb.png"));
+  EXPECT_TRUE(r.Ok()) << r.Error;
+  return r.Bitmap;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- readers
+
+struct FixtureCase {
+  const char* file;
+  PictureFormat format;
+  bool alpha;      // the fixture carries the reference's transparency
+  int tolerance;   // colour difference allowed (lossy formats)
+};
+
+class PictureFixtureTest : public ::testing::TestWithParam<FixtureCase> {};
+
+TEST_P(PictureFixtureTest, ReadsLikeTheReference) {
+  const FixtureCase& c = GetParam();
+  PictureReadResult r = ReadPictureFile(DataDir() / c.file);
+  ASSERT_TRUE(r.Ok()) << c.file << ": " << r.Error;
+  EXPECT_EQ(r.Format, c.format);
+  TIEBitmap ref = Reference(c.alpha);
+  ASSERT_EQ(r.Bitmap.Width(), ref.Width());
+  ASSERT_EQ(r.Bitmap.Height(), ref.Height());
+  for (int y = 0; y < ref.Height(); ++y)
+    for (int x = 0; x < ref.Width(); ++x) {
+      Px want = At(ref, x, y), got = At(r.Bitmap, x, y);
+      if (c.alpha) {
+        EXPECT_NEAR(got.a, want.a, 1) << c.file << " alpha at " << x << "," << y;
+        if (want.a != 255) continue;  // colour under transparency is the writer's choice
+      } else {
+        EXPECT_EQ(got.a, 255);
+      }
+      EXPECT_LE(MaxColourDiff(got, want), c.tolerance) << c.file << " at " << x << "," << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, PictureFixtureTest,
+    ::testing::Values(FixtureCase{"ref_rgba.png", PictureFormat::Png, true, 0},
+                      FixtureCase{"rgb.pcx", PictureFormat::Pcx, false, 0},
+                      FixtureCase{"pal8.pcx", PictureFormat::Pcx, false, 0},
+                      FixtureCase{"rgb.dcx", PictureFormat::Dcx, false, 0},
+                      FixtureCase{"rgba.ico", PictureFormat::Ico, true, 0},
+                      FixtureCase{"rgba.cur", PictureFormat::Cur, true, 0},
+                      FixtureCase{"rgba.psd", PictureFormat::Psd, true, 0},
+                      FixtureCase{"rgb_rle.psd", PictureFormat::Psd, false, 0},
+                      FixtureCase{"rgb.jp2", PictureFormat::Jp2, false, 0},
+                      FixtureCase{"rgb.j2k", PictureFormat::J2k, false, 0}),
+    [](const auto& info) {
+      std::string s = info.param.file;
+      std::replace(s.begin(), s.end(), '.', '_');
+      return s;
+    });
+
+// Small formats built byte by byte, so the expected pixels are known.
+TEST(PictureSmallFormats, PortableAnyMapsAllSixKinds) {
+  struct Case {
+    std::string bytes;
+    bool grey;
+    std::vector<int> want;  // R, G, B (or grey) per pixel, 2 x 1 pixels
+  };
+  const std::vector<Case> cases = {
+      {"P1\n# c\n2 1\n0 1\n", true, {255, 0}},
+      {"P1 2 1 01", true, {255, 0}},
+      {"P2 2 1 15 0 15", true, {0, 255}},
+      {"P3\n2 1\n255\n1 2 3  250 251 252\n", false, {1, 2, 3, 250, 251, 252}},
+      {std::string("P4\n2 1\n") + char(0x40), true, {255, 0}},
+      {std::string("P5 2 1 255\n") + char(7) + char(200), true, {7, 200}},
+      {std::string("P5 2 1 65535\n") + char(0xFF) + char(0xFF) + char(0x80) + char(0x00), true, {255, 128}},
+      {std::string("P6 2 1 255\n") + "\x01\x02\x03\xFA\xFB\xFC", false, {1, 2, 3, 250, 251, 252}},
+  };
+  for (const Case& c : cases) {
+    PictureReadResult r = ReadPictureMemory(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size());
+    ASSERT_TRUE(r.Ok()) << c.bytes << ": " << r.Error;
+    EXPECT_EQ(r.Format, PictureFormat::Pnm);
+    ASSERT_EQ(r.Bitmap.Width(), 2);
+    ASSERT_EQ(r.Bitmap.Height(), 1);
+    for (int x = 0; x < 2; ++x) {
+      Px p = At(r.Bitmap, x, 0);
+      if (c.grey) {
+        EXPECT_EQ(p.r, c.want[size_t(x)]) << c.bytes;
+      } else {
+        EXPECT_EQ(p.r, c.want[size_t(3 * x)]) << c.bytes;
+        EXPECT_EQ(p.g, c.want[size_t(3 * x + 1)]) << c.bytes;
+        EXPECT_EQ(p.b, c.want[size_t(3 * x + 2)]) << c.bytes;
+      }
+    }
+  }
+}
+
+TEST(PictureSmallFormats, WirelessBitmapByContentAndByExtension) {
+  // 10 x 2: type 0, header 0, width 10, height 2, rows of 2 bytes; 1 is white.
+  const std::vector<uint8_t> w = {0, 0, 10, 2, 0xA0, 0x40, 0xFF, 0xC0};
+  PictureReadResult r = ReadPictureMemory(w.data(), w.size());
+  ASSERT_TRUE(r.Ok()) << r.Error;
+  EXPECT_EQ(r.Format, PictureFormat::Wbmp);
+  ASSERT_EQ(r.Bitmap.Width(), 10);
+  EXPECT_EQ(At(r.Bitmap, 0, 0).r, 255);
+  EXPECT_EQ(At(r.Bitmap, 1, 0).r, 0);
+  EXPECT_EQ(At(r.Bitmap, 9, 0).r, 255);
+  EXPECT_EQ(At(r.Bitmap, 9, 1).r, 255);
+  // With trailing bytes only the extension tells it is a WBMP.
+  std::vector<uint8_t> padded = w;
+  padded.push_back(0);
+  EXPECT_TRUE(ReadPictureMemory(padded.data(), padded.size()).FormatUnknown);
+  PictureReadHints hints;
+  hints.Extension = ".wbmp";
+  EXPECT_TRUE(ReadPictureMemory(padded.data(), padded.size(), hints).Ok());
+}
+
+namespace {
+std::vector<uint8_t> TgaHeader(int type, int bpp, int w, int h, int desc) {
+  std::vector<uint8_t> t(18, 0);
+  t[2] = uint8_t(type);
+  t[12] = uint8_t(w);
+  t[14] = uint8_t(h);
+  t[16] = uint8_t(bpp);
+  t[17] = uint8_t(desc);
+  return t;
+}
+}  // namespace
+
+TEST(PictureSmallFormats, TargaOrientationsDepthsAndRunLengths) {
+  // 2 x 2, bottom-up by default.
+  {
+    std::vector<uint8_t> t = TgaHeader(2, 24, 2, 2, 0);
+    const uint8_t px[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};  // B,G,R: bottom row first
+    t.insert(t.end(), px, px + sizeof px);
+    PictureReadHints hints;
+    hints.Extension = ".tga";
+    PictureReadResult r = ReadPictureMemory(t.data(), t.size(), hints);
+    ASSERT_TRUE(r.Ok()) << r.Error;
+    EXPECT_EQ(At(r.Bitmap, 0, 1).b, 1);   // first stored pixel is bottom-left
+    EXPECT_EQ(At(r.Bitmap, 1, 0).r, 12);  // last one top-right
+    EXPECT_FALSE(r.Bitmap.HasAlphaChannel());
+  }
+  // Top-down, right-to-left, 32-bit with alpha, RLE packets crossing rows.
+  {
+    std::vector<uint8_t> t = TgaHeader(10, 32, 2, 2, 0x20 | 0x10 | 8);
+    const uint8_t px[] = {0x82, 10, 20, 30, 40,  // run of 3
+                          0x00, 50, 60, 70, 255};  // one raw pixel
+    t.insert(t.end(), px, px + sizeof px);
+    PictureReadResult r = ReadPictureMemory(t.data(), t.size());
+    ASSERT_TRUE(r.Ok()) << r.Error;
+    EXPECT_EQ(r.Format, PictureFormat::Tga);
+    EXPECT_EQ(At(r.Bitmap, 1, 0).b, 10);  // first pixel: top-right
+    EXPECT_EQ(At(r.Bitmap, 1, 0).a, 40);
+    EXPECT_EQ(At(r.Bitmap, 0, 1).b, 50);  // last pixel: bottom-left
+    EXPECT_EQ(At(r.Bitmap, 0, 1).a, 255);
+  }
+  // 16-bit 5-5-5 and 8-bit grey.
+  {
+    std::vector<uint8_t> t = TgaHeader(2, 16, 1, 1, 0x20);
+    t.push_back(0x1F);  // blue 31
+    t.push_back(0x7C);  // red 31
+    PictureReadHints hints;
+    hints.Extension = ".tga";
+    PictureReadResult r = ReadPictureMemory(t.data(), t.size(), hints);
+    ASSERT_TRUE(r.Ok()) << r.Error;
+    EXPECT_EQ(At(r.Bitmap, 0, 0).b, 255);
+    EXPECT_EQ(At(r.Bitmap, 0, 0).g, 0);
+    EXPECT_EQ(At(r.Bitmap, 0, 0).r, 255);
+    std::vector<uint8_t> g = TgaHeader(3, 8, 1, 1, 0);
+    g.push_back(77);
+    r = ReadPictureMemory(g.data(), g.size(), hints);
+    ASSERT_TRUE(r.Ok()) << r.Error;
+    EXPECT_EQ(r.Bitmap.PixelFormat(), TIEPixelFormat::ie8g);
+    EXPECT_EQ(At(r.Bitmap, 0, 0).r, 77);
+  }
+}
+
+namespace {
+// A minimal BMP: header, BITMAPINFOHEADER, palette, bits.
+std::vector<uint8_t> MakeBmp(int w, int h, int bpp, uint32_t comp, const std::vector<uint8_t>& palette,
+                             const std::vector<uint8_t>& bits, uint32_t clrUsed = 0) {
+  std::vector<uint8_t> b(54, 0);
+  auto p32 = [&](size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[at + k] = uint8_t(v >> (8 * k));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  p32(10, uint32_t(54 + palette.size()));
+  p32(14, 40);
+  p32(18, uint32_t(w));
+  p32(22, uint32_t(h));
+  b[26] = 1;
+  b[28] = uint8_t(bpp);
+  p32(30, comp);
+  p32(46, clrUsed);
+  for (uint8_t v : palette) b.push_back(v);
+  for (uint8_t v : bits) b.push_back(v);
+  p32(2, uint32_t(b.size()));
+  return b;
+}
+}  // namespace
+
+TEST(PictureSmallFormats, BitmapDepthsAndRunLengthEncoding) {
+  const std::vector<uint8_t> pal = {0, 0, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 0, 0, 255, 0};  // black, blue, green, red
+  // 1-bit, 3 x 1, row padded to 4 bytes: pixels 1 0 1.
+  {
+    auto b = MakeBmp(3, 1, 1, 0, {0, 0, 0, 0, 255, 255, 255, 0}, {0xA0, 0, 0, 0});
+    PictureReadResult r = ReadPictureMemory(b.data(), b.size());
+    ASSERT_TRUE(r.Ok()) << r.Error;
+    EXPECT_EQ(At(r.Bitmap, 0, 0).r, 255);
+    EXPECT_EQ(At(r.Bitmap, 1, 0).r, 0);
+    EXPECT_EQ(At(r.Bitmap, 2, 0).r, 255);
+  }
+  // 4-bit and 8-bit palettes, bottom-up rows.
+  {
+    auto b = MakeBmp(2, 2, 4, 0, pal, {0x12, 0, 0, 0, 0x30, 0, 0, 0}, 4);
+    PictureReadResult r = ReadPictureMemory(b.data(), b.size());
+    ASSERT_TRUE(r.Ok()) << r.Error;
+    EXPECT_EQ(At(r.Bitmap, 0, 1).b, 255);  // index 1 bottom-left
+    EXPECT_EQ(At(r.Bitmap, 1, 1).g, 255);  // index 2
+    EXPECT_EQ(At(r.Bitmap, 0, 0).r, 255);  // index 3 top-left
+  }
+  // RLE8: run of 3 red, end of line, absolute run of 3 (1, 2, 1), end of bitmap.
+  {
+    auto b = MakeBmp(3, 2, 8, 1, pal, {3, 3, 0, 0, 0, 3, 1, 2, 1, 0, 0, 1}, 4);
+    PictureReadResult r = ReadPictureMemory(b.data(), b.size());
+    ASSERT_TRUE(r.Ok()) << r.Error;
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(At(r.Bitmap, x, 1).r, 255);
+    EXPECT_EQ(At(r.Bitmap, 0, 0).b, 255);
+    EXPECT_EQ(At(r.Bitmap, 1, 0).g, 255);
+  }
+  // 32-bit: an all-zero fourth byte means opaque, otherwise it is alpha.
+  {
+    auto opaque = MakeBmp(1, 1, 32, 0, {}, {10, 20, 30, 0});
+    PictureReadResult r = ReadPictureMemory(opaque.data(), opaque.size());
+    ASSERT_TRUE(r.Ok()) << r.Error;
+    EXPECT_EQ(At(r.Bitmap, 0, 0).a, 255);
+    auto translucent = MakeBmp(1, 1, 32, 0, {}, {10, 20, 30, 99});
+    r = ReadPictureMemory(translucent.data(), translucent.size());
+    ASSERT_TRUE(r.Ok()) << r.Error;
+    EXPECT_EQ(At(r.Bitmap, 0, 0).a, 99);
+    EXPECT_EQ(At(r.Bitmap, 0, 0).r, 30);
+  }
+}
+
+namespace {
+// A DICOM file: preamble, meta group with the transfer syntax, then the
+// given data elements (explicit VR little endian).
+struct DcmWriter {
+  std::vector<uint8_t> b = std::vector<uint8_t>(128, 0);
+  DcmWriter() { b.insert(b.end(), {'D', 'I', 'C', 'M'}); }
+  void U16(uint16_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); }
+  void U32(uint32_t v) { U16(uint16_t(v)); U16(uint16_t(v >> 16)); }
+  void Elem(uint16_t g, uint16_t e, const char* vr, const std::vector<uint8_t>& v) {
+    U16(g);
+    U16(e);
+    b.push_back(uint8_t(vr[0]));
+    b.push_back(uint8_t(vr[1]));
+    std::string svr(vr);
+    if (svr == "OB" || svr == "OW" || svr == "SQ") {
+      U16(0);
+      U32(uint32_t(v.size()));
+    } else {
+      U16(uint16_t(v.size()));
+    }
+    b.insert(b.end(), v.begin(), v.end());
+  }
+  void Us(uint16_t g, uint16_t e, uint16_t v) { Elem(g, e, "US", {uint8_t(v), uint8_t(v >> 8)}); }
+  void Str(uint16_t g, uint16_t e, const char* vr, std::string s) {
+    if (s.size() % 2) s.push_back(' ');
+    Elem(g, e, vr, std::vector<uint8_t>(s.begin(), s.end()));
+  }
+};
+}  // namespace
+
+TEST(PictureSmallFormats, DicomGreyThroughWindowAndMonochrome1) {
+  for (bool mono1 : {false, true}) {
+    DcmWriter w;
+    std::string ts = "1.2.840.10008.1.2.1";
+    ts.push_back('\0');
+    w.Elem(0x0002, 0x0010, "UI", std::vector<uint8_t>(ts.begin(), ts.end()));
+    w.Us(0x0028, 0x0002, 1);
+    w.Str(0x0028, 0x0004, "CS", mono1 ? "MONOCHROME1" : "MONOCHROME2");
+    w.Us(0x0028, 0x0010, 1);
+    w.Us(0x0028, 0x0011, 3);
+    w.Us(0x0028, 0x0100, 16);
+    w.Us(0x0028, 0x0101, 12);
+    w.Us(0x0028, 0x0103, 0);
+    w.Str(0x0028, 0x1050, "DS", "1000");
+    w.Str(0x0028, 0x1051, "DS", "2001");
+    // Values 0 (clamped to black), 1000 (middle), 4095 (white).
+    w.Elem(0x7FE0, 0x0010, "OW", {0, 0, 0xE8, 0x03, 0xFF, 0x0F});
+    PictureReadResult r = ReadPictureMemory(w.b.data(), w.b.size());
+    ASSERT_TRUE(r.Ok()) << r.Error;
+    EXPECT_EQ(r.Format, PictureFormat::Dcm);
+    ASSERT_EQ(r.Bitmap.Width(), 3);
+    // ((1000 - 999.5) / 2000 + 0.5) * 255 = 127.56 -> 128.
+    std::vector<int> want = {0, 128, 255};
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(At(r.Bitmap, x, 0).r, mono1 ? 255 - want[size_t(x)] : want[size_t(x)]);
+  }
+}
+
+TEST(PictureSmallFormats, DicomCompressedSyntaxIsRefused) {
+  DcmWriter w;
+  std::string ts = "1.2.840.10008.1.2.4.50";
+  w.Elem(0x0002, 0x0010, "UI", std::vector<uint8_t>(ts.begin(), ts.end()));
+  w.Us(0x0028, 0x0010, 1);
+  PictureReadResult r = ReadPictureMemory(w.b.data(), w.b.size());
+  EXPECT_FALSE(r.Ok());
+  EXPECT_FALSE(r.FormatUnknown);
+  EXPECT_EQ(r.Error, "Unsupported DICOM compression");
+}
+
+// ---------------------------------------------------------------- writers
+
+struct WriterCase {
+  const char* ext;
+  bool lossless;
+  bool keepsAlpha;
+  bool keepsDpi;
+};
+
+class PictureWriterTest : public ::testing::TestWithParam<WriterCase> {};
+
+TEST_P(PictureWriterTest, RoundTripKeepsPixelsAlphaAndResolution) {
+  const WriterCase& c = GetParam();
+  for (bool grey : {false, true}) {
+    TIEBitmap src = Smooth(33, 17, true);
+    if (grey) {
+      TIEBitmap g(33, 17, TIEPixelFormat::ie8g);
+      g.EnsureAlpha();
+      for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 33; ++x) {
+          g.ScanLine(y)[x] = uint8_t(x * 7 + y);
+          g.AlphaLine(y)[x] = src.AlphaLine(y)[x];
+        }
+      src = g;
+    }
+    fs::path p = TmpDir() / (std::string("round") + (grey ? "_grey" : "_rgb") + c.ext);
+    std::string err;
+    ASSERT_TRUE(WritePictureFile(src, p, 300, &err)) << c.ext << ": " << err;
+    PictureReadResult r = ReadPictureFile(p);
+    ASSERT_TRUE(r.Ok()) << c.ext << ": " << r.Error;
+    ASSERT_EQ(r.Bitmap.Width(), 33);
+    ASSERT_EQ(r.Bitmap.Height(), 17);
+    if (c.keepsDpi) {
+      EXPECT_EQ(r.Bitmap.DpiX, 300) << c.ext;
+      EXPECT_EQ(r.Bitmap.DpiY, 300) << c.ext;
+    }
+    int worst = 0;
+    for (int y = 0; y < 17; ++y)
+      for (int x = 0; x < 33; ++x) {
+        Px want = At(src, x, y), got = At(r.Bitmap, x, y);
+        if (c.keepsAlpha) {
+          if (std::string(c.ext) == ".gif") {
+            EXPECT_EQ(got.a, want.a < 128 ? 0 : 255) << x << "," << y;
+            if (want.a < 128) continue;
+          } else {
+            EXPECT_EQ(got.a, want.a) << c.ext << " " << x << "," << y;
+          }
+        } else {
+          EXPECT_EQ(got.a, 255);
+        }
+        worst = std::max(worst, MaxColourDiff(got, want));
+      }
+    if (c.lossless) EXPECT_EQ(worst, 0) << c.ext << (grey ? " grey" : " rgb");
+    else EXPECT_LE(worst, 12) << c.ext << (grey ? " grey" : " rgb");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, PictureWriterTest,
+                         ::testing::Values(WriterCase{".jpg", false, false, true},
+                                           WriterCase{".png", true, true, true},
+                                           WriterCase{".bmp", true, false, true},
+                                           WriterCase{".tif", true, true, true},
+                                           WriterCase{".gif", false, true, false}),
+                         [](const auto& info) { return std::string(info.param.ext + 1); });
+
+TEST(PictureWriter, GifOfFewColoursIsExactAndOfManyColoursClose) {
+  TIEBitmap few(20, 10);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 20; ++x) {
+      uint8_t* p = few.ScanLine(y) + 3 * x;
+      p[0] = uint8_t((x % 5) * 60), p[1] = uint8_t(y * 25), p[2] = 7;
+    }
+  auto bytes = EncodePicture(few, PictureFormat::Gif);
+  PictureReadResult r = ReadPictureMemory(bytes.data(), bytes.size());
+  ASSERT_TRUE(r.Ok()) << r.Error;
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 20; ++x) EXPECT_EQ(MaxColourDiff(At(r.Bitmap, x, y), At(few, x, y)), 0);
+
+  // 4096 colours: a median-cut palette with error diffusion keeps the
+  // average colour of every 8 x 8 block close.
+  TIEBitmap many(64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      uint8_t* p = many.ScanLine(y) + 3 * x;
+      p[0] = uint8_t(x * 4), p[1] = uint8_t(y * 4), p[2] = uint8_t((x + y) * 2);
+    }
+  bytes = EncodePicture(many, PictureFormat::Gif);
+  r = ReadPictureMemory(bytes.data(), bytes.size());
+  ASSERT_TRUE(r.Ok()) << r.Error;
+  for (int by = 0; by < 8; ++by)
+    for (int bx = 0; bx < 8; ++bx)
+      for (int k = 0; k < 3; ++k) {
+        int s0 = 0, s1 = 0;
+        for (int y = by * 8; y < by * 8 + 8; ++y)
+          for (int x = bx * 8; x < bx * 8 + 8; ++x) {
+            s0 += many.ScanLine(y)[3 * x + k];
+            s1 += r.Bitmap.ScanLine(y)[3 * x + k];
+          }
+        EXPECT_NEAR(s0 / 64.0, s1 / 64.0, 3.0) << bx << "," << by << " channel " << k;
+      }
+}
+
+TEST(PictureWriter, RefusesUnknownExtensionsAndUnwritableFolders) {
+  TIEBitmap b = Smooth(4, 4, false);
+  std::string err;
+  EXPECT_FALSE(WritePictureFile(b, TmpDir() / "x.xyz", -1, &err));
+  EXPECT_FALSE(WritePictureFile(b, TmpDir() / "no-such-folder" / "x.png", -1, &err));
+  EXPECT_FALSE(WritePictureFile(TIEBitmap(), TmpDir() / "empty.png", -1, &err));
+  EXPECT_EQ(WriteFormatForFileName("A.JPEG"), PictureFormat::Jpeg);
+  EXPECT_EQ(WriteFormatForFileName("a.TiF"), PictureFormat::Tiff);
+}
+
+// ------------------------------------------------------------------- JPEG
+
+namespace {
+
+std::vector<uint8_t> JpegOf(const TIEBitmap& b) { return EncodePicture(b, PictureFormat::Jpeg); }
+
+// Inserts an APP1 EXIF segment with the given orientation after SOI.
+std::vector<uint8_t> WithOrientation(std::vector<uint8_t> jpeg, int orientation, bool bigEndian) {
+  std::vector<uint8_t> exif = {'E', 'x', 'i', 'f', 0, 0};
+  auto u16 = [&](uint16_t v) {
+    if (bigEndian) exif.insert(exif.end(), {uint8_t(v >> 8), uint8_t(v)});
+    else exif.insert(exif.end(), {uint8_t(v), uint8_t(v >> 8)});
+  };
+  auto u32 = [&](uint32_t v) {
+    if (bigEndian) exif.insert(exif.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
+    else exif.insert(exif.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+  };
+  exif.push_back(bigEndian ? 'M' : 'I');
+  exif.push_back(bigEndian ? 'M' : 'I');
+  u16(42);
+  u32(8);
+  u16(2);  // two entries: a resolution unit first, then the orientation
+  u16(0x0128), u16(3), u32(1), u16(2), u16(0);
+  u16(0x0112), u16(3), u32(1), u16(uint16_t(orientation)), u16(0);
+  u32(0);
+  std::vector<uint8_t> seg = {0xFF, 0xE1, uint8_t((exif.size() + 2) >> 8), uint8_t(exif.size() + 2)};
+  seg.insert(seg.end(), exif.begin(), exif.end());
+  jpeg.insert(jpeg.begin() + 2, seg.begin(), seg.end());
+  return jpeg;
+}
+
+}  // namespace
+
+TEST(PictureJpeg, SizeHintsPickTheSmallestCoveringScale) {
+  const std::vector<uint8_t> jpeg = JpegOf(Smooth(800, 600, false));
+  struct Case {
+    int hw, hh, w, h;
+  };
+  const Case cases[] = {
+      {100, 75, 100, 75},   // exactly 1/8
+      {101, 75, 200, 150},  // just over 1/8 -> 2/8
+      {100, 76, 200, 150},
+      {400, 300, 400, 300},
+      {401, 10, 500, 375},
+      {799, 600, 800, 600},
+      {1600, 900, 800, 600},  // larger than the picture: full size
+      {0, 300, 800, 600},     // one hint only: full size
+      {300, -1, 800, 600},
+  };
+  for (const Case& c : cases) {
+    PictureReadHints hints;
+    hints.Width = c.hw;
+    hints.Height = c.hh;
+    PictureReadResult r = ReadPictureMemory(jpeg.data(), jpeg.size(), hints);
+    ASSERT_TRUE(r.Ok()) << r.Error;
+    EXPECT_EQ(r.Bitmap.Width(), c.w) << c.hw << "x" << c.hh;
+    EXPECT_EQ(r.Bitmap.Height(), c.h) << c.hw << "x" << c.hh;
+  }
+}
+
+TEST(PictureJpeg, ExifOrientationTurnsAndMirrors) {
+  // Stored 32 x 16: top-left red, top-right green, bottom-left blue,
+  // bottom-right white, in 16 x 8 blocks.
+  TIEBitmap src(32, 16);
+  const Px kRed{0, 0, 255, 255}, kGreen{0, 255, 0, 255}, kBlue{255, 0, 0, 255}, kWhite{255, 255, 255, 255};
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const Px& c = y < 8 ? (x < 16 ? kRed : kGreen) : (x < 16 ? kBlue : kWhite);
+      uint8_t* p = src.ScanLine(y) + 3 * x;
+      p[0] = uint8_t(c.b), p[1] = uint8_t(c.g), p[2] = uint8_t(c.r);
+    }
+  const std::vector<uint8_t> plain = JpegOf(src);
+  struct Case {
+    int orientation;
+    Px tl, tr, bl, br;
+  };
+  const Case cases[] = {
+      {1, kRed, kGreen, kBlue, kWhite},  {2, kGreen, kRed, kWhite, kBlue}, {3, kWhite, kBlue, kGreen, kRed},
+      {4, kBlue, kWhite, kRed, kGreen},  {5, kRed, kBlue, kGreen, kWhite}, {6, kBlue, kRed, kWhite, kGreen},
+      {7, kWhite, kGreen, kBlue, kRed},  {8, kGreen, kWhite, kRed, kBlue},
+  };
+  for (bool be : {false, true})
+    for (const Case& c : cases) {
+      std::vector<uint8_t> j = WithOrientation(plain, c.orientation, be);
+      PictureReadResult r = ReadPictureMemory(j.data(), j.size());
+      ASSERT_TRUE(r.Ok()) << r.Error;
+      const bool turned = c.orientation >= 5;
+      const int W = turned ? 16 : 32, H = turned ? 32 : 16;
+      ASSERT_EQ(r.Bitmap.Width(), W) << c.orientation;
+      ASSERT_EQ(r.Bitmap.Height(), H) << c.orientation;
+      auto probe = [&](int x, int y, const Px& want) {
+        EXPECT_LE(MaxColourDiff(At(r.Bitmap, x, y), want), 16)
+            << "orientation " << c.orientation << (be ? " MM" : " II") << " at " << x << "," << y;
+      };
+      probe(W / 4, H / 4, c.tl);
+      probe(3 * W / 4, H / 4, c.tr);
+      probe(W / 4, 3 * H / 4, c.bl);
+      probe(3 * W / 4, 3 * H / 4, c.br);
+    }
+  // The hint applies to the picture as shown: 75 x 100 of a turned 800 x 600.
+  std::vector<uint8_t> big = WithOrientation(JpegOf(Smooth(800, 600, false)), 6, false);
+  PictureReadHints hints;
+  hints.Width = 75;
+  hints.Height = 100;
+  PictureReadResult r = ReadPictureMemory(big.data(), big.size(), hints);
+  ASSERT_TRUE(r.Ok()) << r.Error;
+  EXPECT_EQ(r.Bitmap.Width(), 75);
+  EXPECT_EQ(r.Bitmap.Height(), 100);
+}
+
+TEST(PictureJpeg, MalformedExifIsIgnored) {
+  const uint8_t bad[][20] = {
+      {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 0xFF, 0xFF, 0xFF, 0x7F},  // IFD far outside
+      {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 0xFF, 0xFF},  // 65535 entries, none present
+      {'E', 'x', 'i', 'f', 0, 0, 'X', 'X', 42, 0, 8, 0, 0, 0, 1, 0},
+  };
+  for (const auto& b : bad) EXPECT_EQ(codecs::ParseExifOrientation(b, sizeof b[0]), 0);
+}
+
+// ------------------------------------------------------------- bad input
+
+TEST(PictureHostile, UnknownContentIsInvalidImageFormat) {
+  const std::string junk = "this is not a picture at all";
+  PictureReadResult r = ReadPictureMemory(reinterpret_cast<const uint8_t*>(junk.data()), junk.size());
+  EXPECT_TRUE(r.FormatUnknown);
+  EXPECT_EQ(r.Error, "Invalid image format");
+  EXPECT_TRUE(ReadPictureMemory(nullptr, 0).FormatUnknown);
+  EXPECT_EQ(ReadPictureFile(TmpDir() / "missing.png").Error, "File not found");
+}
+
+TEST(PictureHostile, OversizedPicturesAreRefusedBeforeDecoding) {
+  // BMP header claiming 40000 x 1.
+  std::vector<uint8_t> bmp = MakeBmp(40000, 1, 24, 0, {}, std::vector<uint8_t>(16, 0));
+  PictureReadResult r = ReadPictureMemory(bmp.data(), bmp.size());
+  EXPECT_EQ(r.Error, "Picture too large");
+  // 20000 x 20000 is inside the side limit but over 1 GiB as a 32-bit image.
+  bmp = MakeBmp(20000, 20000, 24, 0, {}, std::vector<uint8_t>(16, 0));
+  EXPECT_EQ(ReadPictureMemory(bmp.data(), bmp.size()).Error, "Picture too large");
+  // A JPEG whose frame header says 30000 x 30000.
+  std::vector<uint8_t> jpeg = JpegOf(Smooth(8, 8, false));
+  for (size_t i = 2; i + 9 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+      jpeg[i + 5] = 0x75, jpeg[i + 6] = 0x30, jpeg[i + 7] = 0x75, jpeg[i + 8] = 0x30;
+      break;
+    }
+  r = ReadPictureMemory(jpeg.data(), jpeg.size());
+  EXPECT_FALSE(r.Ok());
+  EXPECT_FALSE(r.FormatUnknown);
+  EXPECT_EQ(r.Error, "Picture too large");
+  // PNM and PCX headers with absurd sizes.
+  const std::string pnm = "P6 30001 2 255\n";
+  EXPECT_EQ(ReadPictureMemory(reinterpret_cast<const uint8_t*>(pnm.data()), pnm.size()).Error, "Picture too large");
+}
+
+// Every prefix of every fixture and of every written format: an error or
+// the full picture, never a crash (the sanitizer build checks the rest).
+TEST(PictureHostile, EveryTruncationIsHandled) {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+  for (const auto& e : fs::directory_iterator(DataDir())) files.emplace_back(e.path().filename(), ReadBytes(e.path()));
+  TIEBitmap src = Smooth(9, 7, true);
+  for (PictureFormat f : {PictureFormat::Jpeg, PictureFormat::Png, PictureFormat::Bmp, PictureFormat::Tiff,
+                          PictureFormat::Gif})
+    files.emplace_back("written " + std::to_string(int(f)), EncodePicture(src, f));
+  for (const auto& [name, bytes] : files) {
+    PictureReadResult full = ReadPictureMemory(bytes.data(), bytes.size());
+    ASSERT_TRUE(full.Ok()) << name << ": " << full.Error;
+    int failures = 0;
+    for (size_t n = 0; n < bytes.size(); ++n) {
+      PictureReadResult r = ReadPictureMemory(bytes.data(), n);
+      if (r.Ok()) {
+        EXPECT_EQ(r.Bitmap.Width(), full.Bitmap.Width()) << name << " cut at " << n;
+        EXPECT_EQ(r.Bitmap.Height(), full.Bitmap.Height()) << name << " cut at " << n;
+      } else {
+        EXPECT_FALSE(r.Error.empty());
+        if (n < 16) ++failures;
+      }
+    }
+    // A cut inside the header always fails.
+    EXPECT_EQ(failures, 16) << name;
+  }
+}
+
+TEST(PictureHostile, TruncatedFilesGiveReasons) {
+  TIEBitmap src = Smooth(40, 30, false);
+  for (PictureFormat f : {PictureFormat::Jpeg, PictureFormat::Png, PictureFormat::Gif, PictureFormat::Bmp}) {
+    std::vector<uint8_t> b = EncodePicture(src, f);
+    b.resize(b.size() * 2 / 3);
+    PictureReadResult r = ReadPictureMemory(b.data(), b.size());
+    EXPECT_FALSE(r.Ok()) << int(f);
+    EXPECT_FALSE(r.FormatUnknown) << int(f);
+    EXPECT_FALSE(r.Error.empty());
+  }
+}
+
+// Bit flips over the written formats: the readers must stay in bounds.
+TEST(PictureHostile, CorruptedBytesNeverCrash) {
+  TIEBitmap src = Smooth(12, 9, true);
+  uint32_t seed = 12345;
+  auto next = [&]() {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (PictureFormat f : {PictureFormat::Jpeg, PictureFormat::Png, PictureFormat::Bmp, PictureFormat::Tiff,
+                          PictureFormat::Gif}) {
+    const std::vector<uint8_t> good = EncodePicture(src, f);
+    for (int round = 0; round < 200; ++round) {
+      std::vector<uint8_t> b = good;
+      for (int k = 0; k < 4; ++k) b[next() % b.size()] ^= uint8_t(1u << (next() % 8));
+      PictureReadResult r = ReadPictureMemory(b.data(), b.size());
+      if (r.Ok()) {
+        EXPECT_FALSE(r.Bitmap.Empty());
+      }
+    }
+  }
+}

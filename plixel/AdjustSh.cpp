@@ -5,32 +5,42 @@
 // pixels side by side.  Each lane performs the same IEEE operations in the
 // same order as the scalar form, so the vector loop gives the same bytes.
 
-#include "plixel/Simd.h"
-#include "plixel/plixel.h"
-
 #include <cstddef>
 #include <cstdint>
+
+#include "plixel/Simd.h"
+#include "plixel/plixel.h"
 
 namespace plixel {
 namespace {
 
 // Values derived from the parameter record once per call.
 struct Amounts {
-  double dim;        // highlight dimming
-  double lighten;    // shadow lightening
-  double localMean;  // weight of the local mean against the pixel's mean
-  double keepHigh;   // colour kept in the highlight step
-  double keepShadow; // colour kept in the shadow step
-  double cap;        // limit of both gains
+  double dim;         // highlight dimming
+  double lighten;     // shadow lightening
+  double localMean;   // weight of the local mean against the pixel's mean
+  double keepHigh;    // colour kept in the highlight step
+  double keepShadow;  // colour kept in the shadow step
+  double cap;         // limit of both gains
 };
 
-template <class T> PLIXEL_INLINE T Broadcast(double x);
-template <> PLIXEL_INLINE double Broadcast<double>(double x) { return x; }
-template <> PLIXEL_INLINE V4d Broadcast<V4d>(double x) { return Splat(x); }
+template <class T>
+PLIXEL_INLINE T Broadcast(double x);
+template <>
+PLIXEL_INLINE double Broadcast<double>(double x) {
+  return x;
+}
+template <>
+PLIXEL_INLINE V4d Broadcast<V4d>(double x) {
+  return Splat(x);
+}
 
 // A channel value as the correction sees it: black channels become a tiny
 // positive number so that the ratios below stay defined.
-template <class T> PLIXEL_INLINE T Lift(const T& c) { return c < 0.3 ? Broadcast<T>(0.00001) : c; }
+template <class T>
+PLIXEL_INLINE T Lift(const T& c) {
+  return c < 0.3 ? Broadcast<T>(0.00001) : c;
+}
 
 // The corrected value of channel c (lifted) given the pixel mean u, the
 // shadow gain a, and the highlight terms.
@@ -50,7 +60,8 @@ PLIXEL_INLINE T Channel(const T& c, const T& u, const T& a, const T& bigU, const
 
 // Byte of a result: above 255 gives 255, below 0 or not a number gives 0,
 // the rest is truncated toward zero.
-template <class T> PLIXEL_INLINE T ClampForByte(const T& o) {
+template <class T>
+PLIXEL_INLINE T ClampForByte(const T& o) {
   const T top = o > 255.0 ? Broadcast<T>(255.0) : o;
   return top >= 0.0 ? top : Broadcast<T>(0.0);
 }

@@ -8,14 +8,14 @@
 // vector registers (along the row in the row pass, across a band of
 // neighbouring columns in the column pass); no output's own sum is reordered.
 
-#include "plixel/Simd.h"
-#include "plixel/plixel.h"
-
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include "plixel/Simd.h"
+#include "plixel/plixel.h"
 
 namespace plixel {
 namespace {
@@ -207,8 +207,12 @@ void StoreBand(uint32_t* dst, size_t len, size_t step, size_t lanes, const int32
 class Segments {
  public:
   Segments(size_t longest, size_t segment, size_t cell, size_t block, int reach)
-      : cell_(cell), reach_(size_t(reach)), cap_(longest < segment ? longest : segment),
-        block_(block), cells_(cap_ + 2 * reach_ + block_), data_(3 * cells_ * cell_),
+      : cell_(cell),
+        reach_(size_t(reach)),
+        cap_(longest < segment ? longest : segment),
+        block_(block),
+        cells_(cap_ + 2 * reach_ + block_),
+        data_(3 * cells_ * cell_),
         out_(3 * (cap_ + block_) * cell_) {}
 
   size_t Cap() const { return cap_; }

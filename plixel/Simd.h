@@ -44,7 +44,10 @@ PLIXEL_INLINE void StoreV4u(uint32_t* p, const V4u& v) { std::memcpy(p, &v, size
 // Clones of the hot loops: an AVX2 one picked at load time where the CPU has
 // it, and the baseline one.  Both compile the same source; contraction into
 // fused multiply-adds is off for the whole build, so they agree to the bit.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// PLIXEL_BASELINE_ONLY builds the baseline alone (the copy the tests load to
+// check it on machines that have AVX2).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
+    !defined(PLIXEL_BASELINE_ONLY)
 #define PLIXEL_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define PLIXEL_CLONES

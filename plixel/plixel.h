@@ -17,15 +17,15 @@
 #include <stdint.h>
 
 #if defined(_WIN32)
-#  define PLIXEL_CALL __stdcall
-#  if defined(PLIXEL_BUILDING)
-#    define PLIXEL_API __declspec(dllexport)
-#  else
-#    define PLIXEL_API __declspec(dllimport)
-#  endif
+#define PLIXEL_CALL __stdcall
+#if defined(PLIXEL_BUILDING)
+#define PLIXEL_API __declspec(dllexport)
 #else
-#  define PLIXEL_CALL
-#  define PLIXEL_API __attribute__((visibility("default")))
+#define PLIXEL_API __declspec(dllimport)
+#endif
+#else
+#define PLIXEL_CALL
+#define PLIXEL_API __attribute__((visibility("default")))
 #endif
 
 #ifdef __cplusplus
@@ -37,13 +37,13 @@ extern "C" {
  * record has seven fields; adjust_sh reads the first six.
  */
 typedef struct AdjustShParams {
-  int32_t highlight_dimming;  /* [0] how much bright areas are dimmed */
-  int32_t shadow_lightening;  /* [1] how much dark areas are lightened; off when <= 0 */
-  int32_t local_mean_weight;  /* [2] how far the local mean replaces the pixel's own mean */
-  int32_t highlight_colour;   /* [3] colour kept in the highlight step */
-  int32_t shadow_colour;      /* [4] colour kept in the shadow step */
-  int32_t gain_limit;         /* [5] limit of both gains: (value / 10 + 1) / 3 */
-  int32_t caller_extra;       /* [6] the caller's own value; not read */
+  int32_t highlight_dimming; /* [0] how much bright areas are dimmed */
+  int32_t shadow_lightening; /* [1] how much dark areas are lightened; off when <= 0 */
+  int32_t local_mean_weight; /* [2] how far the local mean replaces the pixel's own mean */
+  int32_t highlight_colour;  /* [3] colour kept in the highlight step */
+  int32_t shadow_colour;     /* [4] colour kept in the shadow step */
+  int32_t gain_limit;        /* [5] limit of both gains: (value / 10 + 1) / 3 */
+  int32_t caller_extra;      /* [6] the caller's own value; not read */
 } AdjustShParams;
 
 /*

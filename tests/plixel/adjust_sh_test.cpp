@@ -1,5 +1,3 @@
-#include "plixel/plixel.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +6,9 @@
 #include <cstdint>
 #include <random>
 #include <vector>
+
+#include "plixel/plixel.h"
+#include "test_variants.h"
 
 namespace {
 
@@ -75,10 +76,10 @@ std::vector<uint32_t> RandomImage(size_t n, uint32_t seed) {
   return img;
 }
 
-// Hand-checked pixels.  The last three are the corner cases of the final
-// division: its divisor exactly 0 with a positive value (-infinity, so 0),
-// with a negative value (+infinity, so 255) and with a value of 0 (not a
-// number, so 0).
+// Pixels worked out apart from the library.  Among them the corner cases of
+// the final division: its divisor exactly 0 with a positive value (-infinity,
+// so 0), with a negative value (+infinity, so 255) and with a value of 0 (not
+// a number, so 0).
 struct PinnedCase {
   int r, g, b;     // source
   int mr, mg, mb;  // blurred copy
@@ -98,52 +99,72 @@ const PinnedCase kPinned[] = {
     {6, 124, 188, 5, 78, 70, {31, 151, -285, 53, -181, 50, 0}, 0, 51, 182},
     {12, 59, 190, 22, 206, 154, {-72, -172, 75, -145, -120, -25, 0}, 255, 0, 255},
     {129, 251, 7, 199, 74, 162, {-92, 50, -130, -50, -19, -70, 0}, 0, 0, 0},
+    // The same pixel with red and blue swapped puts the undefined value in
+    // the lowest byte.
+    {7, 251, 129, 162, 74, 199, {-92, 50, -130, -50, -19, -70, 0}, 0, 0, 0},
+    // Results on the edge of a level: reordering the shadow step, writing the
+    // highlight step as c * (2 - U / h), or taking 0.24 for the constant just
+    // below it changes these bytes.
+    {23, 81, 7, 200, 239, 24, {60, 120, 20, 70, 90, 0, 0}, 32, 111, 10},
+    {121, 14, 12, 155, 3, 22, {70, 20, 10, 60, 140, 80, 0}, 138, 13, 11},
+    {24, 23, 105, 205, 253, 66, {45, 57, 4, 169, 190, 144, 0}, 24, 22, 150},
+    {120, 117, 78, 243, 80, 212, {10, 10, 150, 0, 170, 20, 0}, 108, 105, 70},
+    {225, 250, 200, 253, 200, 232, {130, 10, 90, 130, 40, 10, 0}, 199, 245, 153},
 };
 
 TEST(AdjustSh, PinnedPixels) {
-  for (const PinnedCase& c : kPinned) {
-    // Five equal pixels: four go through the vector lanes, one through the
-    // single-pixel tail.
-    const std::vector<uint32_t> src(5, Pixel(0xA7, c.r, c.g, c.b));
-    std::vector<uint32_t> dst(5, Pixel(0x13, c.mr, c.mg, c.mb));
-    adjust_sh(src.data(), dst.data(), 5, 1, &c.p);
-    const uint32_t want = Pixel(0xA7, c.outR, c.outG, c.outB);
-    for (size_t i = 0; i < dst.size(); ++i)
-      EXPECT_EQ(dst[i], want) << "pixel " << i << " of source " << c.r << "," << c.g << ","
-                              << c.b;
-    EXPECT_EQ(ReferencePixel(src[0], Pixel(0, c.mr, c.mg, c.mb), c.p), want);
+  for (const plixel_test::Variant& variant : plixel_test::Variants()) {
+    SCOPED_TRACE(variant.name);
+    for (const PinnedCase& c : kPinned) {
+      // Five equal pixels: four go through the vector lanes, one through the
+      // single-pixel tail.
+      const std::vector<uint32_t> src(5, Pixel(0x5A, c.r, c.g, c.b));
+      std::vector<uint32_t> dst(5, Pixel(0x13, c.mr, c.mg, c.mb));
+      variant.adjust(src.data(), dst.data(), 5, 1, &c.p);
+      const uint32_t want = Pixel(0x5A, c.outR, c.outG, c.outB);
+      for (size_t i = 0; i < dst.size(); ++i)
+        EXPECT_EQ(dst[i], want) << "pixel " << i << " of source " << c.r << "," << c.g << ","
+                                << c.b;
+      EXPECT_EQ(ReferencePixel(src[0], Pixel(0, c.mr, c.mg, c.mb), c.p), want);
+    }
   }
 }
 
 TEST(AdjustSh, MatchesPlainLoopOnRandomImages) {
-  const AdjustShParams sets[] = {
-      Params(50, 50, 50, 50, 50, 50),  Params(0, 0, 0, 0, 0, 0),
-      Params(100, 100, 100, 100, 100, 100), Params(30, 0, 70, 20, 90, 10),
-      Params(80, -20, 100, 100, 0, 0),  Params(-50, 300, -200, 250, -150, 400),
-      Params(1000, 1000, -1000, -1000, 1000, -1000), Params(0, 1, 0, 0, 0, -10),
-      Params(INT_MAX, INT_MAX, INT_MIN, INT_MAX, INT_MIN, INT_MAX),
-      Params(INT_MIN, INT_MIN, INT_MAX, INT_MIN, INT_MAX, INT_MIN)};
+  const AdjustShParams sets[] = {Params(50, 50, 50, 50, 50, 50),
+                                 Params(0, 0, 0, 0, 0, 0),
+                                 Params(100, 100, 100, 100, 100, 100),
+                                 Params(30, 0, 70, 20, 90, 10),
+                                 Params(80, -20, 100, 100, 0, 0),
+                                 Params(-50, 300, -200, 250, -150, 400),
+                                 Params(1000, 1000, -1000, -1000, 1000, -1000),
+                                 Params(0, 1, 0, 0, 0, -10),
+                                 Params(INT_MAX, INT_MAX, INT_MIN, INT_MAX, INT_MIN, INT_MAX),
+                                 Params(INT_MIN, INT_MIN, INT_MAX, INT_MIN, INT_MAX, INT_MIN)};
   const struct { int w, h; } sizes[] = {{37, 23}, {1, 1}, {3, 1}, {4, 4}, {1, 9}};
-  uint32_t seed = 1;
-  for (const auto& p : sets) {
-    for (const auto& sz : sizes) {
-      const size_t n = size_t(sz.w) * sz.h;
-      const std::vector<uint32_t> src = RandomImage(n, seed++);
-      const std::vector<uint32_t> blurred = RandomImage(n, seed++);
-      std::vector<uint32_t> dst = blurred;
-      adjust_sh(src.data(), dst.data(), sz.w, sz.h, &p);
-      int mismatches = 0;
-      for (size_t i = 0; i < n && mismatches < 5; ++i) {
-        const uint32_t want = ReferencePixel(src[i], blurred[i], p);
-        if (dst[i] != want) {
-          ++mismatches;
-          ADD_FAILURE() << "pixel " << i << " of " << sz.w << "x" << sz.h << ": got " << std::hex
-                        << dst[i] << " want " << want << std::dec << " params "
-                        << p.highlight_dimming << "," << p.shadow_lightening << ","
-                        << p.local_mean_weight << "," << p.highlight_colour << ","
-                        << p.shadow_colour << "," << p.gain_limit;
+  for (const plixel_test::Variant& variant : plixel_test::Variants()) {
+    SCOPED_TRACE(variant.name);
+    uint32_t seed = 1;
+    for (const auto& p : sets) {
+      for (const auto& sz : sizes) {
+        const size_t n = size_t(sz.w) * sz.h;
+        const std::vector<uint32_t> src = RandomImage(n, seed++);
+        const std::vector<uint32_t> blurred = RandomImage(n, seed++);
+        std::vector<uint32_t> dst = blurred;
+        variant.adjust(src.data(), dst.data(), sz.w, sz.h, &p);
+        int mismatches = 0;
+        for (size_t i = 0; i < n && mismatches < 5; ++i) {
+          const uint32_t want = ReferencePixel(src[i], blurred[i], p);
+          if (dst[i] != want) {
+            ++mismatches;
+            ADD_FAILURE() << "pixel " << i << " of " << sz.w << "x" << sz.h << ": got " << std::hex
+                          << dst[i] << " want " << want << std::dec << " params "
+                          << p.highlight_dimming << "," << p.shadow_lightening << ","
+                          << p.local_mean_weight << "," << p.highlight_colour << ","
+                          << p.shadow_colour << "," << p.gain_limit;
+          }
+          EXPECT_EQ(dst[i] >> 24, src[i] >> 24);
         }
-        EXPECT_EQ(dst[i] >> 24, src[i] >> 24);
       }
     }
   }
@@ -166,11 +187,15 @@ TEST(AdjustSh, NothingHappensWithoutPixelsOrParameters) {
   const std::vector<uint32_t> src = RandomImage(16, 7);
   const std::vector<uint32_t> before = RandomImage(16, 8);
   const AdjustShParams p = Params(50, 50, 50, 50, 50, 50);
-  struct Case { const uint32_t* src; bool dst; const AdjustShParams* p; int w, h; } cases[] = {
-      {src.data(), true, &p, 0, 4},   {src.data(), true, &p, 4, 0},
-      {src.data(), true, &p, -4, 4},  {src.data(), true, &p, 4, -4},
-      {src.data(), true, &p, -4, -4}, {src.data(), true, nullptr, 4, 4},
-      {nullptr, true, &p, 4, 4},      {src.data(), false, &p, 4, 4}};
+  struct Case {
+    const uint32_t* src;
+    bool dst;
+    const AdjustShParams* p;
+    int w, h;
+  } cases[] = {{src.data(), true, &p, 0, 4},   {src.data(), true, &p, 4, 0},
+               {src.data(), true, &p, -4, 4},  {src.data(), true, &p, 4, -4},
+               {src.data(), true, &p, -4, -4}, {src.data(), true, nullptr, 4, 4},
+               {nullptr, true, &p, 4, 4},      {src.data(), false, &p, 4, 4}};
   for (const Case& c : cases) {
     std::vector<uint32_t> dst = before;
     adjust_sh(c.src, c.dst ? dst.data() : nullptr, c.w, c.h, c.p);

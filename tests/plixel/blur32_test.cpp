@@ -1,5 +1,3 @@
-#include "plixel/plixel.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,9 @@
 #include <random>
 #include <thread>
 #include <vector>
+
+#include "plixel/plixel.h"
+#include "test_variants.h"
 
 namespace {
 
@@ -94,8 +95,10 @@ std::vector<uint32_t> PhotoLike(int width, int height, uint32_t seed) {
 }
 
 TEST(Blur32Kernel, TrimmedSizes) {
-  const struct { double sigma; size_t size; } cases[] = {
-      {0.01, 1}, {0.5, 1}, {1.0, 3}, {2.0, 7}, {5.0, 16}, {50.0, 99}, {1000.0, 99}};
+  const struct {
+    double sigma;
+    size_t size;
+  } cases[] = {{0.01, 1}, {0.5, 1}, {1.0, 3}, {2.0, 7}, {5.0, 16}, {50.0, 99}, {1000.0, 99}};
   for (auto c : cases) {
     const std::vector<double> w = ReferenceKernel(c.sigma);
     EXPECT_EQ(w.size(), c.size) << "sigma " << c.sigma;
@@ -106,27 +109,46 @@ TEST(Blur32Kernel, TrimmedSizes) {
 }
 
 TEST(Blur32, MatchesPlainLoop) {
-  const struct { int w, h; double sigma; } cases[] = {
-      {1, 1, 1.0},    {7, 1, 2.0},    {1, 7, 2.0},     {37, 23, 1.0},  {23, 37, 5.0},
-      {40, 33, 0.7},  {17, 9, 50.0},  {64, 48, 20.0},  {16, 16, 3.3},  {33, 5, 1e300},
-      {5, 33, std::numeric_limits<double>::infinity()}, {12, 10, 1e-300},
-      // Runs longer than the library's working segment, with the kernel's
-      // reach straddling the segment boundaries.
-      {4097, 2, 10.0}, {2, 4097, 10.0}, {8300, 1, 50.0}, {1, 8300, 50.0}, {4096, 1, 2.0}};
+  const struct {
+    int w, h;
+    double sigma;
+  } cases[] = {{1, 1, 1.0},
+               {7, 1, 2.0},
+               {1, 7, 2.0},
+               {37, 23, 1.0},
+               {23, 37, 5.0},
+               {40, 33, 0.7},
+               {17, 9, 50.0},
+               {64, 48, 20.0},
+               {16, 16, 3.3},
+               {33, 5, 1e300},
+               {5, 33, std::numeric_limits<double>::infinity()},
+               {12, 10, 1e-300},
+               // Runs longer than the library's working segment, with the kernel's
+               // reach straddling the segment boundaries.
+               {4097, 2, 10.0},
+               {2, 4097, 10.0},
+               {8300, 1, 50.0},
+               {1, 8300, 50.0},
+               {4096, 1, 2.0}};
+  const std::vector<plixel_test::Variant> variants = plixel_test::Variants();
   uint32_t seed = 1;
   for (auto c : cases) {
     for (int kind = 0; kind < 2; ++kind) {
-      const std::vector<uint32_t> input = kind == 0 ? RandomImage(size_t(c.w) * c.h, seed++)
-                                                    : PhotoLike(c.w, c.h, seed++);
+      const std::vector<uint32_t> input =
+          kind == 0 ? RandomImage(size_t(c.w) * c.h, seed++) : PhotoLike(c.w, c.h, seed++);
       std::vector<uint32_t> want = input;
       ReferenceBlur(want, c.w, c.h, c.sigma);
-      std::vector<uint32_t> got = input;
-      blur32(got.data(), uint32_t(c.w), uint32_t(c.h), c.sigma);
-      size_t bad = 0;
-      while (bad < got.size() && got[bad] == want[bad]) ++bad;
-      EXPECT_EQ(bad, got.size()) << c.w << "x" << c.h << " sigma " << c.sigma << " kind " << kind
-                                 << ": first difference at pixel " << bad;
-      for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i] >> 24, input[i] >> 24);
+      for (const plixel_test::Variant& variant : variants) {
+        std::vector<uint32_t> got = input;
+        variant.blur(got.data(), uint32_t(c.w), uint32_t(c.h), c.sigma);
+        size_t bad = 0;
+        while (bad < got.size() && got[bad] == want[bad]) ++bad;
+        EXPECT_EQ(bad, got.size())
+            << variant.name << " " << c.w << "x" << c.h << " sigma " << c.sigma << " kind " << kind
+            << ": first difference at pixel " << bad;
+        for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i] >> 24, input[i] >> 24);
+      }
     }
   }
 }
@@ -167,7 +189,10 @@ TEST(Blur32, SingleWeightKernelOnlyTruncates) {
   // A tiny sigma keeps only the centre weight.  It is exactly 1 when every
   // other weight underflows to 0; otherwise it is 1 only up to rounding, and
   // a channel can lose one level in each pass but never gain.
-  const struct { double sigma; int maxLoss; } cases[] = {{1e-300, 0}, {0.01, 0}, {0.3, 2}, {0.5, 2}};
+  const struct {
+    double sigma;
+    int maxLoss;
+  } cases[] = {{1e-300, 0}, {0.01, 0}, {0.3, 2}, {0.5, 2}};
   for (auto c : cases) {
     const std::vector<uint32_t> input = RandomImage(31 * 7, 77);
     std::vector<uint32_t> img = input;
@@ -187,8 +212,11 @@ TEST(Blur32, NothingHappensForUndefinedSigmaOrEmptyImage) {
   const std::vector<uint32_t> input = RandomImage(64, 5);
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  const struct { uint32_t w, h; double sigma; } cases[] = {
-      {8, 8, 0.0}, {8, 8, -0.0}, {8, 8, -1.0}, {8, 8, -inf}, {8, 8, nan}, {0, 8, 2.0}, {8, 0, 2.0}};
+  const struct {
+    uint32_t w, h;
+    double sigma;
+  } cases[] = {{8, 8, 0.0}, {8, 8, -0.0}, {8, 8, -1.0}, {8, 8, -inf},
+               {8, 8, nan}, {0, 8, 2.0},  {8, 0, 2.0}};
   for (auto c : cases) {
     std::vector<uint32_t> img = input;
     blur32(img.data(), c.w, c.h, c.sigma);

@@ -89,10 +89,29 @@ TColor32 ColorMin(TColor32 C1, TColor32 C2) {
   return out;
 }
 
+// The row blend in a form the compiler turns into vector code: two
+// channels per 32-bit lane (red with blue, green with alpha), each field
+// at most 255 * 255, and round(x / 255) = (x + 128 + ((x + 128) >> 8)) >> 8
+// for 0 <= x <= 255 * 255, which equals Div255Round.  Gives exactly
+// BlendRegEx for every pixel (tested against it).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void BlendLineEx(const TColor32* src, TColor32* dst, int count, uint32_t M) {
   M = ClampMaster(M);
   if (M == 0) return;
-  for (int i = 0; i < count; ++i) dst[i] = BlendRegEx(src[i], dst[i], M);
+  for (int i = 0; i < count; ++i) {
+    const uint32_t F = src[i], B = dst[i];
+    uint32_t a = (F >> 24) * M + 128;
+    a = (a + (a >> 8)) >> 8;
+    const uint32_t ia = 255 - a;
+    uint32_t rb = (F & 0x00FF00FFu) * a + (B & 0x00FF00FFu) * ia + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    // Green in the low field, alpha (255 for the foreground) in the high one.
+    uint32_t ga = (((F >> 8) & 0xFFu) | 0x00FF0000u) * a + ((B >> 8) & 0x00FF00FFu) * ia + 0x00800080u;
+    ga = (ga + ((ga >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+    dst[i] = rb | ga;
+  }
 }
 
 void MergeLineEx(const TColor32* src, TColor32* dst, int count, uint32_t M) {

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <numbers>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "platform/Rounding.h"
 #include "platform/ThreadPool.h"
 
@@ -46,54 +50,87 @@ inline uint8_t Out16(uint32_t acc) {
   return uint8_t(v > 255 ? 255 : v);
 }
 
-// Row pass of one line: `pad` holds the line's n * ch values with r pixels
-// of the first value before and r of the last after (that is exactly the
-// L * first and R * last terms).  Writes n * ch results.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void BlurPadded(const uint8_t* pad, int count, int ch, const HalfKernel& hk, uint8_t* out) {
+// The line sums of both passes, on 16-bit copies of the values with the
+// line ends already repeated: c points at the first output's centre value,
+// the tap i of output j reads c[j + i * step], so for j < n
+//   out[j] = (32768 + k0 c[j] + sum_i k_i (c[j - i step] + c[j + i step])) >> 16,
+// which is the line formula with its L * first and R * last terms.  Exact
+// integer sums; the AVX2 form computes the same sums 64 at a time.
+void BlurTapsPlain(const uint16_t* c, ptrdiff_t step, const HalfKernel& hk, int j0, int n, uint8_t* out) {
   constexpr int kBlock = 256;
   uint32_t acc[kBlock];
   const int r = hk.r;
-  const uint8_t* centre = pad + size_t(r) * size_t(ch);
-  for (int j0 = 0; j0 < count; j0 += kBlock) {
-    const int nb = std::min(kBlock, count - j0);
-    const uint8_t* c = centre + j0;
-    const uint32_t k0 = hk.k[0];
-    for (int j = 0; j < nb; ++j) acc[j] = 32768u + k0 * uint32_t(c[j]);
+  for (int b0 = j0; b0 < n; b0 += kBlock) {
+    const int nb = std::min(kBlock, n - b0);
+    const uint16_t* cc = c + b0;
+    for (int j = 0; j < nb; ++j) acc[j] = 32768u + hk.k[0] * uint32_t(cc[j]);
     for (int i = 1; i <= r; ++i) {
       const uint32_t ki = hk.k[i];
-      const uint8_t* lo = c - size_t(i) * size_t(ch);
-      const uint8_t* hi = c + size_t(i) * size_t(ch);
+      const uint16_t* lo = cc - i * step;
+      const uint16_t* hi = cc + i * step;
       for (int j = 0; j < nb; ++j) acc[j] += ki * (uint32_t(lo[j]) + uint32_t(hi[j]));
     }
-    for (int j = 0; j < nb; ++j) out[j0 + j] = Out16(acc[j]);
+    for (int j = 0; j < nb; ++j) out[b0 + j] = Out16(acc[j]);
   }
 }
 
-// Column pass over a strip of `count` values of every row: out row y is
-// the blur of rows clamp(y - i) .. clamp(y + i).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void BlurStripColumns(const uint8_t* base, size_t stride, int h, int count, const HalfKernel& hk, uint8_t* out,
-                      size_t outStride) {
-  uint32_t acc[256];
+#if defined(__x86_64__) && defined(__GNUC__)
+// The taps beyond the centre go in pairs through _mm256_madd_epi16:
+// (s_i, s_i+1) . (k_i, k_i+1) with s = lo + hi <= 510; every k_i with i >= 1
+// is at most 65536 / 3 (the centre and both i-th taps share the sum), so
+// all products and sums are exact.  The unpacks work within 128-bit
+// halves; the accumulators keep that order and the final packs undo it.
+#define VX_LOAD16(p) _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))
+__attribute__((target("avx2"))) void BlurTapsAvx2(const uint16_t* c, ptrdiff_t step, const HalfKernel& hk, int n,
+                                                  uint8_t* out) {
   const int r = hk.r;
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* c = base + size_t(y) * stride;
-    const uint32_t k0 = hk.k[0];
-    for (int j = 0; j < count; ++j) acc[j] = 32768u + k0 * uint32_t(c[j]);
-    for (int i = 1; i <= r; ++i) {
-      const uint32_t ki = hk.k[i];
-      const uint8_t* lo = base + size_t(std::max(0, y - i)) * stride;
-      const uint8_t* hi = base + size_t(std::min(h - 1, y + i)) * stride;
-      for (int j = 0; j < count; ++j) acc[j] += ki * (uint32_t(lo[j]) + uint32_t(hi[j]));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i half = _mm256_set1_epi32(32768);
+  const __m256i k0 = _mm256_set1_epi32(int(hk.k[0]));
+  int j = 0;
+  constexpr int kH = 4;  // 16-value groups per step
+  for (; j + 16 * kH <= n; j += 16 * kH) {
+    __m256i acc[2 * kH];  // per group: values 0-3|8-11 and 4-7|12-15
+    for (int h = 0; h < kH; ++h) {
+      const __m256i v = VX_LOAD16(c + j + 16 * h);
+      acc[2 * h] = _mm256_add_epi32(half, _mm256_mullo_epi32(_mm256_unpacklo_epi16(v, zero), k0));
+      acc[2 * h + 1] = _mm256_add_epi32(half, _mm256_mullo_epi32(_mm256_unpackhi_epi16(v, zero), k0));
     }
-    uint8_t* o = out + size_t(y) * outStride;
-    for (int j = 0; j < count; ++j) o[j] = Out16(acc[j]);
+    for (int i = 1; i <= r; i += 2) {
+      const bool pair = i + 1 <= r;
+      const uint32_t kk = hk.k[i] | ((pair ? hk.k[i + 1] : 0u) << 16);
+      const __m256i kv = _mm256_set1_epi32(int(kk));
+      const uint16_t* lo0 = c + j - i * step;
+      const uint16_t* hi0 = c + j + i * step;
+      const uint16_t* lo1 = lo0 - step;
+      const uint16_t* hi1 = hi0 + step;
+      for (int h = 0; h < kH; ++h) {
+        const int o = 16 * h;
+        const __m256i s0 = _mm256_add_epi16(VX_LOAD16(lo0 + o), VX_LOAD16(hi0 + o));
+        const __m256i s1 = pair ? _mm256_add_epi16(VX_LOAD16(lo1 + o), VX_LOAD16(hi1 + o)) : zero;
+        acc[2 * h] = _mm256_add_epi32(acc[2 * h], _mm256_madd_epi16(_mm256_unpacklo_epi16(s0, s1), kv));
+        acc[2 * h + 1] = _mm256_add_epi32(acc[2 * h + 1], _mm256_madd_epi16(_mm256_unpackhi_epi16(s0, s1), kv));
+      }
+    }
+    for (int h = 0; h < kH; h += 2) {
+      const __m256i p0 = _mm256_packus_epi32(_mm256_srli_epi32(acc[2 * h], 16), _mm256_srli_epi32(acc[2 * h + 1], 16));
+      const __m256i p1 =
+          _mm256_packus_epi32(_mm256_srli_epi32(acc[2 * h + 2], 16), _mm256_srli_epi32(acc[2 * h + 3], 16));
+      const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(p0, p1), 0xD8);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j + 16 * h), bytes);
+    }
   }
+  if (j < n) BlurTapsPlain(c, step, hk, j, n, out);
+}
+#undef VX_LOAD16
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+void BlurTaps(const uint16_t* c, ptrdiff_t step, const HalfKernel& hk, int n, uint8_t* out) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (kHaveAvx2) return BlurTapsAvx2(c, step, hk, n, out);
+#endif
+  BlurTapsPlain(c, step, hk, 0, n, out);
 }
 
 // Blurs the w x h block at `data` (ch interleaved channels per pixel, rows
@@ -103,30 +140,36 @@ void BlurBlock(uint8_t* data, int w, int h, size_t stride, int ch, const TGaussK
   const HalfKernel hk(kernel);
   const int r = hk.r;
   const int count = w * ch;
-  // Rows.
+  // Rows: each line is copied with r repeats of its end pixels on each side.
   ParallelFor(0, h, std::max(1, 16384 / std::max(1, count)), [&](int lo, int hi) {
-    std::vector<uint8_t> pad(size_t(w + 2 * r) * size_t(ch));
-    std::vector<uint8_t> out(static_cast<size_t>(count));
+    std::vector<uint16_t> pad(size_t(w + 2 * r) * size_t(ch));
     for (int y = lo; y < hi; ++y) {
       uint8_t* row = data + size_t(y) * stride;
-      for (int i = 0; i < r; ++i) {
-        std::memcpy(pad.data() + size_t(i) * size_t(ch), row, size_t(ch));
-        std::memcpy(pad.data() + size_t(r + w + i) * size_t(ch), row + size_t(w - 1) * size_t(ch), size_t(ch));
-      }
-      std::memcpy(pad.data() + size_t(r) * size_t(ch), row, size_t(count));
-      BlurPadded(pad.data(), count, ch, hk, out.data());
-      std::memcpy(row, out.data(), size_t(count));
+      uint16_t* p = pad.data();
+      for (int i = 0; i < r; ++i)
+        for (int c = 0; c < ch; ++c) *p++ = row[c];
+      for (int j = 0; j < count; ++j) *p++ = row[j];
+      for (int i = 0; i < r; ++i)
+        for (int c = 0; c < ch; ++c) *p++ = row[size_t(w - 1) * size_t(ch) + size_t(c)];
+      BlurTaps(pad.data() + size_t(r) * size_t(ch), ch, hk, count, row);  // reads only pad
     }
   });
-  // Columns, in strips of up to 256 values per row.
-  constexpr int kStrip = 256;
+  // Columns, in strips of up to kStrip values of every row: the strip is
+  // copied with r repeats of its first and last rows, then each row of it
+  // is computed back into the image.
+  constexpr int kStrip = 64;
   const int strips = (count + kStrip - 1) / kStrip;
   ParallelFor(0, strips, std::max(1, (1 << 16) / std::max(1, h * kStrip)), [&](int lo, int hi) {
-    std::vector<uint8_t> out(size_t(h) * kStrip);
+    std::vector<uint16_t> buf(size_t(h + 2 * r) * kStrip);
     for (int s = lo; s < hi; ++s) {
       const int j0 = s * kStrip, n = std::min(kStrip, count - j0);
-      BlurStripColumns(data + j0, stride, h, n, hk, out.data(), kStrip);
-      for (int y = 0; y < h; ++y) std::memcpy(data + size_t(y) * stride + j0, out.data() + size_t(y) * kStrip, size_t(n));
+      for (int t = 0; t < h + 2 * r; ++t) {
+        const uint8_t* src = data + size_t(std::clamp(t - r, 0, h - 1)) * stride + size_t(j0);
+        uint16_t* d = buf.data() + size_t(t) * kStrip;
+        for (int j = 0; j < n; ++j) d[j] = src[j];
+      }
+      for (int y = 0; y < h; ++y)
+        BlurTaps(buf.data() + size_t(y + r) * kStrip, kStrip, hk, n, data + size_t(y) * stride + size_t(j0));
     }
   });
 }

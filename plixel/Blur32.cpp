@@ -103,8 +103,8 @@ PLIXEL_CLONES void SumRow(const double* c, size_t n, const Kernel& k, int32_t* o
       a7 += wt * Pair(lo + 28, hi + 28);
     }
     int32_t* o = out + i0;
-    StoreLevels(o, a0), StoreLevels(o + 4, a1), StoreLevels(o + 8, a2), StoreLevels(o + 12, a3);
-    StoreLevels(o + 16, a4), StoreLevels(o + 20, a5), StoreLevels(o + 24, a6);
+    StoreLevels(o, a0); StoreLevels(o + 4, a1); StoreLevels(o + 8, a2); StoreLevels(o + 12, a3);
+    StoreLevels(o + 16, a4); StoreLevels(o + 20, a5); StoreLevels(o + 24, a6);
     StoreLevels(o + 28, a7);
   }
 }
@@ -136,8 +136,8 @@ PLIXEL_CLONES void SumBand(const double* c, size_t n, const Kernel& k, int32_t* 
       b3 += wt * Pair(lo + 28, hi + 28);
     }
     int32_t* o = out + y * kBand;
-    StoreLevels(o, a0), StoreLevels(o + 4, a1), StoreLevels(o + 8, a2), StoreLevels(o + 12, a3);
-    StoreLevels(o + 16, b0), StoreLevels(o + 20, b1), StoreLevels(o + 24, b2);
+    StoreLevels(o, a0); StoreLevels(o + 4, a1); StoreLevels(o + 8, a2); StoreLevels(o + 12, a3);
+    StoreLevels(o + 16, b0); StoreLevels(o + 20, b1); StoreLevels(o + 24, b2);
     StoreLevels(o + 28, b3);
   }
 }

@@ -30,14 +30,6 @@ struct TRenderScope {
 
 std::atomic<unsigned> gTempCounter{0};
 
-// Keeps B's draw properties while its pixels are replaced by `pixels`.
-void TakePixels(TBitmap32& b, TBitmap32&& pixels) {
-  TBitmap32 props;
-  props.AssignDrawProperties(b);
-  b = std::move(pixels);
-  b.AssignDrawProperties(props);
-}
-
 bool ValidBlend(int32_t mode) { return mode >= 1 && mode < kRenderOperationCount; }
 
 }  // namespace
@@ -333,6 +325,9 @@ bool TEffectsManager::OnPaint(TBitmap32& Bitmap32) {
   FRenderImage = Bitmap32;
   FRenderImage.ResetClipRect();
   bool result = false;
+  // Working copies, declared once so that their buffers are reused from one
+  // effect to the next.
+  TBitmap32 b, lower;
   for (size_t i = 0; i < FImageEffects.size(); ++i) {
     TImageEffect& effect = *FImageEffects[i];
     if (!effect.Enabled) continue;
@@ -342,13 +337,15 @@ bool TEffectsManager::OnPaint(TBitmap32& Bitmap32) {
     const int32_t strength = effect.MasterAlpha;
     if (strength < 1 || strength > 255) continue;
     const TRect whole = FRenderImage.BoundsRect();
-    TBitmap32 b = FRenderImage;
+    b = FRenderImage;
     effect.OnPaint32(b);
     if (ValidBlend(effect.BlendingMode)) {
-      // The result laid as the upper layer over the image before the effect.
-      TBitmap32 lower = FRenderImage;
+      // The result laid as the upper layer over the image before the effect;
+      // b takes the merged pixels and keeps the draw settings the effect left.
+      lower = FRenderImage;
       MergeLayerInto(lower, b, effect.BlendingMode, 255);
-      TakePixels(b, std::move(lower));
+      std::swap(b, lower);
+      b.AssignDrawProperties(lower);
     }
     if (strength < 255 && effect.EFType != eftNewCoolMaskEffect) {
       b.DrawMode = TDrawMode::dmBlend;

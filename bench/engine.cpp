@@ -1,0 +1,100 @@
+// The effect stack's render pipeline on a five-effect preset, at preview size
+// and at 24 megapixels: a full render (OnPaint) and a strength-only redraw
+// (DrawEffects).  The effects are simple ones of this file, so the numbers
+// measure the pipeline itself (copies, blends, draws, the frame-less final
+// draw), not the effect kinds.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "effects/EffectsManager.h"
+#include "effects/LayerBlend.h"
+
+namespace {
+
+using namespace vx;
+
+class BenchEffect : public TImageEffect {
+ public:
+  explicit BenchEffect(int op) : op_(op) { EFType = eftNegativeEffect; }
+  void Init(const TPoint&) override {}
+  void SaveToXML(TProjectFile& x, TElementDocXML* r) override { SaveCommonKeys(x, r); }
+  void LoadFromXML(TProjectFile& x, TElementDocXML* r) override { LoadCommonKeys(x, r); }
+  void OnPaint32(TBitmap32& b) override {
+    TColor32* p = b.Bits();
+    const size_t n = b.PixelCount();
+    switch (op_) {
+      case 0:
+        for (size_t i = 0; i < n; ++i) p[i] ^= 0x00FFFFFFu;
+        break;
+      case 1:
+        for (size_t i = 0; i < n; ++i) p[i] = (p[i] & 0xFF000000u) | ((p[i] >> 1) & 0x007F7F7Fu);
+        break;
+      default:
+        for (size_t i = 0; i < n; ++i) p[i] = (p[i] & 0xFF00FF00u) | ((p[i] & 0xFF) << 16) | ((p[i] >> 16) & 0xFF);
+        break;
+    }
+  }
+
+ private:
+  int op_;
+};
+
+TBitmap32 Photo(int w, int h) {
+  TBitmap32 b(w, h);
+  for (int y = 0; y < h; ++y) {
+    TColor32* row = b.ScanLine(y);
+    for (int x = 0; x < w; ++x) row[x] = Color32(uint8_t(x * 7 + y), uint8_t(x ^ y), uint8_t(y * 3), 255);
+  }
+  return b;
+}
+
+// Five effects: full strength, partial strength, blended, blended partial, full.
+void FivePreset(TEffectsManager& m) {
+  const struct {
+    int op, strength, blend;
+  } list[] = {{0, 255, 0}, {1, 128, 0}, {2, 255, ielScreen}, {0, 90, ielMul}, {1, 255, 0}};
+  for (const auto& e : list) {
+    auto fx = std::make_unique<BenchEffect>(e.op);
+    fx->MasterAlpha = e.strength;
+    fx->BlendingMode = e.blend;
+    m.AppendEffect(std::move(fx));
+  }
+}
+
+void BM_OnPaint(benchmark::State& state) {
+  const int w = int(state.range(0)), h = int(state.range(1));
+  const TBitmap32 photo = Photo(w, h);
+  TEffectsManager m;
+  FivePreset(m);
+  m.SetAlpha(80);
+  TBitmap32 img;
+  for (auto _ : state) {
+    img = photo;
+    m.OnPaint(img);
+    benchmark::DoNotOptimize(img.Bits());
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * w * h);
+}
+
+void BM_StrengthRedraw(benchmark::State& state) {
+  const int w = int(state.range(0)), h = int(state.range(1));
+  const TBitmap32 photo = Photo(w, h);
+  TEffectsManager m;
+  FivePreset(m);
+  TBitmap32 img = photo;
+  m.OnPaint(img);
+  int percent = 0;
+  for (auto _ : state) {
+    img = photo;
+    m.SetAlpha(percent = (percent + 7) % 101);
+    m.DrawEffects(img);
+    benchmark::DoNotOptimize(img.Bits());
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * w * h);
+}
+
+}  // namespace
+
+BENCHMARK(BM_OnPaint)->Args({1600, 1067})->Args({6000, 4000})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StrengthRedraw)->Args({1600, 1067})->Args({6000, 4000})->Unit(benchmark::kMillisecond)->UseRealTime();

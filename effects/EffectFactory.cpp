@@ -2,6 +2,9 @@
 
 // Effect classes: one include per header of effect classes.
 // (add your #include "effects/....h" line here)
+#include "effects/kinds/ColorCorrection.h"
+#include "effects/kinds/Colorize.h"
+#include "effects/kinds/MaskLight.h"
 
 namespace vx {
 
@@ -41,19 +44,19 @@ constexpr TEffectCreator kCreators[kEffTypeCount] = {
     /* 15 eftJitterEffect */ nullptr,
     /* 16 eftRotateChannelEffect */ nullptr,
     /* 17 eftShadowCorrectionEffect */ nullptr,
-    /* 18 eftNewCoolMaskEffect */ nullptr,
+    /* 18 eftNewCoolMaskEffect */ Make<TNewCoolMaskEffect>,
     /* 19 eftBlurEffect */ nullptr,
     /* 20 eftNoiseEffect */ nullptr,
     /* 21 eftCurvesEffect */ nullptr,
     /* 22 eftLevelsEffect */ nullptr,
-    /* 23 eftDLLCorrectionR_Effect */ nullptr,
+    /* 23 eftDLLCorrectionR_Effect */ Make<TDLLCorrectionR_Effect>,
     /* 24 eftPhotoNoise_Effect */ nullptr,
     /* 25 eftSharpen_Effect */ nullptr,
-    /* 26 eftNewCoolLight_Effect */ nullptr,
-    /* 27 eftColorize_Effect */ nullptr,
+    /* 26 eftNewCoolLight_Effect */ Make<TNewCoolLight_Effect>,
+    /* 27 eftColorize_Effect */ Make<TColorize_Effect>,
     /* 28 eftHighPass_Effect */ nullptr,
-    /* 29 eftToning_Effect */ nullptr,
-    /* 30 eftTexturize_Effect */ nullptr,
+    /* 29 eftToning_Effect */ Make<TToning_Effect>,
+    /* 30 eftTexturize_Effect */ Make<TTexturize_Effect>,
 };
 
 }  // namespace

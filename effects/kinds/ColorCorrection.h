@@ -1,0 +1,56 @@
+// Kind 23, the colour-correction effect: hue, saturation and lightness
+// shifts in eight colour ranges and an optional black-and-white conversion
+// with eight range weights, done by the outside library Saturation.
+//
+// At every render the library is loaded from the program folder by its
+// absolute path (ProgramDir() + kSaturationLibraryName), its export
+// "colorCorrection" is called once on the whole image and the library is
+// released again.  When the library or the export is missing the image is
+// left unchanged and the failure is reported, never shown from here (renders
+// run on worker threads too): the effect's LastRenderFailed /
+// LastFailureMessage say what happened in its last render, and the same
+// message is queued process-wide for the GUI thread, which takes it with
+// TakeColorCorrectionFailure() and shows it in the message box (information
+// icon, OK button, default caption).
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "effects/ImageEffect.h"
+
+namespace vx {
+
+inline constexpr const char* kSaturationLibraryName = "libSaturation.so";
+inline constexpr const char* kColorCorrectionExport = "colorCorrection";
+
+class TDLLCorrectionR_Effect : public TImageEffect {
+ public:
+  TDLLCorrectionR_Effect();
+  ~TDLLCorrectionR_Effect() override = default;
+
+  // Entries 0..7: red, orange, yellow, green, aqua, blue, purple, magenta.
+  std::array<int32_t, 8> hue{};
+  std::array<int32_t, 8> saturation{};
+  std::array<int32_t, 8> lightness{};
+  std::array<int32_t, 8> bwColors{};
+  bool BW = false;
+
+  void CopyFrom(const TImageEffect* Effect) override;
+  void Init(const TPoint& ImageSize) override;
+  void OnPaint32(TBitmap32& Bitmap) override;
+  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) override;
+  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
+
+  // The outcome of the last OnPaint32 of this object.
+  bool LastRenderFailed = false;
+  std::string LastFailureMessage;
+};
+
+// The message box text of the latest failed colour-correction render not yet
+// taken (one message however many renders failed since): the error's
+// message, CR LF, its class name, CR LF, the error code, CR LF.  Clears it.
+std::optional<std::string> TakeColorCorrectionFailure();
+
+}  // namespace vx

@@ -1,0 +1,306 @@
+#include "effects/kinds/Colorize.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "effects/Gradient.h"
+#include "effects/ImageHelpers.h"
+#include "effects/LayerBlend.h"
+#include "effects/MainWindowLink.h"
+#include "effects/kinds/MaskLight.h"
+#include "platform/Rounding.h"
+#include "platform/ThreadPool.h"
+
+namespace vx {
+
+namespace {
+
+inline TColor32 WinColor(int32_t c) { return WinColorToColor32(ColorToRGB(uint32_t(c))); }
+
+inline uint8_t Opacity(int32_t masterAlpha) { return uint8_t(std::clamp(masterAlpha, 0, 255)); }
+
+// The picture stretched over w x h as a layer of that displayed size shows
+// it: bilinear, all four bytes.
+void StretchOver(const TBitmap32& pic, int w, int h, TBitmap32& layer) {
+  layer.SetSize(w, h);
+  TDrawSettings s;
+  s.Mode = TDrawMode::dmOpaque;
+  s.Kind = TResamplerKind::rkLinear;
+  StretchTransfer(layer, layer.BoundsRect(), layer.BoundsRect(), pic, pic.BoundsRect(), s);
+}
+
+// The common render: layer 1 over a copy of the photo, merged back.
+template <class Effect>
+void RenderWithLayer(Effect& e, TBitmap32& bmp) {
+  const int w = bmp.Width(), h = bmp.Height();
+  if (w <= 0 || h <= 0) return;
+  TBitmap32 layer;
+  if (!e.MakeAddToningLayer(w, h, layer)) return;  // unfilled: the photo stays
+  MergeLayerInto(bmp, layer, e.MakeRenderLayer(), Opacity(e.MasterAlpha));
+}
+
+}  // namespace
+
+// ---- kind 27 ------------------------------------------------------------------
+
+TColorize_Effect::TColorize_Effect() {
+  EFType = eftColorize_Effect;
+  Name = EffTypeCaption(eftColorize_Effect);
+  Enabled = true;
+  MasterAlpha = 76;
+  ShowBlendMode = false;
+}
+
+void TColorize_Effect::CopyFrom(const TImageEffect* Effect) {
+  TImageEffect::CopyFrom(Effect);
+  if (auto* s = dynamic_cast<const TColorize_Effect*>(Effect)) {
+    Colorize = s->Colorize;
+    UseCustomColor = s->UseCustomColor;
+    Color = s->Color;
+    RenderOperaton = s->RenderOperaton;
+  }
+}
+
+void TColorize_Effect::Init(const TPoint&) {}
+
+void TColorize_Effect::OnPaint32(TBitmap32& Bitmap) { MakeToning(Bitmap); }
+
+void TColorize_Effect::MakeToning(TBitmap32& Bitmap) { RenderWithLayer(*this, Bitmap); }
+
+bool TColorize_Effect::MakeAddToningLayer(int w, int h, TBitmap32& layer) {
+  layer.SetSize(w, h);
+  layer.Clear(WinColor(UseCustomColor ? Color : Colorize));
+  return true;
+}
+
+void TColorize_Effect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) {
+  TElementDocXML* el = SaveCommonKeys(XML, RootElement);
+  XML.WriteInteger(el, "Colorize", Colorize);
+  XML.WriteInteger(el, "Color", Color);
+  XML.WriteInteger(el, "RenderOperaton", RenderOperaton);
+  XML.WriteBoolean(el, "UseCustomColor", UseCustomColor);
+}
+
+void TColorize_Effect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
+  TElementDocXML* el = LoadCommonKeys(XML, RootElement);
+  Colorize = XML.ReadInt32(el, "Colorize", 0);
+  Color = XML.ReadInt32(el, "Color", 0);
+  if (Color == 0) Color = 0xFFFFFF;  // presets rely on 0 meaning white
+  RenderOperaton = XML.ReadInt32(el, "RenderOperaton", 0);
+  UseCustomColor = XML.ReadBoolean(el, "UseCustomColor", UseCustomColor);
+}
+
+// ---- kind 29 ------------------------------------------------------------------
+
+TToning_Effect::TToning_Effect() {
+  EFType = eftToning_Effect;
+  Name = EffTypeCaption(eftToning_Effect);
+  Enabled = true;
+  MasterAlpha = 178;
+  ShowBlendMode = false;
+}
+
+void TToning_Effect::CopyFrom(const TImageEffect* Effect) {
+  TImageEffect::CopyFrom(Effect);
+  if (auto* s = dynamic_cast<const TToning_Effect*>(Effect)) {
+    EffType = s->EffType;
+    Color = s->Color;
+    ColorGR1 = s->ColorGR1;
+    ColorGR2 = s->ColorGR2;
+    GradientType = s->GradientType;
+    EffImage = s->EffImage;
+    RenderOperaton = s->RenderOperaton;
+    MasterAlpha = s->MasterAlpha;
+    rejected_ = s->rejected_;
+  }
+}
+
+void TToning_Effect::Init(const TPoint&) {}
+
+void TToning_Effect::OnPaint32(TBitmap32& Bitmap) { MakeToning(Bitmap); }
+
+void TToning_Effect::MakeToning(TBitmap32& Bitmap) { RenderWithLayer(*this, Bitmap); }
+
+void TToning_Effect::DrawGradient(TBitmap32& Img) const {
+  TGradient g;
+  g.BeginUpdate();
+  const bool known = GradientType >= 0 && GradientType < kGradientStyleCount;
+  g.SetStyle(known ? TGradientStyle(GradientType) : gsCustom);
+  g.SetShift(0);
+  g.SetRotation(0);
+  g.SetColorBegin(uint32_t(ColorGR1));
+  g.SetColorEnd(uint32_t(ColorGR2));
+  g.EndUpdate();
+  g.CopyPatternTo(&Img);
+  Img.ResetClipRect();
+  Img.ResetAlpha(255);
+}
+
+bool TToning_Effect::MakeAddToningLayer(int w, int h, TBitmap32& layer) {
+  switch (EffType) {
+    case 0:
+      layer.SetSize(w, h);
+      layer.Clear(WinColor(Color));
+      return true;
+    case 1: {
+      TBitmap32 pattern;
+      DrawGradient(pattern);
+      if (pattern.Empty()) return false;
+      StretchOver(pattern, w, h, layer);
+      return true;
+    }
+    case 2: {
+      if (EffImage.empty()) return false;
+      RequireTextureFile(EffImage, rejected_);
+      TBitmap32 pic;
+      std::string error;
+      LoadPictureToBitmap32(&pic, EffImage, 0, 0, error);
+      if (pic.Empty()) return false;
+      StretchOver(pic, w, h, layer);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void TToning_Effect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) {
+  TElementDocXML* el = SaveCommonKeys(XML, RootElement);
+  XML.WriteInteger(el, "EffType", EffType);
+  XML.WriteInteger(el, "Color", Color);
+  XML.WriteInteger(el, "ColorGR1", ColorGR1);
+  XML.WriteInteger(el, "ColorGR2", ColorGR2);
+  XML.WriteInteger(el, "GradientType", GradientType);
+  XML.WriteString(el, "EffImage", EffImage);
+  XML.WriteInteger(el, "RenderOperaton", RenderOperaton);
+}
+
+void TToning_Effect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
+  TElementDocXML* el = LoadCommonKeys(XML, RootElement);
+  EffType = XML.ReadInt32(el, "EffType", 0);
+  Color = XML.ReadInt32(el, "Color", 0);
+  ColorGR1 = XML.ReadInt32(el, "ColorGR1", 0);
+  ColorGR2 = XML.ReadInt32(el, "ColorGR2", 0);
+  GradientType = XML.ReadInt32(el, "GradientType", 1);
+  EffImage = ReadTexturePath(XML, el, "EffImage", "", "Data\\Textures\\Toning\\", rejected_);
+  RenderOperaton = XML.ReadInt32(el, "RenderOperaton", 0);
+}
+
+// ---- kind 30 ------------------------------------------------------------------
+
+void TileOverWhite(TBitmap32& layer, const TBitmap32& tile) {
+  const int w = layer.Width(), h = layer.Height();
+  const int tw = tile.Width(), th = tile.Height();
+  if (tile.Empty() || w <= 0 || h <= 0) return;
+  const int grain = std::max(1, 16384 / w);
+  ParallelFor(0, h, grain, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const TColor32* t = tile.ScanLine(y % th);
+      TColor32* d = layer.ScanLine(y);
+      int tx = 0;
+      for (int x = 0; x < w; ++x) {
+        // A tile pixel with weight a over white (opaque): BlendRegEx.
+        const TColor32 F = t[tx];
+        const uint32_t a = AlphaComponent(F);  // master alpha 255: round(a * 255 / 255) = a
+        if (a != 0) {
+          const uint32_t ia = 255 - a, white = 255 * ia;
+          const uint32_t r = Div255Round(RedComponent(F) * a + white);
+          const uint32_t g = Div255Round(GreenComponent(F) * a + white);
+          const uint32_t b = Div255Round(BlueComponent(F) * a + white);
+          d[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+        } else {
+          d[x] = 0xFFFFFFFFu;
+        }
+        if (++tx == tw) tx = 0;
+      }
+    }
+  });
+}
+
+TTexturize_Effect::TTexturize_Effect() {
+  EFType = eftTexturize_Effect;
+  Name = EffTypeCaption(eftTexturize_Effect);
+  Enabled = true;
+  MasterAlpha = 178;
+}
+
+void TTexturize_Effect::CopyFrom(const TImageEffect* Effect) {
+  TImageEffect::CopyFrom(Effect);
+  if (auto* s = dynamic_cast<const TTexturize_Effect*>(Effect)) {
+    EffType = s->EffType;
+    EffImage = s->EffImage;
+    Size = s->Size;
+    FillMode = s->FillMode;
+    RenderOperaton = s->RenderOperaton;
+    MaskSaturation = s->MaskSaturation;
+    rejected_ = s->rejected_;
+  }
+}
+
+void TTexturize_Effect::Init(const TPoint&) {}
+
+void TTexturize_Effect::OnPaint32(TBitmap32& Bitmap) { MakeTexturize(Bitmap); }
+
+void TTexturize_Effect::MakeTexturize(TBitmap32& Bitmap) { RenderWithLayer(*this, Bitmap); }
+
+bool TTexturize_Effect::MakeAddToningLayer(int w, int h, TBitmap32& layer) {
+  if (EffType != 0 && EffType != 1) return false;
+  if (EffImage.empty()) return false;
+  RequireTextureFile(EffImage, rejected_);
+  TBitmap32 pic;
+  std::string error;
+  LoadPictureToBitmap32(&pic, EffImage, 0, 0, error);
+  if (pic.Empty()) return false;  // unreadable: nothing to lay over the photo
+
+  if (EffType == 0) {
+    AdjustBCS32(&pic, 0, 0, MaskSaturation);
+    double k = Size * PixelLengthFactor(w, LinkPreviewWidth());
+    const int pw = pic.Width(), ph = pic.Height();
+    int tw = RoundHalfEven(pw * k), th = RoundHalfEven(k * ph);
+    if (tw <= 0 || th <= 0) return false;  // scales to nothing: no tiles
+    if (tw > kMaxTileSide || th > kMaxTileSide) {
+      // An absurd scale: held to the largest tile of the same aspect.
+      const double f = std::min(double(kMaxTileSide) / tw, double(kMaxTileSide) / th);
+      tw = std::max(1, int(tw * f));
+      th = std::max(1, int(th * f));
+    }
+    ResizeBitmap32(&pic, tw, th, true);
+    if (pic.Empty()) return false;
+    layer.SetSize(w, h);
+    layer.Clear(clWhite32);
+    layer.DrawMode = TDrawMode::dmBlend;
+    TileOverWhite(layer, pic);
+    return true;
+  }
+  // A single picture, turned a quarter for a portrait photo.
+  if (w < h) pic.Rotate90();
+  layer.SetSize(w, h);
+  layer.Clear(clBlack32);
+  pic.DrawMode = TDrawMode::dmBlend;
+  const TRect all{0, 0, w, h};
+  const TRect dest = FillMode == 0 ? all : FitRectToAspect(all, pic.Width(), pic.Height());
+  layer.Draw(dest, pic.BoundsRect(), pic);
+  return true;
+}
+
+void TTexturize_Effect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) {
+  TElementDocXML* el = SaveCommonKeys(XML, RootElement);
+  XML.WriteInteger(el, "EffType", EffType);
+  XML.WriteString(el, "EffImage", EffImage);
+  XML.WriteInteger(el, "FillMode", FillMode);
+  XML.WriteDouble(el, "Size", Size);
+  XML.WriteInteger(el, "RenderOperaton", RenderOperaton);
+  XML.WriteInteger(el, "MaskSaturation", MaskSaturation);
+}
+
+void TTexturize_Effect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
+  TElementDocXML* el = LoadCommonKeys(XML, RootElement);
+  EffType = XML.ReadInt32(el, "EffType", 0);
+  EffImage = ReadTexturePath(XML, el, "EffImage", "", "Data\\Textures\\", rejected_);
+  FillMode = XML.ReadInt32(el, "FillMode", 0);
+  Size = XML.ReadDouble(el, "Size", 1.0);
+  RenderOperaton = XML.ReadInt32(el, "RenderOperaton", 0);
+  MaskSaturation = XML.ReadInt32(el, "MaskSaturation", 50);
+}
+
+}  // namespace vx

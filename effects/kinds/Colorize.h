@@ -1,0 +1,105 @@
+// Kinds 27 (colorize), 29 (toning) and 30 (texturize): a second layer of the
+// photo's size (one colour, a two-colour gradient, or a texture picture,
+// tiled or placed once) laid over the photo with one of the 43 blend
+// operations (RenderOperaton, its low byte) and the effect's MasterAlpha as
+// the layer's opacity.  The effect stack draws the result with MasterAlpha
+// once more, so the strength acts twice on these kinds; presets are tuned
+// to that.
+//
+// A layer that stays unfilled (no picture named, a picture that loads empty,
+// a tiled texture that scales to nothing, an unknown EffType) leaves the
+// photo unchanged.  Colours are Windows colour values ($00BBGGRR).
+#pragma once
+
+#include <string>
+
+#include "effects/ImageEffect.h"
+
+namespace vx {
+
+class TColorize_Effect : public TImageEffect {
+ public:
+  TColorize_Effect();
+
+  int32_t Colorize = 35564;    // preset colour (red 236, green 138, blue 0)
+  bool UseCustomColor = false;
+  int32_t Color = 0xFFFFFF;    // custom colour
+  int32_t RenderOperaton = 10; // ielAverage
+
+  void CopyFrom(const TImageEffect* Effect) override;
+  void Init(const TPoint& ImageSize) override;
+  void OnPaint32(TBitmap32& Bitmap) override;
+  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) override;
+  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
+
+  void MakeToning(TBitmap32& Bitmap);
+  // Fills `layer` (w x h); false when the layer stays unfilled.
+  bool MakeAddToningLayer(int w, int h, TBitmap32& layer);
+  int MakeRenderLayer() const { return RenderOperaton & 0xFF; }
+};
+
+class TToning_Effect : public TImageEffect {
+ public:
+  TToning_Effect();
+  ~TToning_Effect() override = default;
+
+  int32_t EffType = 1;          // 0 colour, 1 gradient, 2 texture picture
+  int32_t Color = 0xFF8000;     // red 0, green 128, blue 255
+  int32_t ColorGR1 = 47871;     // red 255, green 186, blue 0
+  int32_t ColorGR2 = 0xFF0000;  // blue
+  int32_t GradientType = 1;     // TGradientStyle ordinal (gsRadialC); outside 0..23 the checker of gsCustom
+  std::string EffImage;         // under Data/Textures/Toning
+  int32_t RenderOperaton = 14;  // ielOverlay
+
+  void CopyFrom(const TImageEffect* Effect) override;
+  void Init(const TPoint& ImageSize) override;
+  void OnPaint32(TBitmap32& Bitmap) override;
+  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) override;
+  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
+
+  void MakeToning(TBitmap32& Bitmap);
+  bool MakeAddToningLayer(int w, int h, TBitmap32& layer);
+  int MakeRenderLayer() const { return RenderOperaton & 0xFF; }
+  // The generator's pattern at its own size, alpha 255.
+  void DrawGradient(TBitmap32& Img) const;
+
+ private:
+  std::string rejected_;
+};
+
+class TTexturize_Effect : public TImageEffect {
+ public:
+  TTexturize_Effect();
+  ~TTexturize_Effect() override = default;
+
+  int32_t EffType = 0;          // 0 tiled texture, 1 single picture
+  std::string EffImage;         // under Data/Textures
+  double Size = 1.0;            // tile scale, for the preview
+  int32_t FillMode = 0;         // single picture: 0 stretched, other fitted and centred
+  int32_t RenderOperaton = 15;  // ielHardLight
+  int32_t MaskSaturation = 50;  // saturation added to the tiled texture
+
+  // Longest side of a scaled tile; a preset Size beyond it is held to it.
+  static constexpr int kMaxTileSide = 32768;
+
+  void CopyFrom(const TImageEffect* Effect) override;
+  void Init(const TPoint& ImageSize) override;
+  void OnPaint32(TBitmap32& Bitmap) override;
+  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) override;
+  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
+
+  void MakeTexturize(TBitmap32& Bitmap);
+  bool MakeAddToningLayer(int w, int h, TBitmap32& layer);
+  int MakeRenderLayer() const { return RenderOperaton & 0xFF; }
+
+ private:
+  std::string rejected_;
+};
+
+// The tiled layer: `layer` (its own size, opaque white) receives `tile`
+// repeated from the top left corner, blended by the tile's alpha: the fast,
+// row-split form of drawing the tile at every (tile width * i, tile height
+// * j).  Nothing happens for an empty tile.
+void TileOverWhite(TBitmap32& layer, const TBitmap32& tile);
+
+}  // namespace vx

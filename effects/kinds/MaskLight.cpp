@@ -1,0 +1,316 @@
+#include "effects/kinds/MaskLight.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+#include "effects/AppUtils.h"
+#include "effects/ImageHelpers.h"
+#include "effects/LayerBlend.h"
+#include "effects/UiText.h"
+#include "platform/Rounding.h"
+#include "platform/ThreadPool.h"
+
+namespace vx {
+
+// ---- texture files ------------------------------------------------------------
+
+std::string ReadTexturePath(const TProjectFile& XML, TElementDocXML* el, const std::string& key,
+                            const std::string& defaultValue, const std::string& marker, std::string& rejected) {
+  rejected.clear();
+  std::string stored = XML.ReadString(el, key, defaultValue);
+  if (stored.empty()) return stored;
+  std::string rebuilt = RebuildTexturePath(stored, marker);
+  if (rebuilt.empty()) {
+    rejected = stored;
+    return stored;
+  }
+  return rebuilt;
+}
+
+void RequireTextureFile(const std::string& path, const std::string& rejected) {
+  std::error_code ec;
+  bool ok = !(!rejected.empty() && path == rejected) && std::filesystem::is_regular_file(path, ec);
+  if (!ok) throw std::runtime_error(std::string(uitext::main::kFileNotFound) + " " + path);
+}
+
+// ---- kind 18 ------------------------------------------------------------------
+
+namespace {
+
+// Colour of the mask combination per channel, index (F << 8) | B, for the
+// combinations 0 (add), 1 (soft light) and 2 (screen).
+struct MaskTables {
+  uint8_t t[3][65536];
+};
+
+const MaskTables& MaskLuts() {
+  static const std::unique_ptr<MaskTables> tables = [] {
+    auto m = std::make_unique<MaskTables>();
+    for (int f = 0; f < 256; ++f)
+      for (int b = 0; b < 256; ++b) {
+        size_t i = size_t(f << 8 | b);
+        m->t[0][i] = uint8_t(std::min(f + b, 255));
+        m->t[1][i] = SoftLightChannel(uint8_t(f), uint8_t(b));
+        m->t[2][i] = ClampByte(Trunc(255.0 - double((255 - b) * (255 - f)) / 255.0));
+      }
+    return m;
+  }();
+  return *tables;
+}
+
+}  // namespace
+
+TNewCoolMaskEffect::TNewCoolMaskEffect() {
+  EFType = eftNewCoolMaskEffect;
+  Name = EffTypeCaption(eftNewCoolMaskEffect);
+  Enabled = true;
+  ShowBlendMode = false;
+  Clear();
+}
+
+void TNewCoolMaskEffect::CopyFrom(const TImageEffect* Effect) {
+  TImageEffect::CopyFrom(Effect);
+  if (auto* s = dynamic_cast<const TNewCoolMaskEffect*>(Effect)) {
+    EffImage = s->EffImage;
+    InsideMaskEffectIndex = s->InsideMaskEffectIndex;
+    FillImage = s->FillImage;
+    FitImageTypeH = s->FitImageTypeH;
+    FitImageTypeV = s->FitImageTypeV;
+    rejected_ = s->rejected_;
+  }
+}
+
+void TNewCoolMaskEffect::Init(const TPoint&) {}
+
+void TNewCoolMaskEffect::PixelCombileEx(TColor32 F, TColor32& B, uint32_t M) const {
+  TColor32 c;
+  switch (InsideMaskEffectIndex) {
+    case 0: c = ColorAdd(F, B); break;
+    case 1:
+      c = Color32(SoftLightChannel(RedComponent(F), RedComponent(B)), SoftLightChannel(GreenComponent(F), GreenComponent(B)),
+                  SoftLightChannel(BlueComponent(F), BlueComponent(B)));
+      break;
+    case 2: {
+      auto screen = [](int f, int b) { return ClampByte(Trunc(255.0 - double((255 - b) * (255 - f)) / 255.0)); };
+      c = Color32(screen(RedComponent(F), RedComponent(B)), screen(GreenComponent(F), GreenComponent(B)),
+                  screen(BlueComponent(F), BlueComponent(B)));
+      break;
+    }
+    default: c = 0x00FFFFFFu; break;
+  }
+  B = BlendRegEx(SetAlpha(c, AlphaComponent(F)), B, M);
+}
+
+TRect TNewCoolMaskEffect::TargetRect(int w, int h, int pw, int ph) const {
+  const TRect photo{0, 0, w, h};
+  if (FillImage) return CenterRectToAspect(photo, pw, ph);
+  return FitRectToAspect(photo, pw, ph, FitImageTypeV, FitImageTypeH);
+}
+
+void CombineMaskPixels(TBitmap32& photo, const TBitmap32& mask, const TRect& area, int index, uint32_t m) {
+  const TRect r = IntersectRect(IntersectRect(area, photo.BoundsRect()), mask.BoundsRect());
+  if (r.IsEmpty()) return;
+  m = std::min<uint32_t>(m, 255);
+  const MaskTables& luts = MaskLuts();
+  const uint8_t* lut = (index >= 0 && index <= 2) ? luts.t[index] : nullptr;
+  const int grain = std::max(1, 16384 / std::max(1, r.Width()));
+  ParallelFor(r.Top, r.Bottom, grain, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const TColor32* f = mask.ScanLine(y);
+      TColor32* d = photo.ScanLine(y);
+      for (int x = r.Left; x < r.Right; ++x) {
+        const TColor32 F = f[x], B = d[x];
+        const uint32_t a = Div255Round(AlphaComponent(F) * m);
+        if (a == 0) continue;
+        const uint32_t ia = 255 - a;
+        const uint32_t br = RedComponent(B), bg = GreenComponent(B), bb = BlueComponent(B);
+        uint32_t cr = 255, cg = 255, cb = 255;
+        if (lut) {
+          cr = lut[uint32_t(RedComponent(F)) << 8 | br];
+          cg = lut[uint32_t(GreenComponent(F)) << 8 | bg];
+          cb = lut[uint32_t(BlueComponent(F)) << 8 | bb];
+        }
+        const uint32_t rr = Div255Round(cr * a + br * ia);
+        const uint32_t rg = Div255Round(cg * a + bg * ia);
+        const uint32_t rb = Div255Round(cb * a + bb * ia);
+        const uint32_t al = Div255Round(255 * a + AlphaComponent(B) * ia);
+        d[x] = (al << 24) | (rr << 16) | (rg << 8) | rb;
+      }
+    }
+  });
+}
+
+void TNewCoolMaskEffect::OnPaint32(TBitmap32& Bitmap) {
+  if (EffImage.empty()) return;
+  RequireTextureFile(EffImage, rejected_);
+  TBitmap32 pic;
+  std::string error;  // an unreadable picture loads empty and covers nothing
+  LoadPictureToBitmap32(&pic, EffImage, 0, 0, error);
+  pic.DrawMode = TDrawMode::dmCustom;
+  Bitmap.DrawMode = TDrawMode::dmOpaque;
+  const int w = Bitmap.Width(), h = Bitmap.Height();
+  if (!pic.Empty() && w > 0 && h > 0) {
+    const TRect target = TargetRect(w, h, pic.Width(), pic.Height());
+    const TRect area = IntersectRect(target, Bitmap.ClipRect());
+    if (!area.IsEmpty()) {
+      // The picture stretched into the target rectangle exactly as the
+      // custom draw would resample it, then combined row by row.
+      TBitmap32 stretched(w, h);
+      TDrawSettings s = DrawSettingsOf(pic);
+      s.Mode = TDrawMode::dmOpaque;
+      s.OnPixelCombine = nullptr;
+      StretchTransfer(stretched, target, area, pic, pic.BoundsRect(), s);
+      CombineMaskPixels(Bitmap, stretched, area, InsideMaskEffectIndex, uint32_t(std::clamp(MasterAlpha, 0, 255)));
+    }
+  }
+  TColor32* p = Bitmap.Bits();
+  for (size_t i = 0, n = Bitmap.PixelCount(); i < n; ++i) p[i] |= 0xFF000000u;
+}
+
+void TNewCoolMaskEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) {
+  TElementDocXML* el = SaveCommonKeys(XML, RootElement);
+  XML.WriteString(el, "EffImage", EffImage);
+  XML.WriteInteger(el, "InsideMaskEffectIndex", InsideMaskEffectIndex);
+  XML.WriteBoolean(el, "FillImage", FillImage);
+  XML.WriteInteger(el, "FitImageTypeH", FitImageTypeH);
+  XML.WriteInteger(el, "FitImageTypeV", FitImageTypeV);
+}
+
+void TNewCoolMaskEffect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
+  TElementDocXML* el = LoadCommonKeys(XML, RootElement);
+  EffImage = ReadTexturePath(XML, el, "EffImage", "", "Data\\Textures\\NewMask\\", rejected_);
+  InsideMaskEffectIndex = XML.ReadInt32(el, "InsideMaskEffectIndex", 11);
+  FillImage = XML.ReadBoolean(el, "FillImage", true);
+  FitImageTypeH = XML.ReadInt32(el, "FitImageTypeH", 0);
+  FitImageTypeV = XML.ReadInt32(el, "FitImageTypeV", 1);
+}
+
+// ---- kind 26 ------------------------------------------------------------------
+
+TNewCoolLight_Effect::TNewCoolLight_Effect() {
+  EFType = eftNewCoolLight_Effect;
+  Name = EffTypeCaption(eftNewCoolLight_Effect);
+  Enabled = true;
+  ShowBlendMode = false;
+  Clear();
+  EffImage = ProgramDir() + "Data/Textures/Sunlight/Horizontal/32.jpg";
+}
+
+void TNewCoolLight_Effect::Clear() {
+  EffImage.clear();
+  rejected_.clear();
+  FillImage = true;
+  FitImageTypeH = 1;
+  FitImageTypeV = 1;
+  MaskZoom = 100;
+  SecureX = 50;
+  SecureY = 50;
+  SecureSize = 50;
+  UseSecure = false;
+  MaskSaturation = 50;
+  FlipH = false;
+  FlipV = false;
+}
+
+void TNewCoolLight_Effect::CopyFrom(const TImageEffect* Effect) {
+  TImageEffect::CopyFrom(Effect);
+  if (auto* s = dynamic_cast<const TNewCoolLight_Effect*>(Effect)) {
+    EffImage = s->EffImage;
+    FillImage = s->FillImage;
+    FitImageTypeH = s->FitImageTypeH;
+    FitImageTypeV = s->FitImageTypeV;
+    MaskZoom = s->MaskZoom;
+    SecureX = s->SecureX;
+    SecureY = s->SecureY;
+    SecureSize = s->SecureSize;
+    UseSecure = s->UseSecure;
+    MaskSaturation = s->MaskSaturation;
+    FlipH = s->FlipH;
+    FlipV = s->FlipV;
+    rejected_ = s->rejected_;
+  }
+}
+
+void TNewCoolLight_Effect::Init(const TPoint&) {}
+
+void TNewCoolLight_Effect::OnPaint32(TBitmap32& Bitmap) {
+  if (EffImage.empty()) return;
+  RequireTextureFile(EffImage, rejected_);
+  const int W = Bitmap.Width(), H = Bitmap.Height();
+  if (W <= 0 || H <= 0) return;
+  TBitmap32 tex;
+  std::string error;
+  LoadPictureToBitmap32(&tex, EffImage, 0, 0, error);
+  if (!tex.Empty() && (FlipH || FlipV)) {
+    tex.ResetClipRect();
+    FlipBitmap32(tex, FlipH, FlipV);
+  }
+  const int zoom = std::clamp(MaskZoom, 1, kMaxZoom);
+  const int zw = RoundHalfEven(double(W) * zoom / 100.0);
+  const int zh = RoundHalfEven(double(H) * zoom / 100.0);
+  if (!tex.Empty()) ResizeBitmap32(&tex, zw, zh, true);
+  if (MaskSaturation != 0 && !tex.Empty()) AdjustBCS32(&tex, 0, 0, MaskSaturation);
+  const TRect frame{-((zw - W) / 2), -((zh - H) / 2), (zw - W) / 2 + W, (zh - H) / 2 + H};
+  tex.DrawMode = TDrawMode::dmBlend;
+  Bitmap.DrawMode = TDrawMode::dmBlend;
+  const int tw = tex.Width(), th = tex.Height();
+  if (UseSecure && !tex.Empty()) {
+    TBitmap32 spot;
+    std::string spotError;
+    LoadPictureToBitmap32(&spot, ProgramPath("Data\\Mask.png"), 0, 0, spotError);
+    if (!spot.Empty()) {
+      // Spot values far outside any picture are held to a range that keeps
+      // the rectangle's arithmetic inside int.
+      constexpr int kLim = 1 << 24;
+      const int s = std::clamp(RoundHalfEven(double(std::min(tw, th)) / 100.0 * SecureSize), 0, kLim);
+      const int left = std::clamp(RoundHalfEven(double(tw) / 100.0 * SecureX - s / 2), -kLim, kLim);
+      const int top = std::clamp(RoundHalfEven(double(th) / 100.0 * SecureY - s / 2), -kLim, kLim);
+      spot.DrawMode = TDrawMode::dmBlend;
+      spot.MasterAlpha = 255;
+      tex.Draw(TRect{left, top, left + s, top + s}, spot.BoundsRect(), spot);
+    }
+  }
+  const TRect dest = FillImage ? frame : FitRectToAspect(frame, tw, th, FitImageTypeV, FitImageTypeH);
+  tex.MasterAlpha = 255;
+  tex.ResetClipRect();
+  tex.ResetAlpha(255);
+  TBitmap32 layer(W, H);
+  layer.Clear(clBlack32);
+  if (!tex.Empty()) layer.Draw(dest, tex.BoundsRect(), tex);
+  MergeLayerInto(Bitmap, layer, ielScreen, 255);
+}
+
+void TNewCoolLight_Effect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) {
+  TElementDocXML* el = SaveCommonKeys(XML, RootElement);
+  if (!rejected_.empty() && EffImage == rejected_)
+    XML.WriteString(el, "EffImage", EffImage);  // kept as read, never embedded
+  else
+    XML.WriteFile(el, "EffImage", EffImage);
+  XML.WriteBoolean(el, "FillImage", FillImage);
+  XML.WriteInteger(el, "FitImageTypeH", FitImageTypeH);
+  XML.WriteInteger(el, "FitImageTypeV", FitImageTypeV);
+  XML.WriteInteger(el, "MaskZoom", MaskZoom);
+  XML.WriteBoolean(el, "UseSecure", UseSecure);
+  XML.WriteInteger(el, "SecureX", SecureX);
+  XML.WriteInteger(el, "SecureY", SecureY);
+  XML.WriteInteger(el, "SecureSize", SecureSize);
+  XML.WriteInteger(el, "MaskSaturation", MaskSaturation);
+}
+
+void TNewCoolLight_Effect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
+  TElementDocXML* el = LoadCommonKeys(XML, RootElement);
+  EffImage = ReadTexturePath(XML, el, "EffImage", "", "Data\\Textures\\Sunlight\\", rejected_);
+  FillImage = XML.ReadBoolean(el, "FillImage", true);
+  FitImageTypeH = XML.ReadInt32(el, "FitImageTypeH", 0);
+  FitImageTypeV = XML.ReadInt32(el, "FitImageTypeV", 1);
+  MaskZoom = XML.ReadInt32(el, "MaskZoom", 100);
+  UseSecure = XML.ReadBoolean(el, "UseSecure", false);
+  SecureX = XML.ReadInt32(el, "SecureX", 50);
+  SecureY = XML.ReadInt32(el, "SecureY", 50);
+  SecureSize = XML.ReadInt32(el, "SecureSize", 50);
+  MaskSaturation = XML.ReadInt32(el, "MaskSaturation", 50);
+}
+
+}  // namespace vx

@@ -1,0 +1,101 @@
+// Kind 18, the mask effect (a picture of Data/Textures/NewMask combined
+// over the photo through its own per-pixel combination, weighted by the
+// picture's alpha and the effect's strength), and kind 26, the light effect
+// (a light texture of Data/Textures/Sunlight, zoomed, optionally mirrored,
+// saturated and with a protected spot, laid over the photo with the screen
+// blend operation).
+//
+// Also the texture-file helpers that the texture effects share.
+#pragma once
+
+#include <string>
+
+#include "effects/ImageEffect.h"
+
+namespace vx {
+
+// ---- texture files of effects ----------------------------------------------
+
+// Reads a texture key of a preset: the stored text moved into this program's
+// folder by RebuildTexturePath (effects/AppUtils.h) for `marker`.  A stored
+// path that the rebuild refuses (it leaves the folder, names nothing, ...)
+// is kept as stored, so it writes back unchanged, and is also returned in
+// `rejected`: RequireTextureFile then reports it as a missing file.
+std::string ReadTexturePath(const TProjectFile& XML, TElementDocXML* el, const std::string& key,
+                            const std::string& defaultValue, const std::string& marker, std::string& rejected);
+
+// Raises std::runtime_error("Не найден используемый файл: " + path) unless
+// `path` names an existing file and is not the refused path.
+void RequireTextureFile(const std::string& path, const std::string& rejected);
+
+// ---- kind 18 ------------------------------------------------------------------
+
+class TNewCoolMaskEffect : public TImageEffect {
+ public:
+  TNewCoolMaskEffect();
+
+  std::string EffImage;            // full path of the mask picture
+  int32_t InsideMaskEffectIndex = 2;  // 0 add, 1 soft light, 2 screen, other white
+  bool FillImage = true;           // cover the photo (else fit inside, aligned)
+  int32_t FitImageTypeH = 1;       // 0 left, 1 right, other centre
+  int32_t FitImageTypeV = 1;       // 0 top, 1 bottom, other centre
+
+  void Clear() {}
+  void CopyFrom(const TImageEffect* Effect) override;
+  void Init(const TPoint& ImageSize) override;
+  void OnPaint32(TBitmap32& Bitmap) override;
+  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) override;
+  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
+
+  // The combination of one mask pixel F over one photo pixel B with master
+  // alpha M (B in and out): colour c by InsideMaskEffectIndex, then c with
+  // F's alpha blended over B (BlendRegEx).
+  void PixelCombileEx(TColor32 F, TColor32& B, uint32_t M) const;
+
+  // The target rectangle of a picture of pw x ph over a photo of w x h.
+  TRect TargetRect(int w, int h, int pw, int ph) const;
+
+ private:
+  std::string rejected_;
+};
+
+// Combines `mask` (already at the size of `target` and covering `area`)
+// into `photo` with the mask combination `index` and master alpha `m`: the
+// fast row-split form of drawing the mask with PixelCombileEx.
+void CombineMaskPixels(TBitmap32& photo, const TBitmap32& mask, const TRect& area, int index, uint32_t m);
+
+// ---- kind 26 ------------------------------------------------------------------
+
+class TNewCoolLight_Effect : public TImageEffect {
+ public:
+  TNewCoolLight_Effect();
+
+  std::string EffImage;
+  bool FillImage = true;
+  int32_t FitImageTypeH = 1;
+  int32_t FitImageTypeV = 1;
+  int32_t MaskZoom = 100;       // frame size, percent of the photo
+  int32_t SecureX = 50;         // protected spot centre, percent of the texture
+  int32_t SecureY = 50;
+  int32_t SecureSize = 50;      // side, percent of the texture's shorter side
+  bool UseSecure = false;
+  int32_t MaskSaturation = 50;  // saturation added to the texture
+  bool FlipH = false;           // not stored in presets
+  bool FlipV = false;
+
+  // The zoom used for rendering is limited to 1..kMaxZoom percent, so a
+  // preset value cannot make the texture absurdly large.
+  static constexpr int kMaxZoom = 400;
+
+  void Clear();
+  void CopyFrom(const TImageEffect* Effect) override;
+  void Init(const TPoint& ImageSize) override;
+  void OnPaint32(TBitmap32& Bitmap) override;
+  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) override;
+  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
+
+ private:
+  std::string rejected_;
+};
+
+}  // namespace vx

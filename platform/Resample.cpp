@@ -7,6 +7,10 @@
 #include "platform/Rounding.h"
 #include "platform/ThreadPool.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vx {
 
 namespace {
@@ -120,11 +124,28 @@ TResampleAxis BuildResampleAxis(TResamplerKind kind, int s0, int m, int n, int f
 namespace {
 
 // One source row filtered along the row: 4 channels per target pixel, 6
-// fraction bits.
+// fraction bits, (sum + 128) >> 8.  SSE2: a pixel's four bytes become four
+// 32-bit lanes (b, 0, g, 0, r, 0, a, 0 as 16-bit pairs) and
+// _mm_madd_epi16 with (w, 0) gives the exact products.
 void FilterRow(const TColor32* srow, const TResampleAxis& h, int visW, int16_t* out) {
   const int* start = h.Start.data();
   const int* index = h.Index.data();
   const int32_t* weight = h.Weight.data();
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i round = _mm_set1_epi32(128);
+  for (int k = 0; k < visW; ++k) {
+    __m128i acc = zero;
+    for (int t = start[k]; t < start[k + 1]; ++t) {
+      const __m128i px = _mm_cvtsi32_si128(int(srow[index[t]]));
+      const __m128i p32 = _mm_unpacklo_epi16(_mm_unpacklo_epi8(px, zero), zero);
+      const __m128i wv = _mm_set1_epi32(weight[t] & 0xFFFF);
+      acc = _mm_add_epi32(acc, _mm_madd_epi16(p32, wv));
+    }
+    const __m128i v = _mm_srai_epi32(_mm_add_epi32(acc, round), 8);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * k), _mm_packs_epi32(v, v));
+  }
+#else
   for (int k = 0; k < visW; ++k) {
     int32_t b = 0, g = 0, r = 0, a = 0;
     for (int t = start[k]; t < start[k + 1]; ++t) {
@@ -140,11 +161,44 @@ void FilterRow(const TColor32* srow, const TResampleAxis& h, int visW, int16_t* 
     out[4 * k + 2] = int16_t((r + 128) >> 8);
     out[4 * k + 3] = int16_t((a + 128) >> 8);
   }
+#endif
 }
 
-inline uint32_t Final(int32_t acc) {
-  int32_t v = (acc + (1 << 19)) >> 20;
-  return uint32_t(v < 0 ? 0 : (v > 255 ? 255 : v));
+// acc[k] += w0 * h0[k] + w1 * h1[k] for k < n (exact in 32 bits: the row
+// values stay below 2^15 and the weights' magnitudes sum to well under 2).
+void AccumulateRows(int32_t* acc, const int16_t* h0, int32_t w0, const int16_t* h1, int32_t w1, size_t n) {
+  size_t k = 0;
+#if defined(__SSE2__)
+  const __m128i wv = _mm_set1_epi32(int((uint32_t(w0) & 0xFFFFu) | (uint32_t(w1) << 16)));
+  for (; k + 8 <= n; k += 8) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h0 + k));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h1 + k));
+    __m128i* p = reinterpret_cast<__m128i*>(acc + k);
+    _mm_storeu_si128(p, _mm_add_epi32(_mm_loadu_si128(p), _mm_madd_epi16(_mm_unpacklo_epi16(a, b), wv)));
+    _mm_storeu_si128(p + 1, _mm_add_epi32(_mm_loadu_si128(p + 1), _mm_madd_epi16(_mm_unpackhi_epi16(a, b), wv)));
+  }
+#endif
+  for (; k < n; ++k) acc[k] += w0 * int32_t(h0[k]) + w1 * int32_t(h1[k]);
+}
+
+// The column pass's end: (acc + 2^19) >> 20 clamped to 0..255, written as
+// bytes B, G, R, A of the target pixels.
+void FinishRow(const int32_t* acc, size_t n, uint8_t* out) {
+  size_t k = 0;
+#if defined(__SSE2__)
+  const __m128i round = _mm_set1_epi32(1 << 19);
+  for (; k + 16 <= n; k += 16) {
+    __m128i v[4];
+    for (int q = 0; q < 4; ++q)
+      v[q] = _mm_srai_epi32(_mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(acc + k + 4 * q)), round), 20);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(v[0], v[1]), _mm_packs_epi32(v[2], v[3]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), bytes);
+  }
+#endif
+  for (; k < n; ++k) {
+    int32_t v = (acc[k] + (1 << 19)) >> 20;
+    out[k] = uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
+  }
 }
 
 // Row-pass cache budget per worker, in int16 values.
@@ -183,24 +237,31 @@ void ResampleRows(const TBitmap32& src, const TRect& srcRect, int dstW, int dstH
     std::vector<int> tag(slots, -1);
     std::vector<int32_t> acc(rowLen);
     std::vector<TColor32> out(static_cast<size_t>(visW));
+    auto rowOf = [&](int sy) {
+      const size_t slot = size_t(sy) % slots;
+      int16_t* hr = cache.data() + slot * rowLen;
+      if (tag[slot] != sy) {
+        FilterRow(src.ScanLine(sy), h, visW, hr);
+        tag[slot] = sy;
+      }
+      return hr;
+    };
     for (int y = lo; y < hi; ++y) {
       std::fill(acc.begin(), acc.end(), 0);
-      for (int t = v.Start[size_t(y)]; t < v.Start[size_t(y) + 1]; ++t) {
-        const int sy = v.Index[size_t(t)];
-        const size_t slot = size_t(sy) % slots;
-        int16_t* hr = cache.data() + slot * rowLen;
-        if (tag[slot] != sy) {
-          FilterRow(src.ScanLine(sy), h, visW, hr);
-          tag[slot] = sy;
+      const int t0 = v.Start[size_t(y)], t1 = v.Start[size_t(y) + 1];
+      for (int t = t0; t < t1; t += 2) {
+        // Two taps at a time; the second row must be in the cache together
+        // with the first, so with a one-slot cache the taps go singly.
+        const int16_t* h0 = rowOf(v.Index[size_t(t)]);
+        if (t + 1 < t1 && slots > 1 && size_t(v.Index[size_t(t)]) % slots != size_t(v.Index[size_t(t) + 1]) % slots) {
+          const int16_t* h1 = rowOf(v.Index[size_t(t) + 1]);
+          AccumulateRows(acc.data(), h0, v.Weight[size_t(t)], h1, v.Weight[size_t(t) + 1], rowLen);
+        } else {
+          AccumulateRows(acc.data(), h0, v.Weight[size_t(t)], h0, 0, rowLen);
+          --t;
         }
-        const int32_t w = v.Weight[size_t(t)];
-        int32_t* ap = acc.data();
-        for (size_t k = 0; k < rowLen; ++k) ap[k] += w * int32_t(hr[k]);
       }
-      for (int k = 0; k < visW; ++k) {
-        const int32_t* ap = acc.data() + 4 * k;
-        out[size_t(k)] = Final(ap[0]) | (Final(ap[1]) << 8) | (Final(ap[2]) << 16) | (Final(ap[3]) << 24);
-      }
+      FinishRow(acc.data(), rowLen, reinterpret_cast<uint8_t*>(out.data()));
       sink(vis.Top + y, out.data());
     }
   });

@@ -1,6 +1,8 @@
 // The four resampler kinds: weights, sizes, edges and constant images.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <random>
 
@@ -153,6 +155,49 @@ TEST(Resample, VisiblePartEqualsTheCropOfTheWhole) {
       });
     }
   }
+}
+
+// The documented fixed point, as a plain loop over the axes' taps.
+TBitmap32 RefStretch(const TBitmap32& src, int w, int h, TResamplerKind kind) {
+  TResampleAxis ax = BuildResampleAxis(kind, 0, src.Width(), w, 0, w);
+  TResampleAxis ay = BuildResampleAxis(kind, 0, src.Height(), h, 0, h);
+  std::vector<int32_t> rows(size_t(src.Height()) * size_t(w) * 4);
+  for (int sy = 0; sy < src.Height(); ++sy)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 4; ++c) {
+        int32_t sum = 0;
+        for (int t = ax.Start[size_t(x)]; t < ax.Start[size_t(x) + 1]; ++t)
+          sum += ax.Weight[size_t(t)] * int32_t((src.Pixel(ax.Index[size_t(t)], sy) >> (8 * c)) & 0xFF);
+        rows[(size_t(sy) * size_t(w) + size_t(x)) * 4 + size_t(c)] = (sum + 128) >> 8;
+      }
+  TBitmap32 out(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      TColor32 p = 0;
+      for (int c = 0; c < 4; ++c) {
+        int32_t sum = 0;
+        for (int t = ay.Start[size_t(y)]; t < ay.Start[size_t(y) + 1]; ++t)
+          sum += ay.Weight[size_t(t)] * rows[(size_t(ay.Index[size_t(t)]) * size_t(w) + size_t(x)) * 4 + size_t(c)];
+        p |= TColor32(std::clamp((sum + (1 << 19)) >> 20, 0, 255)) << (8 * c);
+      }
+      out.Pixel(x, y) = p;
+    }
+  return out;
+}
+
+TEST(Resample, FastPathEqualsThePlainFixedPointLoop) {
+  std::mt19937 rng(9);
+  TBitmap32 src(41, 29);
+  for (size_t i = 0; i < src.PixelCount(); ++i) src.Bits()[i] = rng();
+  struct Size {
+    int w, h;
+  } sizes[] = {{97, 73}, {13, 7}, {41, 100}, {150, 3}, {5, 29}};
+  for (auto kind : kKinds)
+    for (const Size& sz : sizes) {
+      TBitmap32 fast = Stretch(src, sz.w, sz.h, kind), ref = RefStretch(src, sz.w, sz.h, kind);
+      ASSERT_EQ(0, std::memcmp(fast.Bits(), ref.Bits(), fast.PixelCount() * 4))
+          << int(kind) << " " << sz.w << "x" << sz.h;
+    }
 }
 
 TEST(Resample, ParallelEqualsSerial) {

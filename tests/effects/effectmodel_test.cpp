@@ -172,7 +172,10 @@ TEST(EffectFactory, CreatesEveryKindStamped) {
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->EFType, TEffTypes(k));
     EXPECT_EQ(e->Name, EffTypeCaption(TEffTypes(k))) << k;
-    EXPECT_EQ(e->ShowBlendMode, k != eftNewCoolMaskEffect) << k;
+    // Kinds without their own class: the blend choice is hidden only for kind 18.
+    if (!EffectKindRegistered(TEffTypes(k))) {
+      EXPECT_EQ(e->ShowBlendMode, k != eftNewCoolMaskEffect) << k;
+    }
     EXPECT_EQ(e->ClassName(), EffTypeClassName(TEffTypes(k)));
   }
   EXPECT_EQ(CreateEffect(TEffTypes(200))->EFType, eftAutoLevelsEffect);

@@ -194,29 +194,47 @@ TEST(EffectStack, LoadingFromDocuments) {
 }
 
 TEST(EffectStack, EffectStringRoundTrip) {
-  TEffectsManager m;
-  m.CreateEffByType(eftColorize_Effect);
-  // Keys of an unregistered kind survive, "<" included.
+  // A parameter text holding "<" travels as "&lt;" inside the string.
   TProjectFile x;
-  ASSERT_TRUE(x.XML.LoadFromString(kProlog +
-                                   "<Settings><Effects><ElCount>0</ElCount><ElInfo0><Elinfo_Type>eftToning_Effect"
-                                   "</Elinfo_Type></ElInfo0><El0><TToning_Effect><E>0</E><MasterAlpha>77"
-                                   "</MasterAlpha><Text>a&lt;b</Text></TToning_Effect></El0></Effects></Settings>"));
-  m.LoadFromXML(x, x.GetRoot());
-  ASSERT_EQ(m.EffectsCount(), 1);
+  ASSERT_TRUE(x.XML.LoadFromString(kProlog + "<El0><TToning_Effect><E>0</E><MasterAlpha>77</MasterAlpha>"
+                                             "<Text>a&lt;b</Text></TToning_Effect></El0>"));
+  auto plain = std::make_unique<TPlainEffect>(eftToning_Effect);
+  plain->EFType = eftToning_Effect;
+  plain->LoadFromXML(x, x.GetRoot());
+  TEffectsManager m;
+  m.AppendEffect(std::move(plain));
   const std::string s = m.SaveToString();
-  EXPECT_NE(s.find("a&lt;b"), std::string::npos);
+  EXPECT_NE(s.find("&#60;Text&#62;a&lt;b&#60;/Text&#62;"), std::string::npos) << s;
+  TProjectFile back;
+  ASSERT_TRUE(back.XML.LoadFromString(ReplaceAll(ReplaceAll(s, "&#60;", "<"), "&#62;", ">")));
+  TElementDocXML* cls = back.GetElementXML("TToning_Effect", back.GetElementXML("El0", back.GetElementXML("Effects", nullptr)));
+  ASSERT_NE(cls, nullptr);
+  EXPECT_EQ(back.ReadString(cls, "Text", ""), "a<b");
 
+  // Through LoadFromString a stack comes back the same, whatever kinds it holds.
   TEffectsManager n;
   n.LoadFromString(s);
   ASSERT_EQ(n.EffectsCount(), 1);
   EXPECT_EQ(n.GetEffect(0)->EFType, eftToning_Effect);
   EXPECT_FALSE(n.GetEffect(0)->Enabled);
   EXPECT_EQ(n.GetEffect(0)->MasterAlpha, 77);
-  EXPECT_EQ(n.SaveToString(), s);
-  auto* plain = dynamic_cast<TPlainEffect*>(n.GetEffect(0));
-  if (plain) {
-    EXPECT_EQ(plain->KeptKeys().Element(0)->Text, "a<b");
+  TEffectsManager o;
+  o.LoadFromString(n.SaveToString());
+  EXPECT_EQ(o.SaveToString(), n.SaveToString());
+  // An unregistered kind keeps even the keys it does not know.
+  for (int k = 0; k < kEffTypeCount; ++k) {
+    if (EffectKindRegistered(TEffTypes(k))) continue;
+    const std::string cls2 = EffTypeClassName(TEffTypes(k));
+    TProjectFile y;
+    TElementDocXML* root = y.AddElementXML("Settings", nullptr);
+    TElementDocXML* effects = y.AddElementXML("Effects", root);
+    y.WriteInteger(effects, "ElCount", 0);
+    y.WriteString(y.AddElementXML("ElInfo0", effects), "Elinfo_Type", EffTypeToStr(TEffTypes(k)));
+    TElementDocXML* c = y.AddElementXML(cls2, y.AddElementXML("El0", effects));
+    y.WriteString(c, "Unknown", "x<y");
+    TEffectsManager p;
+    p.LoadFromXML(y, y.GetRoot());
+    EXPECT_NE(p.SaveToString().find("&#60;Unknown&#62;x&lt;y&#60;/Unknown&#62;"), std::string::npos) << k;
   }
 
   n.LoadFromString("not xml at all");  // no Effects: kept

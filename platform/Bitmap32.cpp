@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "platform/Resample.h"
 #include "platform/Rounding.h"
@@ -238,7 +239,10 @@ void StretchTransfer(TBitmap32& dst, const TRect& dstRect, const TRect& dstClip,
   if (dr - dl == sr.Width() && db - dt == sr.Height()) {
     const int sx = int(sr.Left + (cl - dl));
     const int sy0 = int(sr.Top + (ct - dt));
-    ParallelFor(int(ct), int(cb), RowGrain(visW), [&](int lo, int hi) {
+    // A custom combination runs on the calling thread in row order: the
+    // callback may keep state.
+    const int grain = s.Mode == TDrawMode::dmCustom ? std::numeric_limits<int>::max() : RowGrain(visW);
+    ParallelFor(int(ct), int(cb), grain, [&](int lo, int hi) {
       for (int y = lo; y < hi; ++y)
         CombineRow(src.ScanLine(sy0 + (y - int(ct))) + sx, dst.ScanLine(y) + cl, visW, s);
     });
@@ -248,7 +252,7 @@ void StretchTransfer(TBitmap32& dst, const TRect& dstRect, const TRect& dstClip,
   TRect visible{int(cl - dl), int(ct - dt), int(cr - dl), int(cb - dt)};
   ResampleRows(src, sr, int(dr - dl), int(db - dt), visible, s.Kind, [&](int y, const TColor32* row) {
     CombineRow(row, dst.ScanLine(int(dt + y)) + cl, visW, s);
-  });
+  }, s.Mode != TDrawMode::dmCustom);
 }
 
 void TBitmap32::Draw(int dstX, int dstY, const TBitmap32& src) { Draw(dstX, dstY, src.BoundsRect(), src); }

@@ -45,7 +45,9 @@
 //   dmTransparent  like dmOpaque, but source pixels equal to the source's
 //                  OuterColor are skipped (colour key).
 //   dmCustom       OnPixelCombine(src, dst, MasterAlpha) for every covered
-//                  target pixel; without a callback nothing is drawn.
+//                  target pixel, on the calling thread, rows top to bottom
+//                  and each row left to right (the callback may keep
+//                  state); without a callback nothing is drawn.
 // The source rectangle is first cut to the source's bounds (the target
 // rectangle shrinks in the same proportion); the target rectangle may lie
 // partly or wholly outside the target, which is written only inside its

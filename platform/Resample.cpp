@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "platform/Rounding.h"
 #include "platform/ThreadPool.h"
@@ -207,7 +208,7 @@ constexpr size_t kCacheBudget = size_t(4) << 20;
 }  // namespace
 
 void ResampleRows(const TBitmap32& src, const TRect& srcRect, int dstW, int dstH, const TRect& visible,
-                  TResamplerKind kind, const TResampleSink& sink) {
+                  TResamplerKind kind, const TResampleSink& sink, bool parallel) {
   if (src.Empty() || srcRect.IsEmpty() || visible.IsEmpty() || dstW <= 0 || dstH <= 0) return;
   const TRect sr = IntersectRect(srcRect, src.BoundsRect());
   const TRect vis = IntersectRect(visible, TRect{0, 0, dstW, dstH});
@@ -215,7 +216,7 @@ void ResampleRows(const TBitmap32& src, const TRect& srcRect, int dstW, int dstH
   const int visW = vis.Width();
   const TResampleAxis h = BuildResampleAxis(kind, sr.Left, sr.Width(), dstW, vis.Left, visW);
   const TResampleAxis v = BuildResampleAxis(kind, sr.Top, sr.Height(), dstH, vis.Top, vis.Height());
-  const int grain = std::max(1, 32768 / std::max(1, visW));
+  const int grain = parallel ? std::max(1, 32768 / std::max(1, visW)) : std::numeric_limits<int>::max();
 
   if (h.MaxTaps == 1 && v.MaxTaps == 1) {
     // Every target pixel is one source pixel: a gather, no arithmetic.

@@ -53,11 +53,12 @@ TResampleAxis BuildResampleAxis(TResamplerKind kind, int s0, int m, int n, int f
 // dstW x dstH image and delivers the part `visible` (in the coordinates of
 // that image, inside 0..dstW x 0..dstH) row by row: sink(y, row) with y the
 // row of the stretched image and row[0 .. visible.Width()) its pixels from
-// column visible.Left.  Rows are produced in parallel: sink must be safe to
-// call for different rows at the same time.
+// column visible.Left.  With `parallel` the rows are produced on the
+// thread pool and sink must be safe to call for different rows at the same
+// time; without it sink is called on the calling thread, top to bottom.
 using TResampleSink = std::function<void(int y, const TColor32* row)>;
 void ResampleRows(const TBitmap32& src, const TRect& srcRect, int dstW, int dstH, const TRect& visible,
-                  TResamplerKind kind, const TResampleSink& sink);
+                  TResamplerKind kind, const TResampleSink& sink, bool parallel = true);
 
 // Whole src stretched over whole dst (dst keeps its size), pixels replaced.
 void ResampleBitmap(const TBitmap32& src, TBitmap32& dst, TResamplerKind kind);

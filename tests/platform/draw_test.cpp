@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 #include "platform/Bitmap32.h"
 #include "platform/ThreadPool.h"
@@ -110,6 +111,37 @@ TEST(Draw, CustomModeWithoutCallbackDrawsNothing) {
   dst.Draw(0, 0, src);
   dst.Draw(TRect{0, 0, 5, 5}, src.BoundsRect(), src);
   EXPECT_EQ(Pixels(dst), before);
+}
+
+TEST(Draw, CustomCombinationRunsInRowOrderOnTheCallingThread) {
+  // A callback with state (here a running counter) sees the covered target
+  // pixels exactly once each, rows top to bottom, each row left to right,
+  // even on images large enough for the pool.
+  for (bool stretch : {false, true}) {
+    TBitmap32 src(400, 300);
+    src.Clear(0xFF000000u);
+    src.DrawMode = TDrawMode::dmCustom;
+    src.Resampler = TResamplerKind::rkLinear;
+    uint32_t counter = 0;
+    const auto caller = std::this_thread::get_id();
+    bool sameThread = true;
+    src.OnPixelCombine = [&](TColor32, TColor32& d, uint32_t) {
+      sameThread = sameThread && std::this_thread::get_id() == caller;
+      d = ++counter;
+    };
+    TBitmap32 dst(420, 320);
+    dst.SetClipRect(TRect{10, 5, 410, 315});
+    if (stretch)
+      dst.Draw(TRect{0, 0, 420, 320}, src.BoundsRect(), src);
+    else
+      dst.Draw(-5, 8, src);
+    const TRect cov = stretch ? TRect{10, 5, 410, 315} : TRect{10, 8, 395, 308};
+    uint32_t want = 0;
+    for (int y = cov.Top; y < cov.Bottom; ++y)
+      for (int x = cov.Left; x < cov.Right; ++x) ASSERT_EQ(dst.Pixel(x, y), ++want) << x << "," << y;
+    EXPECT_EQ(counter, want);
+    EXPECT_TRUE(sameThread);
+  }
 }
 
 TEST(Draw, SourceRectangleIsCutToTheSourceAndTheTargetShrinks) {

@@ -371,12 +371,14 @@ uint8_t FontFamilyCharset() { return gFontCharset; }
 
 void BuildFontList(uint8_t Charset) {
   std::vector<std::string> list;
-  if (FcInit()) {
+  // A configuration of our own, released afterwards, so the list leaves no
+  // fontconfig state behind.
+  if (FcConfig* config = FcInitLoadConfigAndFonts()) {
     FcPattern* pat = FcPatternCreate();
     FcPatternAddBool(pat, FC_OUTLINE, FcTrue);
     if (Charset == 204) FcPatternAddString(pat, FC_LANG, reinterpret_cast<const FcChar8*>("ru"));
     FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_FONTFORMAT, nullptr);
-    FcFontSet* fs = FcFontList(nullptr, pat, os);
+    FcFontSet* fs = FcFontList(config, pat, os);
     if (fs) {
       for (int i = 0; i < fs->nfont; ++i) {
         FcChar8* fmt = nullptr;
@@ -401,6 +403,7 @@ void BuildFontList(uint8_t Charset) {
     }
     FcObjectSetDestroy(os);
     FcPatternDestroy(pat);
+    FcConfigDestroy(config);
   }
   std::sort(list.begin(), list.end(), [](const std::string& a, const std::string& b) {
     int c = vx::CompareTextUtf8(a, b);

@@ -288,7 +288,12 @@ std::string TProjectFile::ReadFile(TElementDocXML* ElementDocXML, const std::str
   TElementDocXML* child = FindChildNoCase(ElementDocXML, TagName);
   if (!child) return DefaultValue;
   const int64_t begin = ReadInteger(child, "BeginPos", -1);
-  if (begin == -1) return JoinPath(ProgramDir(), ToSlashes(child->Text));
+  if (begin == -1) {
+    // Below the program folder, names matched without regard to case; a path
+    // climbing out of it ("..") is refused.
+    std::string p = ProgramPath(child->Text);
+    return p.empty() ? DefaultValue : p;
+  }
   if (!stream_) return DefaultValue;
   const int64_t size = StreamSize();
   // The record: int32 N, 2N bytes of name, int64 S, S bytes; all inside the file.

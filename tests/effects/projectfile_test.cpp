@@ -304,6 +304,12 @@ TEST(ProjectFileFiles, ProgramFolderReferenceIsRelative) {
   r.OpenFile(true);
   EXPECT_EQ(r.ReadFile(nullptr, "texture", "def"), dir.File("Data/Textures/x.png"));
   EXPECT_EQ(r.ReadFile(nullptr, "missing", "def"), "def");
+  // Stored references are matched without regard to case and may not climb out.
+  TElementDocXML* t = r.GetElementXML("Texture", nullptr);
+  t->Text = "\\data\\TEXTURES\\X.PNG";
+  EXPECT_EQ(r.ReadFile(nullptr, "Texture", "def"), dir.File("Data/Textures/x.png"));
+  t->Text = "\\..\\..\\etc\\passwd";
+  EXPECT_EQ(r.ReadFile(nullptr, "Texture", "def"), "def");
 }
 
 TEST(ProjectFileFiles, ForeignFileIsEmbeddedAndExtractedPrivately) {

@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "nox/NoxCrc32.h"
 #include "nox/NoxFindFile.h"
+#include "nox/NoxPacked.h"
 #include "nox/NoxUtils.h"
 #include "platform/DirList.h"
 
@@ -204,6 +207,39 @@ TNoxManagerFolderFlag TNoxManagerFolder::Cleaner(TNoxManagerFolderFlag Flag, boo
 TNoxManagerFolder& NoxManagerFolder() {
   static TNoxManagerFolder manager;
   return manager;
+}
+
+}  // namespace nox
+
+namespace nox {
+
+std::string PackedFileName(const std::string& Path) {
+  std::string p = NormalizeSlashes(Path);
+  size_t sep = p.rfind('\\');
+  std::string folder = sep == std::string::npos ? std::string() : p.substr(0, sep + 1);
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%08X", unsigned(Crc32OfText(folder)));
+  return hex + ExtractFileTitle(p) + ExtractFileExtPart(p);
+}
+
+std::string StoreFileReference(const TNoxManagerFolder& Manager, const std::string& Path, TNoxPacked* Pack) {
+  if (!Pack) return Manager.PathExpand(Path, fmffAllRoots);
+  std::string stored;
+  if (Manager.CheckPath(Path, fmffBase | fmffAdvance)) return Manager.PathExpand(Path, fmffBase | fmffAdvance);
+  if (Manager.CheckPath(Path, fmffTemp))
+    stored = Manager.PathExpand(Path, fmffTemp);
+  else
+    stored = PackedFileName(Path);
+  if (!Pack->FindBlockFile(Path)) {
+    auto* block = Create<TNoxPackedBlockFile>(Pack);
+    block->SetSrcName(Path);
+    block->SetDstName(stored);
+  }
+  return stored;
+}
+
+std::string ResolveFileReference(const TNoxManagerFolder& Manager, const std::string& Stored) {
+  return Manager.PathCollapse(Stored, fmffAllRoots);
 }
 
 }  // namespace nox

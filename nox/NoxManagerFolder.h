@@ -71,4 +71,19 @@ class TNoxManagerFolder {
 // The library's folder manager (made on first use).
 TNoxManagerFolder& NoxManagerFolder();
 
+class TNoxPacked;
+
+// The name a file outside every root is packed under: the 8 uppercase hex
+// digits of Crc32OfText of its folder (with the trailing ""), its name
+// without extension, then its extension.
+std::string PackedFileName(const std::string& Path);
+// How a document stores a reference to a file.  Without a container: the
+// path expanded over all roots.  With one: a path in a base or advance root
+// is stored relative and not packed; a path in a temp root is stored
+// relative and packed under that name; any other file is packed under
+// PackedFileName and stored as that name.  A file is packed once.
+std::string StoreFileReference(const TNoxManagerFolder& Manager, const std::string& Path, TNoxPacked* Pack);
+// A stored reference resolved against all roots (PathCollapse).
+std::string ResolveFileReference(const TNoxManagerFolder& Manager, const std::string& Stored);
+
 }  // namespace nox

@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include <cstdio>
+
+#include "nox/NoxCrc32.h"
 #include "nox/NoxFindFile.h"
 #include "nox/NoxManagerFolder.h"
+#include "nox/NoxPacked.h"
 #include "nox/NoxUtils.h"
 #include "nox/support/NoxTestUtil.h"
 
@@ -180,4 +184,32 @@ TEST(NoxFolders, CleanerEmptiesRootsAndRemovesThemOnlyWhenAsked) {
   dangerous.FolderTemp() = {"\\", ""};
   dangerous.FolderBase().clear();
   EXPECT_EQ(dangerous.Cleaner(fmffTemp | fmffBase), fmffBase);
+}
+
+TEST(NoxFolders, FileReferencesOfDocumentsWithAndWithoutAContainer) {
+  Roots r;
+  std::string inBase = r.B + "Img\\a.png", inTemp = r.T + "Doc\\t.png", outside = "C:\\Photos\\Me.JPG";
+  // "C:\Photos\" as UTF-16LE bytes.
+  std::string folder16;
+  for (char c : std::string("C:\\Photos\\")) folder16 += std::string(1, c) + '\0';
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%08X", unsigned(Crc32Of(folder16.data(), folder16.size())));
+  EXPECT_EQ(PackedFileName(outside), std::string(hex) + "Me.JPG");
+
+  EXPECT_EQ(StoreFileReference(r.m, inBase, nullptr), "Img\\a.png");
+  EXPECT_EQ(StoreFileReference(r.m, inTemp, nullptr), "Doc\\t.png");
+  EXPECT_EQ(StoreFileReference(r.m, outside, nullptr), outside);
+
+  TNoxPtr<TNoxPacked> pack(Create<TNoxPacked>());
+  EXPECT_EQ(StoreFileReference(r.m, inBase, pack.get()), "Img\\a.png");
+  EXPECT_EQ(pack->Count(), 0);
+  EXPECT_EQ(StoreFileReference(r.m, inTemp, pack.get()), "Doc\\t.png");
+  EXPECT_EQ(StoreFileReference(r.m, outside, pack.get()), PackedFileName(outside));
+  EXPECT_EQ(StoreFileReference(r.m, outside, pack.get()), PackedFileName(outside));
+  ASSERT_EQ(pack->Count(), 2);
+  EXPECT_TRUE(pack->FindBlockFile(inTemp, "Doc\\t.png"));
+  EXPECT_TRUE(pack->FindBlockFile(outside, PackedFileName(outside)));
+
+  noxtest::WriteAll(r.dir / "B" / "Img" / "a.png", "x");
+  EXPECT_EQ(ResolveFileReference(r.m, "Img\\a.png"), inBase);
 }

@@ -39,6 +39,13 @@ struct Obj {
 constexpr uint64_t kWorkBudget = 400u * 1000u * 1000u;
 constexpr size_t kMaxPathPoints = 4u << 20;
 
+// A real turned into an int inside [lo, hi]; NaN gives lo.
+int ClampInt(double v, int lo, int hi) {
+  if (!(v >= lo)) return lo;
+  if (v > hi) return hi;
+  return int(v);
+}
+
 class Canvas {
  public:
   Canvas(int w, int h) : bmp_(w, h) {
@@ -72,8 +79,8 @@ class Canvas {
     }
     if (edges.empty()) return;
     const int H = bmp_.Height(), W = bmp_.Width();
-    int y0 = std::max(0, int(std::floor(ymin - 0.5)));
-    int y1 = std::min(H - 1, int(std::ceil(ymax + 0.5)));
+    int y0 = ClampInt(std::floor(ymin - 0.5), 0, H);
+    int y1 = ClampInt(std::ceil(ymax + 0.5), -1, H - 1);
     if (y0 > y1) return;
     Spend(uint64_t(y1 - y0 + 1) * edges.size());
     std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
@@ -101,8 +108,8 @@ class Canvas {
         const bool in = winding ? wind != 0 : (wind & 1) != 0;
         if (!in) continue;
         // Pixels whose centres lie in [xs[k], xs[k + 1]).
-        int ia = std::max(0, int(std::ceil(xs[k].first - 0.5)));
-        int ib = std::min(W - 1, int(std::ceil(xs[k + 1].first - 0.5)) - 1);
+        int ia = ClampInt(std::ceil(xs[k].first - 0.5), 0, W);
+        int ib = ClampInt(std::ceil(xs[k + 1].first - 0.5) - 1, -1, W - 1);
         for (int x = ia; x <= ib; ++x) Put(x, y, color);
       }
     }
@@ -130,11 +137,12 @@ class Canvas {
     const double W = bmp_.Width(), H = bmp_.Height();
     if (!ClipLine(a, b, -1, -1, W + 1, H + 1)) return;
     double dx = b.x - a.x, dy = b.y - a.y;
-    int steps = int(std::ceil(std::max(std::fabs(dx), std::fabs(dy))));
+    int steps = ClampInt(std::ceil(std::max(std::fabs(dx), std::fabs(dy))), 0, 1 << 20);
     Spend(uint64_t(steps) + 1);
     for (int i = 0; i <= steps; ++i) {
       double t = steps ? double(i) / steps : 0;
-      Put(int(std::floor(a.x + t * dx)), int(std::floor(a.y + t * dy)), color);
+      Put(ClampInt(std::floor(a.x + t * dx), -1, bmp_.Width()), ClampInt(std::floor(a.y + t * dy), -1, bmp_.Height()),
+          color);
     }
   }
 
@@ -145,16 +153,16 @@ class Canvas {
     if (flipX) std::swap(x0, x1);
     if (flipY) std::swap(y0, y1);
     const int W = bmp_.Width(), H = bmp_.Height();
-    int ia = std::max(0, int(std::ceil(x0 - 0.5))), ib = std::min(W - 1, int(std::ceil(x1 - 0.5)) - 1);
-    int ja = std::max(0, int(std::ceil(y0 - 0.5))), jb = std::min(H - 1, int(std::ceil(y1 - 0.5)) - 1);
+    int ia = ClampInt(std::ceil(x0 - 0.5), 0, W), ib = ClampInt(std::ceil(x1 - 0.5) - 1, -1, W - 1);
+    int ja = ClampInt(std::ceil(y0 - 0.5), 0, H), jb = ClampInt(std::ceil(y1 - 0.5) - 1, -1, H - 1);
     if (ia > ib || ja > jb) return;
     Spend(uint64_t(ib - ia + 1) * uint64_t(jb - ja + 1) / 16);
     const double sx = src.Width() / (x1 - x0), sy = src.Height() / (y1 - y0);
     for (int y = ja; y <= jb; ++y) {
-      int v = std::clamp(int((y + 0.5 - y0) * sy), 0, src.Height() - 1);
+      int v = ClampInt((y + 0.5 - y0) * sy, 0, src.Height() - 1);
       if (flipY) v = src.Height() - 1 - v;
       for (int x = ia; x <= ib; ++x) {
-        int u = std::clamp(int((x + 0.5 - x0) * sx), 0, src.Width() - 1);
+        int u = ClampInt((x + 0.5 - x0) * sx, 0, src.Width() - 1);
         if (flipX) u = src.Width() - 1 - u;
         if (src.AlphaAt(u, v) < 128) continue;
         const uint8_t* s = src.ScanLine(v) + size_t(u) * src.BytesPerPixel();
@@ -300,7 +308,7 @@ class Player {
     const double cx = (l + r) / 2, cy = (t + b) / 2, rx = (r - l) / 2, ry = (b - t) / 2;
     Pt a = Map(l, t), c = Map(r, b);
     double size = std::fabs(a.x - c.x) + std::fabs(a.y - c.y);
-    int n = std::clamp(int(size), 16, 512);
+    int n = ClampInt(size, 16, 512);
     canvas_.Spend(uint64_t(n));
     for (int i = 0; i < n; ++i) {
       double t2 = 2 * M_PI * i / n;

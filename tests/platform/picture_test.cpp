@@ -697,3 +697,260 @@ TEST(PictureHostile, CorruptedBytesNeverCrash) {
     }
   }
 }
+
+// -------------------------------------------------------------- metafiles
+
+namespace {
+
+struct Bytes {
+  std::vector<uint8_t> b;
+  void U16(uint32_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); }
+  void U32(uint32_t v) { U16(v & 0xFFFF), U16(v >> 16); }
+  void I16(int v) { U16(uint32_t(uint16_t(int16_t(v)))); }
+  void I32(int v) { U32(uint32_t(v)); }
+};
+
+// WMF records: size in words, function, parameters.
+struct WmfWriter : Bytes {
+  std::vector<std::vector<int>> recs;
+  void Rec(unsigned fn, std::vector<int> params) {
+    params.insert(params.begin(), int(fn));
+    recs.push_back(params);
+  }
+  std::vector<uint8_t> Build(int w, int h, int inch) {
+    Bytes body;
+    size_t maxRec = 3;
+    for (const auto& r : recs) {
+      body.U32(uint32_t(2 + r.size()));
+      for (int v : r) body.U16(uint32_t(uint16_t(v)));
+      maxRec = std::max(maxRec, 2 + r.size());
+    }
+    body.U32(3), body.U16(0);  // EOF
+    Bytes out;
+    out.U32(0x9AC6CDD7u);
+    out.U16(0);
+    out.I16(0), out.I16(0), out.I16(w), out.I16(h);
+    out.U16(uint32_t(inch));
+    out.U32(0);
+    uint16_t sum = 0;
+    for (size_t i = 0; i < 20; i += 2) sum ^= uint16_t(out.b[i] | (out.b[i + 1] << 8));
+    out.U16(sum);
+    out.U16(1), out.U16(9), out.U16(0x300);
+    out.U32(uint32_t(9 + body.b.size() / 2));
+    out.U16(4);
+    out.U32(uint32_t(maxRec));
+    out.U16(0);
+    out.b.insert(out.b.end(), body.b.begin(), body.b.end());
+    return out.b;
+  }
+};
+
+PictureReadResult ReadMetafile(const std::vector<uint8_t>& b, int wh = 0, int hh = 0) {
+  PictureReadHints hints;
+  hints.ReadAs = PictureReadAs::Metafile;
+  hints.Width = wh;
+  hints.Height = hh;
+  return ReadPictureMemory(b.data(), b.size(), hints);
+}
+
+}  // namespace
+
+TEST(PictureMetafile, WmfShapesOnATransparentGround) {
+  WmfWriter w;
+  w.Rec(0x020B, {0, 0});                    // window origin
+  w.Rec(0x020C, {50, 100});                 // window extent (y, x)
+  w.Rec(0x02FC, {0, 0x00FF, 0x0000, 0});    // red solid brush -> slot 0
+  w.Rec(0x012D, {0});
+  w.Rec(0x02FA, {5, 0, 0, 0, 0});           // null pen -> slot 1
+  w.Rec(0x012D, {1});
+  w.Rec(0x041B, {40, 60, 10, 10});          // rectangle: bottom, right, top, left
+  w.Rec(0x02FC, {0, 0x0000, 0x00FF, 0});    // blue brush -> slot 2
+  w.Rec(0x012D, {2});
+  w.Rec(0x0324, {3, 70, 10, 90, 10, 80, 30});  // triangle
+  const std::vector<uint8_t> wmf = w.Build(100, 50, 96);
+  PictureReadResult r = ReadMetafile(wmf);
+  ASSERT_TRUE(r.Ok()) << r.Error;
+  EXPECT_EQ(r.Format, PictureFormat::Wmf);
+  ASSERT_EQ(r.Bitmap.Width(), 100);
+  ASSERT_EQ(r.Bitmap.Height(), 50);
+  Px in = At(r.Bitmap, 30, 20);
+  EXPECT_EQ(in.r, 255);
+  EXPECT_EQ(in.b, 0);
+  EXPECT_EQ(in.a, 255);
+  EXPECT_EQ(At(r.Bitmap, 10, 10).a, 255);  // the rectangle's top-left pixel is inside
+  EXPECT_EQ(At(r.Bitmap, 59, 39).a, 255);
+  EXPECT_EQ(At(r.Bitmap, 60, 20).a, 0);    // right and bottom edges are outside
+  EXPECT_EQ(At(r.Bitmap, 30, 40).a, 0);
+  EXPECT_EQ(At(r.Bitmap, 5, 5).a, 0);
+  EXPECT_EQ(At(r.Bitmap, 80, 15).b, 255);  // triangle
+  EXPECT_EQ(At(r.Bitmap, 95, 45).a, 0);
+  // Hints: the width when the height hint is smaller, else the height.
+  r = ReadMetafile(wmf, 200, 50);
+  ASSERT_TRUE(r.Ok()) << r.Error;
+  EXPECT_EQ(r.Bitmap.Width(), 200);
+  EXPECT_EQ(r.Bitmap.Height(), 100);
+  EXPECT_EQ(At(r.Bitmap, 60, 40).r, 255);
+  r = ReadMetafile(wmf, 50, 100);
+  ASSERT_TRUE(r.Ok()) << r.Error;
+  EXPECT_EQ(r.Bitmap.Width(), 200);
+  EXPECT_EQ(r.Bitmap.Height(), 100);
+}
+
+TEST(PictureMetafile, FillRulesOfNestedSquares) {
+  for (int mode : {1, 2}) {  // alternate, winding
+    WmfWriter w;
+    w.Rec(0x02FC, {0, 0x00FF, 0, 0});
+    w.Rec(0x012D, {0});
+    w.Rec(0x02FA, {5, 0, 0, 0, 0});
+    w.Rec(0x012D, {1});
+    w.Rec(0x0106, {mode});
+    // Two squares wound the same way: 0..40 and 10..30.
+    w.Rec(0x0538, {2, 4, 4, 0, 0, 40, 0, 40, 40, 0, 40, 10, 10, 30, 10, 30, 30, 10, 30});
+    PictureReadResult r = ReadMetafile(w.Build(40, 40, 96));
+    ASSERT_TRUE(r.Ok()) << r.Error;
+    EXPECT_EQ(At(r.Bitmap, 5, 5).a, 255);
+    EXPECT_EQ(At(r.Bitmap, 20, 20).a, mode == 2 ? 255 : 0) << "mode " << mode;
+  }
+}
+
+namespace {
+
+struct EmfWriter : Bytes {
+  std::vector<std::vector<uint8_t>> recs;
+  void Rec(uint32_t type, const Bytes& params) {
+    Bytes r;
+    r.U32(type);
+    r.U32(uint32_t(8 + params.b.size()));
+    r.b.insert(r.b.end(), params.b.begin(), params.b.end());
+    recs.push_back(r.b);
+  }
+  // Reference device 960 x 960 pixels on 254 x 254 mm: 96 dots per inch.
+  std::vector<uint8_t> Build(int wPx, int hPx) {
+    Bytes h;
+    h.U32(1);
+    h.U32(88);
+    h.I32(0), h.I32(0), h.I32(wPx - 1), h.I32(hPx - 1);                        // bounds
+    h.I32(0), h.I32(0), h.I32(wPx * 2540 / 96), h.I32(hPx * 2540 / 96);        // frame, 0.01 mm
+    h.U32(0x464D4520u), h.U32(0x10000);
+    size_t total = 88 + 20;
+    for (const auto& r : recs) total += r.size();
+    h.U32(uint32_t(total)), h.U32(uint32_t(recs.size() + 2));
+    h.U16(8), h.U16(0), h.U32(0), h.U32(0), h.U32(0);
+    h.I32(960), h.I32(960), h.I32(254), h.I32(254);
+    for (const auto& r : recs) h.b.insert(h.b.end(), r.begin(), r.end());
+    h.U32(14), h.U32(20), h.U32(0), h.U32(0), h.U32(20);
+    return h.b;
+  }
+};
+
+}  // namespace
+
+TEST(PictureMetafile, EmfShapesTransformsAndBitmaps) {
+  EmfWriter e;
+  Bytes p;
+  p.U32(1), p.U32(0), p.U32(0x0000FF00), p.U32(0);  // brush 1: green
+  e.Rec(39, p);
+  p = {};
+  p.U32(1);
+  e.Rec(37, p);
+  p = {};
+  p.U32(0x80000008u);  // stock null pen
+  e.Rec(37, p);
+  p = {};
+  p.I32(10), p.I32(10), p.I32(40), p.I32(40);
+  e.Rec(43, p);  // rectangle
+  // POLYGON16, blue brush from stock? use a created brush 2: blue.
+  p = {};
+  p.U32(2), p.U32(0), p.U32(0x00FF0000), p.U32(0);
+  e.Rec(39, p);
+  p = {};
+  p.U32(2);
+  e.Rec(37, p);
+  p = {};
+  p.I32(0), p.I32(0), p.I32(0), p.I32(0), p.U32(3);
+  p.I16(50), p.I16(2), p.I16(58), p.I16(2), p.I16(54), p.I16(9);
+  e.Rec(86, p);
+  // A 2 x 1 bitmap (left red, right white) stretched over 60..80 x 10..30.
+  p = {};
+  p.I32(0), p.I32(0), p.I32(0), p.I32(0);            // bounds
+  p.I32(60), p.I32(10), p.I32(0), p.I32(0), p.I32(2), p.I32(1);
+  p.U32(80), p.U32(40), p.U32(120), p.U32(8);       // bmi at 80 (40 bytes), bits at 120 (8 bytes)
+  p.U32(0), p.U32(0x00CC0020), p.I32(20), p.I32(20);
+  p.U32(40), p.I32(2), p.I32(1), p.U16(1), p.U16(24), p.U32(0), p.U32(8), p.U32(0), p.U32(0), p.U32(0), p.U32(0);
+  p.b.insert(p.b.end(), {0, 0, 255, 255, 255, 255, 0, 0});
+  e.Rec(81, p);
+  // World transform: scale 2, then a green rectangle 44..46 lands on 88..92.
+  p = {};
+  float m[6] = {2, 0, 0, 2, 0, 0};
+  for (float f : m) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    p.U32(u);
+  }
+  e.Rec(35, p);
+  p = {};
+  p.U32(1);
+  e.Rec(37, p);
+  p = {};
+  p.I32(44), p.I32(2), p.I32(46), p.I32(20);
+  e.Rec(43, p);
+  const std::vector<uint8_t> emf = e.Build(96, 48);
+  PictureReadResult r = ReadMetafile(emf);
+  ASSERT_TRUE(r.Ok()) << r.Error;
+  EXPECT_EQ(r.Format, PictureFormat::Emf);
+  ASSERT_EQ(r.Bitmap.Width(), 96);
+  ASSERT_EQ(r.Bitmap.Height(), 48);
+  EXPECT_EQ(At(r.Bitmap, 20, 20).g, 255);
+  EXPECT_EQ(At(r.Bitmap, 20, 20).r, 0);
+  EXPECT_EQ(At(r.Bitmap, 45, 20).a, 0);
+  EXPECT_EQ(At(r.Bitmap, 54, 5).b, 255);
+  Px left = At(r.Bitmap, 65, 20), right = At(r.Bitmap, 75, 20);
+  EXPECT_EQ(left.r, 255);
+  EXPECT_EQ(left.g, 0);
+  EXPECT_EQ(right.g, 255);
+  EXPECT_EQ(right.b, 255);
+  EXPECT_EQ(At(r.Bitmap, 90, 30).g, 255);  // scaled rectangle
+  EXPECT_EQ(At(r.Bitmap, 90, 45).a, 0);
+  // Not a metafile under a metafile extension.
+  const std::string junk = "junk junk junk junk junk junk";
+  PictureReadResult bad = ReadMetafile(std::vector<uint8_t>(junk.begin(), junk.end()));
+  EXPECT_TRUE(bad.FormatUnknown);
+}
+
+TEST(PictureMetafile, HostileRecordsAreBounded) {
+  // Records claiming sizes past the end, huge point counts and an enormous
+  // pen are skipped or clipped without reading out of bounds.
+  EmfWriter e;
+  Bytes p;
+  p.I32(0), p.I32(0), p.I32(0), p.I32(0), p.U32(0x7FFFFFFF);
+  e.Rec(86, p);
+  p = {};
+  p.U32(3), p.U32(0), p.U32(0x7FFFFFFF), p.U32(0), p.U32(0);
+  e.Rec(38, p);
+  p = {};
+  p.U32(3);
+  e.Rec(37, p);
+  p = {};
+  p.I32(-2000000000), p.I32(-2000000000), p.I32(2000000000), p.I32(2000000000);
+  e.Rec(42, p);
+  std::vector<uint8_t> emf = e.Build(64, 64);
+  PictureReadResult r = ReadMetafile(emf);
+  EXPECT_TRUE(r.Ok() || !r.Error.empty());
+  // A header claiming a giant frame is refused by size.
+  std::vector<uint8_t> giant = EmfWriter().Build(64, 64);
+  giant[32] = 0xFF, giant[33] = 0xFF, giant[34] = 0xFF, giant[35] = 0x3F;
+  PictureReadHints hints;
+  hints.ReadAs = PictureReadAs::Metafile;
+  hints.Width = 40000;
+  hints.Height = 10;
+  EXPECT_EQ(ReadPictureMemory(giant.data(), giant.size(), hints).Error, "Picture too large");
+}
+
+TEST(PictureRaw, CameraRawSignatureWithBrokenBodyFails) {
+  std::vector<uint8_t> crw = {'I', 'I', 0x1A, 0, 0, 0, 'H', 'E', 'A', 'P', 'C', 'C', 'D', 'R'};
+  crw.resize(200, 0x55);
+  PictureReadResult r = ReadPictureMemory(crw.data(), crw.size());
+  EXPECT_EQ(r.Format, PictureFormat::Crw);
+  EXPECT_FALSE(r.Ok());
+  EXPECT_FALSE(r.FormatUnknown);
+}

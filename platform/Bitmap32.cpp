@@ -9,6 +9,11 @@
 #include "platform/Rounding.h"
 #include "platform/ThreadPool.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
+
 namespace vx {
 
 namespace {
@@ -273,25 +278,46 @@ void TBitmap32::Draw(const TRect& dstRect, const TRect& srcRect, const TBitmap32
 
 namespace {
 
-// dst(x, y) = src(map(x, y)) over tiles, for the quarter turns.
+// The quarter turns, over 64 x 64 tiles of the target and, inside them,
+// 4 x 4 blocks moved with one SSE2 transpose (plain moves of the 32-bit
+// words; the cast to float lanes only reinterprets the bits).
+//   clockwise:         dst(x, y) = src(y, Hs - 1 - x)
+//   counter-clockwise: dst(x, y) = src(Ws - 1 - y, x)
 constexpr int kTile = 64;
 
-template <class Map>
-void TurnTiles(const TBitmap32& src, TBitmap32& dst, Map map) {
+template <bool Clockwise>
+void QuarterTurn(const TBitmap32& src, TBitmap32& dst) {
   const int W = dst.Width(), H = dst.Height();
+  const int Hs = src.Height(), Ws = src.Width();
+  auto at = [&](int x, int y) { return Clockwise ? src.Pixel(y, Hs - 1 - x) : src.Pixel(Ws - 1 - y, x); };
   const int tilesY = (H + kTile - 1) / kTile;
   ParallelFor(0, tilesY, std::max(1, 2 * 65536 / (kTile * std::max(1, W))), [&](int lo, int hi) {
     for (int ty = lo; ty < hi; ++ty) {
       const int y0 = ty * kTile, y1 = std::min(H, y0 + kTile);
       for (int x0 = 0; x0 < W; x0 += kTile) {
         const int x1 = std::min(W, x0 + kTile);
-        for (int y = y0; y < y1; ++y) {
-          TColor32* d = dst.ScanLine(y);
-          for (int x = x0; x < x1; ++x) {
-            auto p = map(x, y);
-            d[x] = src.Pixel(p.X, p.Y);
+        int by = y0;
+#if defined(__SSE2__)
+        for (; by + 4 <= y1; by += 4) {
+          int bx = x0;
+          for (; bx + 4 <= x1; bx += 4) {
+            __m128 v[4];
+            for (int i = 0; i < 4; ++i) {
+              const TColor32* p = Clockwise ? src.ScanLine(Hs - 1 - (bx + i)) + by : src.ScanLine(bx + i) + (Ws - 4 - by);
+              v[i] = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+            }
+            _MM_TRANSPOSE4_PS(v[0], v[1], v[2], v[3]);
+            for (int k = 0; k < 4; ++k) {
+              const int row = Clockwise ? by + k : by + 3 - k;
+              _mm_storeu_si128(reinterpret_cast<__m128i*>(dst.ScanLine(row) + bx), _mm_castps_si128(v[k]));
+            }
           }
+          for (int y = by; y < by + 4; ++y)
+            for (int x = bx; x < x1; ++x) dst.ScanLine(y)[x] = at(x, y);
         }
+#endif
+        for (int y = by; y < y1; ++y)
+          for (int x = x0; x < x1; ++x) dst.ScanLine(y)[x] = at(x, y);
       }
     }
   });
@@ -306,17 +332,15 @@ void PrepareTurned(const TBitmap32& src, TBitmap32& dst, int w, int h) {
 
 void TBitmap32::Rotate90(TBitmap32& dst) const {
   if (&dst == this) return const_cast<TBitmap32*>(this)->Rotate90();
-  const int H = height_;
   PrepareTurned(*this, dst, height_, width_);
   // Clockwise: the source's left column becomes the top row, read upward.
-  TurnTiles(*this, dst, [H](int x, int y) { return TPoint{y, H - 1 - x}; });
+  QuarterTurn<true>(*this, dst);
 }
 
 void TBitmap32::Rotate270(TBitmap32& dst) const {
   if (&dst == this) return const_cast<TBitmap32*>(this)->Rotate270();
-  const int W = width_;
   PrepareTurned(*this, dst, height_, width_);
-  TurnTiles(*this, dst, [W](int x, int y) { return TPoint{W - 1 - y, x}; });
+  QuarterTurn<false>(*this, dst);
 }
 
 void TBitmap32::Rotate180(TBitmap32& dst) const {

@@ -16,6 +16,13 @@ namespace vx {
 
 TGaussKernel MakeGaussKernel(double sigma) {
   constexpr int kR = 100;
+  if (!(sigma > 0)) {
+    // No blur: the identity (the operations themselves skip such radii).
+    TGaussKernel id;
+    id.R = 1;
+    id.Taps = {0, 65536, 0};
+    return id;
+  }
   double w[2 * kR + 1];
   double sum = 0;
   for (int i = -kR; i <= kR; ++i) {

@@ -26,7 +26,8 @@
 
 namespace vx {
 
-// Kernel taps k[-r .. r] stored as Taps[i + R].
+// Kernel taps k[-r .. r] stored as Taps[i + R].  A sigma that is not above
+// 0 (or NaN) gives the identity r = 1, k = 0, 65536, 0.
 struct TGaussKernel {
   int R = 0;
   std::vector<int32_t> Taps;

@@ -82,6 +82,11 @@ TEST(GaussKernel, TrimmingAndSymmetry) {
   EXPECT_EQ(tiny.At(0), 65536);
   EXPECT_EQ(tiny.At(1), 0);
   EXPECT_EQ(tiny.At(-1), 0);
+  for (double bad : {0.0, -2.0, std::nan("")}) {
+    TGaussKernel id = MakeGaussKernel(bad);
+    EXPECT_EQ(id.R, 1);
+    EXPECT_EQ(id.At(0), 65536);
+  }
   // sigma 30 still has non-zero taps at 100: nothing is trimmed.
   EXPECT_EQ(MakeGaussKernel(30).R, 100);
   for (double s : {0.7, 1.0, 2.5, 8.0, 30.0, 500.0}) {

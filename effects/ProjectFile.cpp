@@ -74,7 +74,40 @@ std::mutex gExtractMutex;
 std::string gExtractDir;
 std::atomic<unsigned> gExtractCounter{0};
 
+// Files extracted so far, by name and content hash, so that loading the same
+// preset again (the gallery renders every preset of a category each time)
+// reuses its file instead of filling the temporary folder.
+struct TExtracted {
+  std::string name;
+  uint64_t hash;
+  size_t size;
+  std::string path;
+};
+std::mutex gExtractedMutex;
+std::vector<TExtracted> gExtracted;
+
+uint64_t Fnv1a(const std::string& data) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : data) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+// A file extracted earlier with this very name and content, still intact.
+std::string FindExtracted(const std::string& name, const std::string& content, uint64_t hash) {
+  std::lock_guard<std::mutex> lock(gExtractedMutex);
+  for (const TExtracted& e : gExtracted) {
+    if (e.name != name || e.hash != hash || e.size != content.size()) continue;
+    std::string existing;
+    if (TryReadFileBytes(e.path, existing, nullptr, content.size() + 1) && existing == content) return e.path;
+  }
+  return {};
+}
+
 void RemoveExtractDir() {
+  {
+    std::lock_guard<std::mutex> lock(gExtractedMutex);
+    gExtracted.clear();
+  }
   std::lock_guard<std::mutex> lock(gExtractMutex);
   if (gExtractDir.empty()) return;
   std::error_code ec;
@@ -310,8 +343,11 @@ std::string TProjectFile::ReadFile(TElementDocXML* ElementDocXML, const std::str
   if (!IsSafeBareName(name) || s == 0) return DefaultValue;
   std::string content(size_t(s), '\0');
   if (!ReadExact(stream_, content.data(), content.size())) return DefaultValue;
-  // A fresh sub-folder of the private folder for every extraction, so the
-  // name is kept (effects look at its extension) and nothing is overwritten.
+  const uint64_t hash = Fnv1a(content);
+  if (std::string again = FindExtracted(name, content, hash); !again.empty()) return again;
+  // A fresh sub-folder of the private folder for every new extraction, so
+  // the name is kept (effects look at its extension) and nothing is
+  // overwritten.
   const std::string root = ExtractFolder();
   if (root.empty()) return DefaultValue;
   const std::string dir = root + std::to_string(gExtractCounter.fetch_add(1) + 1) + "/";
@@ -333,6 +369,10 @@ std::string TProjectFile::ReadFile(TElementDocXML* ElementDocXML, const std::str
   if (::close(fd) != 0) {
     ::unlink(target.c_str());
     return DefaultValue;
+  }
+  {
+    std::lock_guard<std::mutex> lock(gExtractedMutex);
+    gExtracted.push_back({name, hash, content.size(), target});
   }
   return target;
 }

@@ -98,10 +98,12 @@ class TProjectFile {
   // BeginPos -1); any other file is embedded into the stream.
   void WriteFile(TElementDocXML* ElementDocXML, const std::string& TagName, const std::string& FileName);
   // Resolves such a key: a relative path becomes a path under the program
-  // folder; an embedded file is extracted into this process's private
-  // temporary folder (a fresh sub-folder per extraction, never over an
-  // existing file) and its full path returned.  A bad record, or a stored
-  // name with a folder part, "..", or no name at all, gives the default.
+  // folder (names matched without regard to case; ".." refused); an
+  // embedded file is extracted into this process's private temporary folder
+  // (a fresh sub-folder per new file, never over an existing file; the same
+  // name and content extracted again reuses the earlier file) and its full
+  // path returned.  A bad record, an empty file, or a stored name with a
+  // folder part, "..", or no name at all, gives the default.
   std::string ReadFile(TElementDocXML* ElementDocXML, const std::string& TagName, const std::string& DefaultValue);
 
   // The private extraction folder of this process (created on first use,

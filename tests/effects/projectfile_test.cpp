@@ -341,11 +341,16 @@ TEST(ProjectFileFiles, ForeignFileIsEmbeddedAndExtractedPrivately) {
   const std::string a = r.ReadFile(nullptr, "Mask", "def");
   const std::string b = r.ReadFile(nullptr, "Mask", "def");
   ASSERT_NE(a, "def");
-  EXPECT_NE(a, b);  // never over an earlier extraction
+  EXPECT_EQ(a, b);  // the same file again: reused
   EXPECT_EQ(vx::ExtractFileName(a), "mask.png");
   EXPECT_EQ(a.rfind(TProjectFile::ExtractFolder(), 0), 0u);
   EXPECT_EQ(vxtest::ReadAll(a), content);
-  EXPECT_EQ(vxtest::ReadAll(b), content);
+  // An extracted file that was changed meanwhile is not reused, nor overwritten.
+  vxtest::WriteAll(a, "changed");
+  const std::string c = r.ReadFile(nullptr, "Mask", "def");
+  EXPECT_NE(c, a);
+  EXPECT_EQ(vxtest::ReadAll(c), content);
+  EXPECT_EQ(vxtest::ReadAll(a), "changed");
   EXPECT_FALSE(std::filesystem::exists("mask.png"));  // not in the current folder
   EXPECT_EQ(r.ReadFile(nullptr, "Gone", "def"), "def");
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "effects/ImageHelpers.h"
 #include "platform/Rounding.h"
 #include "platform/ThreadPool.h"
 
@@ -319,50 +320,20 @@ void MergeRowFast(TIERenderOperation op, const TColor32* low, const TColor32* up
 
 // ---- resampling of layer images to their displayed size ----
 
+// A layer image at another size, through the system's resamplers (the
+// layer's or the view's filter), alpha plane kept when it has one.
 TIEBitmap ResampleLayerImage(const TIEBitmap& src, int w, int h, TResamplerKind filter) {
-  TIEBitmap dst(w, h, src.PixelFormat());
-  if (src.Empty() || w <= 0 || h <= 0) return dst;
-  if (src.HasAlphaChannel()) dst.EnsureAlpha();
-  const int bpp = src.BytesPerPixel();
-  const int sw = src.Width(), sh = src.Height();
-  const bool linear = filter == TResamplerKind::rkLinear || filter == TResamplerKind::rkKernel;
-  ParallelFor(0, h, 16, [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) {
-      uint8_t* d = dst.ScanLine(y);
-      uint8_t* da = src.HasAlphaChannel() ? dst.AlphaLine(y) : nullptr;
-      if (!linear) {
-        int sy = int(int64_t(y) * sh / h);
-        const uint8_t* s = src.ScanLine(sy);
-        const uint8_t* sa = da ? src.AlphaLine(sy) : nullptr;
-        for (int x = 0; x < w; ++x) {
-          int sx = int(int64_t(x) * sw / w);
-          for (int k = 0; k < bpp; ++k) d[x * bpp + k] = s[sx * bpp + k];
-          if (da) da[x] = sa[sx];
-        }
-        continue;
-      }
-      double fy = (y + 0.5) * sh / h - 0.5;
-      fy = std::clamp(fy, 0.0, double(sh - 1));
-      int y0i = int(fy), y1i = std::min(y0i + 1, sh - 1);
-      double wy = fy - y0i;
-      const uint8_t* r0 = src.ScanLine(y0i);
-      const uint8_t* r1 = src.ScanLine(y1i);
-      for (int x = 0; x < w; ++x) {
-        double fx = (x + 0.5) * sw / w - 0.5;
-        fx = std::clamp(fx, 0.0, double(sw - 1));
-        int x0i = int(fx), x1i = std::min(x0i + 1, sw - 1);
-        double wx = fx - x0i;
-        auto mix = [&](const uint8_t* a, const uint8_t* b, int stride, int k) {
-          double top = a[x0i * stride + k] * (1.0 - wx) + a[x1i * stride + k] * wx;
-          double bot = b[x0i * stride + k] * (1.0 - wx) + b[x1i * stride + k] * wx;
-          return ClampByte(RoundHalfEven(top * (1.0 - wy) + bot * wy));
-        };
-        for (int k = 0; k < bpp; ++k) d[x * bpp + k] = mix(r0, r1, bpp, k);
-        if (da) da[x] = mix(src.AlphaLine(y0i), src.AlphaLine(y1i), 1, 0);
-      }
-    }
-  });
-  return dst;
+  if (src.Empty() || w <= 0 || h <= 0) return TIEBitmap(std::max(0, w), std::max(0, h), src.PixelFormat());
+  TBitmap32 s;
+  IEBitmapToBitmap32(&src, &s);
+  TBitmap32 d(w, h);
+  TDrawSettings st;
+  st.Mode = TDrawMode::dmOpaque;
+  st.Kind = filter;
+  StretchTransfer(d, d.BoundsRect(), d.BoundsRect(), s, s.BoundsRect(), st);
+  TIEBitmap out = Bitmap32ToIEBitmap(d);
+  if (!src.HasAlphaChannel()) out.RemoveAlphaChannel();
+  return out;
 }
 
 // A layer's image as it takes part in a merge: at its displayed size.

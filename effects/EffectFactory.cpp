@@ -2,6 +2,7 @@
 
 // Effect classes: one include per header of effect classes.
 // (add your #include "effects/....h" line here)
+#include "effects/kinds/BasicEffects.h"
 #include "effects/kinds/ColorCorrection.h"
 #include "effects/kinds/Colorize.h"
 #include "effects/kinds/MaskLight.h"
@@ -26,23 +27,23 @@ std::unique_ptr<TImageEffect> Make() {
 // EffTypeCaption(kind) (and ShowBlendMode false for kind 18); EFType is
 // stamped here.
 constexpr TEffectCreator kCreators[kEffTypeCount] = {
-    /*  0 eftAutoLevelsEffect */ nullptr,
-    /*  1 eftBCSEffect */ nullptr,
-    /*  2 eftHSLEffect */ nullptr,
-    /*  3 eftMosaicEffect */ nullptr,
-    /*  4 eftVignetteEffect */ nullptr,
-    /*  5 eftOldPhotoEffect */ nullptr,
-    /*  6 eftGrayScaleEffect */ nullptr,
-    /*  7 eftNegativeEffect */ nullptr,
-    /*  8 eftEmbossEffect */ nullptr,
-    /*  9 eftMonochromeEffect */ nullptr,
-    /* 10 eftFlipHEffect */ nullptr,
-    /* 11 eftFlipVEfftct */ nullptr,
-    /* 12 eftPixelizedEffect */ nullptr,
-    /* 13 eftLightnessEffect */ nullptr,
-    /* 14 eftDarknessEffect */ nullptr,
-    /* 15 eftJitterEffect */ nullptr,
-    /* 16 eftRotateChannelEffect */ nullptr,
+    /*  0 eftAutoLevelsEffect */ Make<TAutoLevelsEffect>,
+    /*  1 eftBCSEffect */ Make<TBCSEffect>,
+    /*  2 eftHSLEffect */ Make<THSLEffect>,
+    /*  3 eftMosaicEffect */ Make<TMosaicEffect>,
+    /*  4 eftVignetteEffect */ Make<TVignetteEffect>,
+    /*  5 eftOldPhotoEffect */ Make<TOldPhotoEffect>,
+    /*  6 eftGrayScaleEffect */ Make<TGrayScaleEffect>,
+    /*  7 eftNegativeEffect */ Make<TNegativeEffect>,
+    /*  8 eftEmbossEffect */ Make<TEmbossEffect>,
+    /*  9 eftMonochromeEffect */ Make<TMonochromeEffect>,
+    /* 10 eftFlipHEffect */ Make<TFlipHEffect>,
+    /* 11 eftFlipVEfftct */ Make<TFlipVEffect>,
+    /* 12 eftPixelizedEffect */ Make<TPixelizedEffect>,
+    /* 13 eftLightnessEffect */ Make<TLightnessEffect>,
+    /* 14 eftDarknessEffect */ Make<TDarknessEffect>,
+    /* 15 eftJitterEffect */ Make<TJitterEffect>,
+    /* 16 eftRotateChannelEffect */ Make<TRotateChannelEffect>,
     /* 17 eftShadowCorrectionEffect */ nullptr,
     /* 18 eftNewCoolMaskEffect */ Make<TNewCoolMaskEffect>,
     /* 19 eftBlurEffect */ nullptr,

@@ -130,12 +130,18 @@ __attribute__((target("avx2"))) void BlurTapsAvx2(const uint16_t* c, ptrdiff_t s
   if (j < n) BlurTapsPlain(c, step, hk, j, n, out);
 }
 #undef VX_LOAD16
-const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+bool HaveAvx2() {
+  static const bool have = [] {
+    __builtin_cpu_init();
+    return bool(__builtin_cpu_supports("avx2"));
+  }();
+  return have;
+}
 #endif
 
 void BlurTaps(const uint16_t* c, ptrdiff_t step, const HalfKernel& hk, int n, uint8_t* out) {
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (kHaveAvx2) return BlurTapsAvx2(c, step, hk, n, out);
+  if (HaveAvx2()) return BlurTapsAvx2(c, step, hk, n, out);
 #endif
   BlurTapsPlain(c, step, hk, 0, n, out);
 }
@@ -242,10 +248,10 @@ void TImageEnProc::AddSoftShadow(int OffSetX, int OffSetY, int Intensity, uint32
   if (!bmp_ || bmp_->Empty() || bmp_->PixelFormat() != TIEPixelFormat::ie24RGB) return;
   TIEBitmap& bmp = *bmp_;
   const uint32_t sr = ShadowColor & 0xFF, sg = (ShadowColor >> 8) & 0xFF, sb = (ShadowColor >> 16) & 0xFF;
-  bmp.EnsureAlpha();
   if (AdaptSize) {
     int64_t g = ShadowGrowth(OffSetX, OffSetY, radius);
     if (g < 0 || bmp.Width() + g > kMaxProcSide || bmp.Height() + g > kMaxProcSide) return;
+    bmp.EnsureAlpha();
     const int ow = bmp.Width(), oh = bmp.Height(), gi = int(g), half = gi / 2;
     TIEBitmap grown(ow + gi, oh + gi, TIEPixelFormat::ie24RGB);
     grown.DpiX = bmp.DpiX;
@@ -259,6 +265,7 @@ void TImageEnProc::AddSoftShadow(int OffSetX, int OffSetY, int Intensity, uint32
     bmp = std::move(grown);
   }
   if (!(radius > 0)) return;
+  bmp.EnsureAlpha();
 
   const int w = bmp.Width(), h = bmp.Height();
   const size_t n = size_t(w) * size_t(h);

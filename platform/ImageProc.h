@@ -58,7 +58,7 @@ class TImageEnProc {
 
   // Soft drop shadow of a 24-bit picture's alpha shape.  ShadowColor is a
   // Windows colour $00BBGGRR.  A picture without an alpha plane gets an
-  // opaque one first.
+  // opaque one when it grows or the shadow is made.
   void AddSoftShadow(int OffSetX, int OffSetY, int Intensity, uint32_t ShadowColor, bool AdaptSize, double radius);
   // Inner shadow: colours move toward ShadowColor where the blurred, moved
   // alpha is low; the picture's alpha is kept.

@@ -266,6 +266,14 @@ TEST(SoftShadow, AdaptSizeGrowsCentredWithTheOddPixelRightAndBottom) {
   }
 }
 
+TEST(SoftShadow, NoRadiusAndNoGrowthChangesNothing) {
+  for (bool alpha : {false, true}) {
+    TIEBitmap pic = NoisePicture(9, 7, TIEPixelFormat::ie24RGB, 2, alpha), orig = pic;
+    TImageEnProc(&pic).AddSoftShadow(3, 3, 50, 0x00FFFFFF, false, 0.0);
+    EXPECT_TRUE(SamePixels(pic, orig)) << alpha;
+  }
+}
+
 TEST(SoftShadow, HostileArgumentsDoNothing) {
   TIEBitmap pic = Shape(24, 20), orig = pic;
   TImageEnProc proc(&pic);

@@ -258,9 +258,13 @@ bool TTexturize_Effect::MakeAddToningLayer(int w, int h, TBitmap32& layer) {
     const int pw = pic.Width(), ph = pic.Height();
     int tw = RoundHalfEven(pw * k), th = RoundHalfEven(k * ph);
     if (tw <= 0 || th <= 0) return false;  // scales to nothing: no tiles
-    if (tw > kMaxTileSide || th > kMaxTileSide) {
-      // An absurd scale: held to the largest tile of the same aspect.
-      const double f = std::min(double(kMaxTileSide) / tw, double(kMaxTileSide) / th);
+    // An absurd scale is held to the largest tile of the same aspect that
+    // has sides up to kMaxTileSide and no more than four times the photo's
+    // area; no preset scale comes near it.
+    const double maxArea = 4.0 * double(w) * double(h);
+    double f = std::min({1.0, double(kMaxTileSide) / tw, double(kMaxTileSide) / th});
+    if (double(tw) * f * double(th) * f > maxArea) f = std::sqrt(maxArea / (double(tw) * double(th)));
+    if (f < 1.0) {
       tw = std::max(1, int(tw * f));
       th = std::max(1, int(th * f));
     }

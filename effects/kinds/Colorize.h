@@ -79,7 +79,8 @@ class TTexturize_Effect : public TImageEffect {
   int32_t RenderOperaton = 15;  // ielHardLight
   int32_t MaskSaturation = 50;  // saturation added to the tiled texture
 
-  // Longest side of a scaled tile; a preset Size beyond it is held to it.
+  // Longest side of a scaled tile; a preset Size beyond it (or beyond four
+  // times the photo's area) is held to it.
   static constexpr int kMaxTileSide = 32768;
 
   void CopyFrom(const TImageEffect* Effect) override;

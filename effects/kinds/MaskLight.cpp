@@ -247,7 +247,9 @@ void TNewCoolLight_Effect::OnPaint32(TBitmap32& Bitmap) {
     tex.ResetClipRect();
     FlipBitmap32(tex, FlipH, FlipV);
   }
-  const int zoom = std::clamp(MaskZoom, 1, kMaxZoom);
+  int zoom = std::clamp(MaskZoom, 1, kMaxZoom);
+  // The zoomed frame stays within kMaxFramePixels.
+  while (zoom > 1 && double(W) * zoom / 100.0 * (double(H) * zoom / 100.0) > double(kMaxFramePixels)) --zoom;
   const int zw = RoundHalfEven(double(W) * zoom / 100.0);
   const int zh = RoundHalfEven(double(H) * zoom / 100.0);
   if (!tex.Empty()) ResizeBitmap32(&tex, zw, zh, true);

@@ -83,9 +83,11 @@ class TNewCoolLight_Effect : public TImageEffect {
   bool FlipH = false;           // not stored in presets
   bool FlipV = false;
 
-  // The zoom used for rendering is limited to 1..kMaxZoom percent, so a
+  // The zoom used for rendering is limited to 1..kMaxZoom percent, and
+  // further so that the zoomed frame holds at most kMaxFramePixels, so a
   // preset value cannot make the texture absurdly large.
   static constexpr int kMaxZoom = 400;
+  static constexpr int64_t kMaxFramePixels = int64_t(1) << 27;
 
   void Clear();
   void CopyFrom(const TImageEffect* Effect) override;

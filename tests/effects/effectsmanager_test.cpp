@@ -396,3 +396,33 @@ TEST(PresetLists, GalleryPlaceholders) {
   EXPECT_EQ(t.Pixel(140, 68), 0xFFFF0000u);
   EXPECT_EQ(t.Pixel(140, 69), 0x001E1E1Eu);
 }
+
+namespace {
+// An effect that cannot describe itself.
+class ThrowingSave : public TestEffect {
+ public:
+  ThrowingSave() : TestEffect(eftNoiseEffect) {}
+  void SaveToXML(TProjectFile& x, TElementDocXML* root) override {
+    SaveCommonKeys(x, root);
+    throw std::runtime_error("broken effect");
+  }
+};
+}  // namespace
+
+TEST(PresetFiles, EffectErrorsWhileSavingAreSwallowed) {
+  vxtest::TempDir dir;
+  TEffectsManager m;
+  m.CreateEffByType(eftBlurEffect);
+  m.AppendEffect(std::make_unique<ThrowingSave>());
+  m.CreateEffByType(eftSharpen_Effect);
+  // What was built before the failure is written: the first two effects' elements.
+  m.SavePresetToFile(dir.File("p.eff"));
+  TEffectsManager n;
+  n.LoadPresetFromFile(dir.File("p.eff"));
+  ASSERT_EQ(n.EffectsCount(), 2);
+  EXPECT_EQ(n.GetEffect(0)->EFType, eftBlurEffect);
+  EXPECT_EQ(n.GetEffect(1)->EFType, eftNoiseEffect);
+  // The effect string swallows them the same way.
+  EXPECT_NE(m.SaveToString().find("TNoiseEffect"), std::string::npos);
+  EXPECT_EQ(m.SaveToString().find("eftSharpen_Effect"), std::string::npos);
+}

@@ -89,3 +89,75 @@ void BM_Rotate180InPlace(benchmark::State& st) {
 BENCHMARK(BM_Rotate180InPlace)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+// ---- Reference points from other libraries (same sizes; their arithmetic
+// differs from ours, so only the speed is comparable).
+#if defined(VELVIX_HAVE_PIXMAN)
+#include <pixman.h>
+
+namespace {
+
+void BM_PixmanOverMasterAlpha(benchmark::State& st) {
+  vx::TBitmap32 src = Big(), dst = Noise(6000, 4000);
+  pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, 6000, 4000, src.Bits(), 6000 * 4);
+  pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, 6000, 4000, dst.Bits(), 6000 * 4);
+  pixman_color_t c{0, 0, 0, 0x8080};
+  pixman_image_t* m = pixman_image_create_solid_fill(&c);
+  for (auto _ : st) {
+    pixman_image_composite32(PIXMAN_OP_OVER, s, m, d, 0, 0, 0, 0, 0, 0, 6000, 4000);
+    benchmark::ClobberMemory();
+  }
+  pixman_image_unref(m);
+  pixman_image_unref(s);
+  pixman_image_unref(d);
+  st.SetItemsProcessed(int64_t(st.iterations()) * 6000 * 4000);
+}
+BENCHMARK(BM_PixmanOverMasterAlpha)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+#endif
+
+#if defined(VELVIX_HAVE_OPENCV)
+// OpenCV's headers trip C++20 deprecation warnings of their own.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-enum-enum-conversion"
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#pragma GCC diagnostic pop
+
+namespace {
+
+void BM_OpenCVResize(benchmark::State& st) {
+  const bool up = st.range(0) != 0;
+  const int interp = int(st.range(1));
+  vx::TBitmap32 src = up ? Noise(2000, 1333) : Big();
+  cv::Mat s(src.Height(), src.Width(), CV_8UC4, src.Bits());
+  cv::Mat d;
+  const cv::Size size = up ? cv::Size(6000, 4000) : cv::Size(1500, 1000);
+  for (auto _ : st) {
+    cv::resize(s, d, size, 0, 0, interp);
+    benchmark::ClobberMemory();
+  }
+}
+// Arguments: enlarge (1) or reduce (0); cv::INTER_LINEAR 1, INTER_CUBIC 2, INTER_AREA 3.
+BENCHMARK(BM_OpenCVResize)
+    ->Args({0, 3})
+    ->Args({0, 2})
+    ->Args({1, 1})
+    ->Args({1, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_OpenCVRotate90(benchmark::State& st) {
+  vx::TBitmap32 src = Big();
+  cv::Mat s(src.Height(), src.Width(), CV_8UC4, src.Bits());
+  cv::Mat d;
+  for (auto _ : st) {
+    cv::rotate(s, d, cv::ROTATE_90_CLOCKWISE);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_OpenCVRotate90)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+#endif

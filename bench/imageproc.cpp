@@ -60,3 +60,29 @@ void BM_SoftShadow(benchmark::State& st) {
 BENCHMARK(BM_SoftShadow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+#if defined(VELVIX_HAVE_OPENCV)
+// OpenCV's headers trip C++20 deprecation warnings of their own.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-enum-enum-conversion"
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#pragma GCC diagnostic pop
+
+namespace {
+
+// OpenCV's Gaussian blur over the same support (201 taps at sigma 30), as a
+// reference point for the speed only.
+void BM_OpenCVGaussian12MP(benchmark::State& st) {
+  vx::TIEBitmap pic = Noise(4000, 3000);
+  cv::Mat m(3000, 4000, CV_8UC3, pic.ScanLine(0));
+  cv::Mat out;
+  for (auto _ : st) {
+    cv::GaussianBlur(m, out, cv::Size(201, 201), 30.0, 30.0, cv::BORDER_REPLICATE);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_OpenCVGaussian12MP)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+#endif

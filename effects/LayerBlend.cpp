@@ -592,6 +592,22 @@ void MergeLayerInto(TBitmap32& lower, const TBitmap32& upper, int operation, uin
   });
 }
 
+void MergeSolidInto(TBitmap32& lower, TColor32 color, int operation, uint8_t upperTransparency) {
+  const TIERenderOperation op = RenderOperationFromInt(operation);
+  const int w = lower.Width(), h = lower.Height();
+  if (w <= 0 || h <= 0) return;
+  if (IsPerChannelOperation(op)) ChannelLut(op);
+  OpaqueLower();
+  const int grain = std::max(1, 16384 / w);
+  ParallelFor(0, h, grain, [&](int y0, int y1) {
+    std::vector<TColor32> up(static_cast<size_t>(w), color), scratch(static_cast<size_t>(w));
+    for (int y = y0; y < y1; ++y) {
+      TColor32* lo = lower.ScanLine(y);
+      MergeRowFast(op, lo, up.data(), w, y, 255, upperTransparency, lo, scratch.data());
+    }
+  });
+}
+
 void MergeLayerIntoReference(TBitmap32& lower, const TBitmap32& upper, int operation, uint8_t upperTransparency) {
   const TIERenderOperation op = RenderOperationFromInt(operation);
   if (!lower.SameSize(upper)) {

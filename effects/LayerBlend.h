@@ -104,6 +104,10 @@ void BlendPixelBGR(TIERenderOperation op, const uint8_t* lower, const uint8_t* u
 // pixels covered by neither are transparent black).
 void MergeLayerInto(TBitmap32& lower, const TBitmap32& upper, int operation, uint8_t upperTransparency = 255);
 
+// The same with an upper layer of one colour (its alpha included) covering
+// the whole lower bitmap: no layer image is made.
+void MergeSolidInto(TBitmap32& lower, TColor32 color, int operation, uint8_t upperTransparency = 255);
+
 // The same merge written pixel by pixel with no tables or fast paths; the
 // reference the fast merge is tested against.
 void MergeLayerIntoReference(TBitmap32& lower, const TBitmap32& upper, int operation,

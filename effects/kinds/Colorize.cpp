@@ -29,11 +29,16 @@ void StretchOver(const TBitmap32& pic, int w, int h, TBitmap32& layer) {
   StretchTransfer(layer, layer.BoundsRect(), layer.BoundsRect(), pic, pic.BoundsRect(), s);
 }
 
-// The common render: layer 1 over a copy of the photo, merged back.
+// The common render: layer 1 over a copy of the photo, merged back.  A
+// layer of one colour is merged without making its image.
 template <class Effect>
-void RenderWithLayer(Effect& e, TBitmap32& bmp) {
+void RenderWithLayer(Effect& e, TBitmap32& bmp, const TColor32* solid = nullptr) {
   const int w = bmp.Width(), h = bmp.Height();
   if (w <= 0 || h <= 0) return;
+  if (solid) {
+    MergeSolidInto(bmp, *solid, e.MakeRenderLayer(), Opacity(e.MasterAlpha));
+    return;
+  }
   TBitmap32 layer;
   if (!e.MakeAddToningLayer(w, h, layer)) return;  // unfilled: the photo stays
   MergeLayerInto(bmp, layer, e.MakeRenderLayer(), Opacity(e.MasterAlpha));
@@ -65,7 +70,10 @@ void TColorize_Effect::Init(const TPoint&) {}
 
 void TColorize_Effect::OnPaint32(TBitmap32& Bitmap) { MakeToning(Bitmap); }
 
-void TColorize_Effect::MakeToning(TBitmap32& Bitmap) { RenderWithLayer(*this, Bitmap); }
+void TColorize_Effect::MakeToning(TBitmap32& Bitmap) {
+  const TColor32 c = WinColor(UseCustomColor ? Color : Colorize);
+  RenderWithLayer(*this, Bitmap, &c);
+}
 
 bool TColorize_Effect::MakeAddToningLayer(int w, int h, TBitmap32& layer) {
   layer.SetSize(w, h);
@@ -119,7 +127,10 @@ void TToning_Effect::Init(const TPoint&) {}
 
 void TToning_Effect::OnPaint32(TBitmap32& Bitmap) { MakeToning(Bitmap); }
 
-void TToning_Effect::MakeToning(TBitmap32& Bitmap) { RenderWithLayer(*this, Bitmap); }
+void TToning_Effect::MakeToning(TBitmap32& Bitmap) {
+  const TColor32 c = WinColor(Color);
+  RenderWithLayer(*this, Bitmap, EffType == 0 ? &c : nullptr);
+}
 
 void TToning_Effect::DrawGradient(TBitmap32& Img) const {
   TGradient g;

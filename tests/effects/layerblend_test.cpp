@@ -246,6 +246,18 @@ TEST(MergeLayerInto, OpaqueLowerEveryAlphaEqualsReference) {
   for (size_t i = 0; i < fast.PixelCount(); ++i) ASSERT_EQ(fast.Bits()[i], ref.Bits()[i]) << i;
 }
 
+TEST(MergeLayerInto, SolidColourEqualsASolidLayer) {
+  TBitmap32 lower = RandomBitmap(31, 9, 31, true);
+  for (TColor32 c : {Color32(236, 138, 0), Color32(10, 200, 30, 90)})
+    for (int op : {int(ielAverage), int(ielOverlay), int(ielColor), int(ielStereoOdd)})
+      for (uint8_t t : {uint8_t(255), uint8_t(76)}) {
+        TBitmap32 a = lower, b = lower;
+        MergeSolidInto(a, c, op, t);
+        MergeLayerInto(b, Solid(31, 9, c), op, t);
+        ASSERT_TRUE(std::equal(a.Bits(), a.Bits() + a.PixelCount(), b.Bits())) << op << " " << int(t);
+      }
+}
+
 TEST(MergeLayerInto, SerialAndParallelAgree) {
   TBitmap32 lower = RandomBitmap(64, 300, 21, true), upper = RandomBitmap(64, 300, 22, true);
   for (int op : {int(ielMul), int(ielHue), int(ielStereoOdd)}) {

@@ -30,11 +30,27 @@ uint32_t KissStep(TRandomState& s) {
   return s.X + s.Y + s.Z;
 }
 
-int RandomIntFrom(uint32_t cardinal, int n) {
-  // Extended precision, as the generator was always evaluated; the result is
-  // truncated toward zero.
+namespace {
+
+// The defining evaluation: extended precision, truncated toward zero.
+int RandomIntExtended(uint32_t cardinal, int n) {
   long double v = static_cast<long double>(cardinal) / 4294967295.0L * static_cast<long double>(n);
   return static_cast<int>(v);
+}
+
+}  // namespace
+
+int RandomIntFrom(uint32_t cardinal, int n) {
+  // cardinal * |n| / (2^32 - 1) in integers.  The extended evaluation is off
+  // the exact quotient by far less than 2^-31, so it truncates to the same
+  // integer unless the exact value lies within a few units of 2^-32 of an
+  // integer; those few cases take the extended evaluation itself.
+  constexpr uint64_t M = 4294967295u;
+  const uint64_t an = n < 0 ? uint64_t(-int64_t(n)) : uint64_t(n);
+  const uint64_t p = uint64_t(cardinal) * an;
+  const uint64_t q = p / M, r = p % M;
+  if (r <= 2 || r >= M - 3) return RandomIntExtended(cardinal, n);
+  return n < 0 ? int(-int64_t(q)) : int(q);
 }
 
 uint32_t RandomCardinal() {

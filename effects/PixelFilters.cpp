@@ -168,17 +168,33 @@ void Flip32(TBitmap32& bitmap, bool horizontal, bool vertical) {
   if (!horizontal && !vertical) return;
   const TRect r = bitmap.ClipRect();
   if (r.IsEmpty()) return;
-  const int H = bitmap.Height();
-  // A copy of the rows the clip rectangle reads from.
-  const TBitmap32 copy = bitmap;
-  ParallelFor(r.Top, r.Bottom, RowGrain(r.Width()), [&](int lo, int hi) {
+  const int H = bitmap.Height(), n = r.Width();
+  if (!vertical) {
+    // Each row mirrors within itself: a copy of one row at a time suffices.
+    ParallelFor(r.Top, r.Bottom, RowGrain(n), [&](int lo, int hi) {
+      std::vector<TColor32> row(static_cast<size_t>(n));
+      for (int y = lo; y < hi; ++y) {
+        TColor32* d = bitmap.ScanLine(y) + r.Left;
+        std::copy_n(d, n, row.data());
+        for (int k = 0; k < n; ++k) d[k] = row[size_t(n - 1 - k)];
+      }
+    });
+    return;
+  }
+  // The rows read are H-1-Bottom+1 .. H-1-Top, over the clip columns.
+  const int srcTop = H - r.Bottom;
+  std::vector<TColor32> copy(size_t(r.Height()) * size_t(n));
+  ParallelFor(0, r.Height(), RowGrain(n), [&](int lo, int hi) {
+    for (int k = lo; k < hi; ++k) std::copy_n(bitmap.ScanLine(srcTop + k) + r.Left, n, copy.data() + size_t(k) * n);
+  });
+  ParallelFor(r.Top, r.Bottom, RowGrain(n), [&](int lo, int hi) {
     for (int y = lo; y < hi; ++y) {
-      const TColor32* s = copy.ScanLine(vertical ? H - 1 - y : y);
-      TColor32* d = bitmap.ScanLine(y);
+      const TColor32* s = copy.data() + size_t(H - 1 - y - srcTop) * n;
+      TColor32* d = bitmap.ScanLine(y) + r.Left;
       if (horizontal)
-        for (int k = 0; k < r.Width(); ++k) d[r.Left + k] = s[r.Right - 1 - k];
+        for (int k = 0; k < n; ++k) d[k] = s[n - 1 - k];
       else
-        std::copy(s + r.Left, s + r.Right, d + r.Left);
+        std::copy_n(s, n, d);
     }
   });
 }
@@ -370,14 +386,31 @@ void Jitter32(TBitmap32& target, const TBitmap32& source, int radius) {
   // 2 * radius must stay an integer; no image is that large anyway.
   radius = ClampInt(-(1 << 29), radius, 1 << 29);
   const int span = 2 * radius;
+  const int n = area.Width();
+  // The offsets do not depend on the pixels: a row's draws are taken first
+  // (x before y, pixel by pixel, as always), then the moves run in pixel
+  // order with the reads fetched ahead.
+  std::vector<int64_t> from(static_cast<size_t>(n));  // source index from the area's first row, -1: keep
+  const int64_t stride = source.Width();
   for (int y = area.Top; y < area.Bottom; ++y) {
-    TColor32* d = target.ScanLine(y);
-    TRandomSession rnd;  // one lock per row; the draws stay in pixel order
-    for (int x = area.Left; x < area.Right; ++x) {
-      const int64_t dx = int64_t(rnd.Int(span)) + x - radius;
-      const int64_t dy = int64_t(rnd.Int(span)) + y - radius;
-      if (dx >= area.Left && dx < area.Right && dy >= area.Top && dy < area.Bottom)
-        d[x] = source.Pixel(int(dx), int(dy));
+    {
+      TRandomSession rnd;  // one lock per row
+      for (int i = 0; i < n; ++i) {
+        const int x = area.Left + i;
+        const int64_t dx = int64_t(rnd.Int(span)) + x - radius;
+        const int64_t dy = int64_t(rnd.Int(span)) + y - radius;
+        from[size_t(i)] = (dx >= area.Left && dx < area.Right && dy >= area.Top && dy < area.Bottom)
+                              ? (dy - area.Top) * stride + dx
+                              : -1;
+      }
+    }
+    const TColor32* src = source.ScanLine(area.Top);  // indices are relative to the area's first row
+    TColor32* d = target.ScanLine(y) + area.Left;
+    constexpr int kAhead = 16;
+    for (int i = 0; i < n; ++i) {
+      if (i + kAhead < n && from[size_t(i + kAhead)] >= 0) __builtin_prefetch(src + from[size_t(i + kAhead)]);
+      const int64_t f = from[size_t(i)];
+      if (f >= 0) d[i] = src[f];
     }
   }
 }

@@ -52,6 +52,23 @@ TEST_F(KissTest, RandomIntScaleAndTruncation) {
   for (int i = 0; i < 100; ++i) EXPECT_EQ(RandomInt(0), 0);
 }
 
+TEST_F(KissTest, IntegerScaleAgreesWithExtendedEvaluation) {
+  auto extended = [](uint32_t c, int n) {
+    return static_cast<int>(static_cast<long double>(c) / 4294967295.0L * static_cast<long double>(n));
+  };
+  const int ns[] = {1, 2, 3, 5, 7, 15, 17, 51, 85, 255, 257, 1000, 65535, 65537, 2147483647, -1, -3, -255,
+                    -65537, -2147483647, -2147483647 - 1};
+  // Draws whose exact quotient is an integer or next to one.
+  std::vector<uint32_t> cs = {0u, 1u, 2u, 3u, 0xFFFFFFFFu, 0xFFFFFFFEu, 0xFFFFFFFDu, 0x80000000u, 0x7FFFFFFFu};
+  for (uint32_t d : {3u, 5u, 15u, 17u, 51u, 85u, 255u, 257u, 771u, 65537u, 196611u, 16843009u})
+    for (uint32_t k = 1; k < std::min(d, 40u); ++k)
+      for (int64_t delta = -2; delta <= 2; ++delta) cs.push_back(uint32_t(int64_t(uint64_t(0xFFFFFFFFu) / d * k) + delta));
+  TRandomState s;
+  for (int i = 0; i < 20000; ++i) cs.push_back(KissStep(s));
+  for (uint32_t c : cs)
+    for (int n : ns) ASSERT_EQ(RandomIntFrom(c, n), extended(c, n)) << c << " " << n;
+}
+
 TEST_F(KissTest, SetAndGetStateReplaySequence) {
   for (int i = 0; i < 5; ++i) RandomCardinal();
   const TRandomState mid = GetRandomState();

@@ -1,5 +1,6 @@
 #include "nox/NoxXml.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -188,13 +189,42 @@ bool TNoxXml::LoadFromFile(const std::string& FileName) {
   return LoadFromString(data);
 }
 
+namespace {
+
+// The deepest element nesting below n (walked without recursion).
+int MaxDepth(pugi::xml_node n) {
+  int depth = 0, best = 0;
+  pugi::xml_node cur = n.first_child();
+  while (cur) {
+    best = std::max(best, depth + 1);
+    if (cur.first_child()) {
+      cur = cur.first_child();
+      ++depth;
+      continue;
+    }
+    while (cur && !cur.next_sibling() && cur != n) {
+      cur = cur.parent();
+      --depth;
+    }
+    if (!cur || cur == n) break;
+    cur = cur.next_sibling();
+  }
+  return best;
+}
+
+}  // namespace
+
 std::string TNoxXml::SaveToString() const {
   std::ostringstream out;
   out << "<?xml version=\"1.0\" encoding=\"" << mEncoding << "\"?>\n";
+  // Indented as usual; a pathologically deep tree is written without
+  // indentation, which would otherwise grow with the square of the depth.
+  unsigned flags = MaxDepth(mDoc) <= 64 ? pugi::format_default : pugi::format_raw;
   for (pugi::xml_node c = mDoc.first_child(); c; c = c.next_sibling()) {
     if (c.type() == pugi::node_declaration) continue;
-    c.print(out, "  ", pugi::format_default, pugi::encoding_utf8);
+    c.print(out, "  ", flags, pugi::encoding_utf8);
   }
+  if (flags == pugi::format_raw) out << "\n";
   return out.str();
 }
 

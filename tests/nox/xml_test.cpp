@@ -266,3 +266,21 @@ TEST(NoxPersist, FilesAndTheContainerBlockOfTheDocument) {
   noxtest::WriteAll(dir / "bad.xml", "<TItem");
   EXPECT_FALSE(b->Load(noxtest::Lib(dir / "bad.xml")));
 }
+
+TEST(NoxXml, DeeplyNestedDocumentsLoadAndSaveWithoutRecursion) {
+  const int depth = 100000;
+  std::string text = "<TItemList>";
+  for (int i = 0; i < depth; ++i) text += "<TItem>";
+  for (int i = 0; i < depth; ++i) text += "</TItem>";
+  text += "</TItemList>";
+  TNoxXml x;
+  ASSERT_TRUE(x.LoadFromString(text));
+  std::string saved = x.SaveToString();
+  EXPECT_LT(saved.size(), size_t(20) * depth);  // no indentation growing with the depth
+  TNoxXml y;
+  ASSERT_TRUE(y.LoadFromString(saved));
+  RegisterNoxClass(TItem::StaticClass());
+  TNoxPtr<TItemList> list(Create<TItemList>());
+  ASSERT_TRUE(list->Load(y));
+  EXPECT_EQ(list->Count(), 1);  // only the outer item is a list entry
+}

@@ -235,4 +235,43 @@ TDrawSettings DrawSettingsOf(const TBitmap32& src);
 void StretchTransfer(TBitmap32& dst, const TRect& dstRect, const TRect& dstClip, const TBitmap32& src,
                      const TRect& srcRect, const TDrawSettings& s);
 
+// ---- Affine transformations ------------------------------------------------
+//
+// A point (x, y) of the source goes to
+//   (M[0][0] x + M[0][1] y + M[0][2], M[1][0] x + M[1][1] y + M[1][2]).
+// Coordinates are continuous: pixel (i, j) covers [i, i + 1) x [j, j + 1).
+// Each operation is applied after those before it.  Rotate(cx, cy, a)
+// turns about (cx, cy) by a degrees, counter-clockwise on screen for a > 0:
+// relative to the centre x' = x cos a + y sin a, y' = -x sin a + y cos a.
+struct TFloatPoint {
+  double X = 0, Y = 0;
+};
+
+class TAffineTransformation {
+ public:
+  TAffineTransformation() { Clear(); }
+  void Clear();
+  void Translate(double dx, double dy);
+  void Scale(double sx, double sy);
+  void Rotate(double cx, double cy, double degrees);
+  TFloatPoint Transform(TFloatPoint p) const;
+  // The bounding box of a transformed rectangle.
+  TFloatRect GetTransformedBounds(const TFloatRect& r) const;
+  // False when the matrix cannot be inverted.
+  bool Invert(TAffineTransformation& inverse) const;
+  double M[2][3];
+};
+
+// Draws src transformed by t onto dst, inside dst's clip rectangle, with
+// src's draw mode, master alpha and combine mode.  Each target pixel takes
+// the source at the inverse image of its centre, sampled by src's
+// resampler: rkNearest and rkDraft the pixel under that point, rkLinear and
+// rkKernel bilinear with 8-bit fractions (rounded half to even from the
+// real position), c = (c00 (256 - fx) (256 - fy) + c10 fx (256 - fy) +
+// c01 (256 - fx) fy + c11 fx fy + 32768) >> 16.  Beyond the source the
+// samples are src.OuterColor (transparent black by default), so the edges
+// fade out; target pixels none of whose weighted taps falls inside the
+// source are left alone.
+void Transform(TBitmap32& dst, const TBitmap32& src, const TAffineTransformation& t);
+
 }  // namespace vx

@@ -258,3 +258,98 @@ TEST(Draw, ParallelEqualsSerial) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST(Transform, AxisAlignedCasesEqualTheDirectOperations) {
+  TBitmap32 src = Noise(13, 9, 20);
+  src.DrawMode = TDrawMode::dmOpaque;
+  for (auto kind : {TResamplerKind::rkNearest, TResamplerKind::rkLinear}) {
+    src.Resampler = kind;
+    // Translation by whole pixels: the one-to-one draw.
+    TAffineTransformation move;
+    move.Translate(5, 3);
+    TBitmap32 a = Noise(30, 20, 21), want = a;
+    want.Draw(5, 3, src);
+    Transform(a, src, move);
+    EXPECT_EQ(Pixels(a), Pixels(want)) << "translate, kind " << int(kind);
+    // A quarter turn clockwise (negative angle) moved back into view, and
+    // one counter-clockwise.
+    TAffineTransformation cw, ccw;
+    cw.Rotate(0, 0, -90);
+    cw.Translate(src.Height(), 0);
+    ccw.Rotate(0, 0, 90);
+    ccw.Translate(0, src.Width());
+    TBitmap32 r90, r270;
+    src.Rotate90(r90);
+    src.Rotate270(r270);
+    TBitmap32 t90(src.Height(), src.Width()), t270(src.Height(), src.Width());
+    Transform(t90, src, cw);
+    Transform(t270, src, ccw);
+    EXPECT_EQ(Pixels(t90), Pixels(r90)) << "clockwise, kind " << int(kind);
+    EXPECT_EQ(Pixels(t270), Pixels(r270)) << "counter-clockwise, kind " << int(kind);
+  }
+}
+
+TEST(Transform, TurnedConstantImageKeepsItsColourInsideAndTouchesNothingOutside) {
+  TBitmap32 src(40, 20);
+  src.Clear(0xFF336699u);
+  src.DrawMode = TDrawMode::dmBlend;
+  src.Resampler = TResamplerKind::rkLinear;
+  TAffineTransformation t;
+  t.Rotate(20, 10, 30);
+  t.Translate(15, 20);
+  const TFloatRect b = t.GetTransformedBounds(TFloatRect{0, 0, 40, 20});
+  TBitmap32 dst(80, 60);
+  dst.Clear(0xFF000000u);
+  Transform(dst, src, t);
+  TAffineTransformation inv;
+  ASSERT_TRUE(t.Invert(inv));
+  int inside = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 80; ++x) {
+      TFloatPoint p = inv.Transform({x + 0.5, y + 0.5});
+      bool deep = p.X > 1.5 && p.Y > 1.5 && p.X < 38.5 && p.Y < 18.5;
+      bool near = x + 1 >= b.Left && x - 1 <= b.Right && y + 1 >= b.Top && y - 1 <= b.Bottom;
+      if (deep) {
+        ++inside;
+        ASSERT_EQ(dst.Pixel(x, y), 0xFF336699u) << x << "," << y;
+      }
+      if (!near) {
+        ASSERT_EQ(dst.Pixel(x, y), 0xFF000000u) << x << "," << y;
+      }
+    }
+  EXPECT_GT(inside, 400);
+  // The edges fade into the transparent outside: some pixels are mixed.
+  int mixed = 0;
+  for (size_t i = 0; i < dst.PixelCount(); ++i)
+    mixed += dst.Bits()[i] != 0xFF336699u && dst.Bits()[i] != 0xFF000000u;
+  EXPECT_GT(mixed, 0);
+}
+
+TEST(Transform, SingularMatrixAndParallelism) {
+  TBitmap32 src = Noise(300, 200, 22);
+  src.DrawMode = TDrawMode::dmBlend;
+  src.Resampler = TResamplerKind::rkLinear;
+  TBitmap32 dst = Noise(400, 400, 23);
+  const auto before = Pixels(dst);
+  TAffineTransformation flat;
+  flat.Scale(0, 1);
+  Transform(dst, src, flat);
+  EXPECT_EQ(Pixels(dst), before);
+  TAffineTransformation t;
+  t.Rotate(150, 100, 17.5);
+  t.Scale(1.3, 0.9);
+  t.Translate(20, 60);
+  TBitmap32 a = dst, b = dst;
+  SetThreadPoolSerial(true);
+  Transform(a, src, t);
+  SetThreadPoolSerial(false);
+  Transform(b, src, t);
+  EXPECT_EQ(Pixels(a), Pixels(b));
+  EXPECT_NE(Pixels(a), before);
+}
+
+}  // namespace
+}  // namespace vx

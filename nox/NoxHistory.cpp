@@ -314,7 +314,7 @@ void TNoxHistory::AbortChange() {
   // Revert what was recorded, then let go of it for good: an object whose
   // creation is aborted is freed instead of lingering as deleted.
   note->Execute(fha_Undo);
-  note->Execute(fha_Abort);
+  if (!note->NameValue().empty()) note->Execute(fha_Abort);
 }
 
 void TNoxHistory::Undo() {

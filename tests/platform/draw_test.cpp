@@ -166,6 +166,37 @@ TEST(Draw, SourceRectangleIsCutToTheSourceAndTheTargetShrinks) {
     }
 }
 
+TEST(Draw, RandomRectanglesAgainstAPlainNearestLoop) {
+  // Random target rectangles (often partly outside, sometimes huge or
+  // empty), random clip rectangles, source rectangles inside the source:
+  // every covered pixel takes the nearest source pixel, no other changes.
+  std::mt19937 rng(31);
+  auto r = [&](int lo, int hi) { return lo + int(rng() % uint32_t(hi - lo + 1)); };
+  TBitmap32 src = Noise(19, 14, 32);
+  src.Resampler = TResamplerKind::rkNearest;
+  for (int iter = 0; iter < 400; ++iter) {
+    TBitmap32 dst = Noise(25, 21, uint32_t(100 + iter));
+    dst.SetClipRect(TRect{r(-3, 10), r(-3, 10), r(12, 28), r(12, 24)});
+    const TRect sr{r(0, 18), r(0, 13), 0, 0};
+    const TRect srcRect{sr.Left, sr.Top, r(sr.Left, 19), r(sr.Top, 14)};
+    const TRect dr{r(-30, 30), r(-30, 30), 0, 0};
+    const TRect dstRect{dr.Left, dr.Top, dr.Left + r(-2, 60), dr.Top + r(-2, 50)};
+    TBitmap32 want = dst;
+    const int sw = srcRect.Width(), sh = srcRect.Height(), dw = dstRect.Width(), dh = dstRect.Height();
+    if (sw > 0 && sh > 0 && dw > 0 && dh > 0) {
+      const TRect c = dst.ClipRect();
+      for (int y = std::max(c.Top, dstRect.Top); y < std::min(c.Bottom, dstRect.Bottom); ++y)
+        for (int x = std::max(c.Left, dstRect.Left); x < std::min(c.Right, dstRect.Right); ++x) {
+          int sx = srcRect.Left + (2 * (x - dstRect.Left) + 1) * sw / (2 * dw);
+          int sy = srcRect.Top + (2 * (y - dstRect.Top) + 1) * sh / (2 * dh);
+          want.Pixel(x, y) = src.Pixel(sx, sy);
+        }
+    }
+    dst.Draw(dstRect, srcRect, src);
+    ASSERT_EQ(Pixels(dst), Pixels(want)) << "iteration " << iter;
+  }
+}
+
 TEST(Draw, DegenerateRectanglesAndHugeCoordinatesAreHarmless) {
   TBitmap32 src = Noise(10, 10, 6), dst = Noise(10, 10, 7);
   const auto before = Pixels(dst);

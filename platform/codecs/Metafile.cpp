@@ -35,8 +35,9 @@ struct Obj {
   Brush brush;
 };
 
-// Rendering budget: the sum over every filled polygon of rows x edges.
-constexpr uint64_t kWorkBudget = 400u * 1000u * 1000u;
+// Rendering budget: edges crossed per row plus pixels written, over the
+// whole picture (a fraction of a second); a file that needs more is refused.
+constexpr uint64_t kWorkBudget = 250u * 1000u * 1000u;
 constexpr size_t kMaxPathPoints = 4u << 20;
 
 // A real turned into an int inside [lo, hi]; NaN gives lo.
@@ -110,7 +111,7 @@ class Canvas {
         // Pixels whose centres lie in [xs[k], xs[k + 1]).
         int ia = ClampInt(std::ceil(xs[k].first - 0.5), 0, W);
         int ib = ClampInt(std::ceil(xs[k + 1].first - 0.5) - 1, -1, W - 1);
-        for (int x = ia; x <= ib; ++x) Put(x, y, color);
+        if (ib >= ia) Span(y, ia, ib, color);
       }
     }
   }
@@ -156,7 +157,7 @@ class Canvas {
     int ia = ClampInt(std::ceil(x0 - 0.5), 0, W), ib = ClampInt(std::ceil(x1 - 0.5) - 1, -1, W - 1);
     int ja = ClampInt(std::ceil(y0 - 0.5), 0, H), jb = ClampInt(std::ceil(y1 - 0.5) - 1, -1, H - 1);
     if (ia > ib || ja > jb) return;
-    Spend(uint64_t(ib - ia + 1) * uint64_t(jb - ja + 1) / 16);
+    Spend(uint64_t(ib - ia + 1) * uint64_t(jb - ja + 1));
     const double sx = src.Width() / (x1 - x0), sy = src.Height() / (y1 - y0);
     for (int y = ja; y <= jb; ++y) {
       int v = ClampInt((y + 0.5 - y0) * sy, 0, src.Height() - 1);
@@ -179,6 +180,18 @@ class Canvas {
   }
 
  private:
+  // Pixels x0 .. x1 (inside the picture) of row y.
+  void Span(int y, int x0, int x1, uint32_t c) {
+    Spend(uint64_t(x1 - x0 + 1));
+    uint8_t* p = bmp_.ScanLine(y);
+    const uint8_t b = uint8_t(c >> 16), g = uint8_t(c >> 8), r = uint8_t(c);
+    for (int x = x0; x <= x1; ++x) {
+      p[3 * x] = b;
+      p[3 * x + 1] = g;
+      p[3 * x + 2] = r;
+    }
+    std::memset(bmp_.AlphaLine(y) + x0, 255, size_t(x1 - x0 + 1));
+  }
   // COLORREF $00BBGGRR.
   void Put(int x, int y, uint32_t c) {
     if (x < 0 || y < 0 || x >= bmp_.Width() || y >= bmp_.Height()) return;

@@ -187,6 +187,10 @@ bool ValidTga(const TgaHeader& t) {
   const unsigned base = t.type & 7;
   if (t.type != 1 && t.type != 2 && t.type != 3 && t.type != 9 && t.type != 10 && t.type != 11) return false;
   if (t.w == 0 || t.h == 0 || (t.desc & 0xC0)) return false;
+  // A colour map, even one a true-colour picture does not use, has to have
+  // a depth we can step over.
+  if (t.cmapType == 1 && t.cmapDepth != 15 && t.cmapDepth != 16 && t.cmapDepth != 24 && t.cmapDepth != 32)
+    return false;
   if (base == 1) {
     if (t.cmapType != 1 || (t.bpp != 8 && t.bpp != 16) || t.cmapLen == 0) return false;
     if (t.cmapDepth != 15 && t.cmapDepth != 16 && t.cmapDepth != 24 && t.cmapDepth != 32) return false;

@@ -4,7 +4,9 @@
 // of n pixels over a source span of m pixels starting at s0 is centred on
 // the source position x = s0 + (i + 0.5) * m / n.  Each axis is resampled
 // separately (first along rows, then along columns) and every channel,
-// alpha included, is filtered on its own (no premultiplication).  Taps that
+// alpha included, is filtered on its own (no premultiplication).  Each axis
+// chooses its own case below: a stretch that enlarges across and reduces
+// down filters the rows as enlarging and the columns as reducing.  Taps that
 // would fall outside the source rectangle repeat its edge pixels, so a
 // constant image stays constant under every kind at any size.
 //

@@ -20,9 +20,9 @@
 // while the alpha becomes the "over" coverage
 //     A = round((255 * a + Ba * (255 - a)) / 255)
 // so an opaque background stays opaque.  A master alpha above 255 counts as
-// 255.  Both quotients have the odd
-// divisor 255 and an integer numerator, so they never fall on a half and
-// "round" needs no tie rule: round(n / 255) = (n + 127) / 255.
+// 255.  Both quotients have the odd divisor 255 and an integer numerator,
+// so they never fall on a half and "round" needs no tie rule:
+// round(n / 255) = (n + 127) / 255.
 // Consequences the system relies on: a = 255 gives F's colour exactly, a = 0
 // gives B exactly (all four bytes).
 //

@@ -149,7 +149,7 @@ void BlurTaps(const uint16_t* c, ptrdiff_t step, const HalfKernel& hk, int n, ui
 // Blurs the w x h block at `data` (ch interleaved channels per pixel, rows
 // `stride` bytes apart): rows first, then columns.
 void BlurBlock(uint8_t* data, int w, int h, size_t stride, int ch, const TGaussKernel& kernel) {
-  if (w <= 0 || h <= 0) return;
+  if (w <= 0 || h <= 0 || int64_t(w) * ch > (int64_t(1) << 30)) return;
   const HalfKernel hk(kernel);
   const int r = hk.r;
   const int count = w * ch;

@@ -193,7 +193,12 @@ void TVignetteEffect::CopyFrom(const TImageEffect* Effect) {
 }
 
 int TVignetteEffect::Enlargement(int w, int h) const {
-  return std::abs(RoundHalfEven((double(Scale) - 100.0) / 100.0 * (double(w) + double(h)) / 2.0));
+  const int64_t e = RoundHalfEven64((double(Scale) - 100.0) / 100.0 * (double(w) + double(h)) / 2.0);
+  // A scale read from a preset can be anything: the enlargement is bounded
+  // so that the target rectangle stays within integer range.
+  constexpr int64_t kMax = int64_t(1) << 24;
+  const int64_t a = e < 0 ? -e : e;
+  return int(a > kMax ? kMax : a);
 }
 
 void TVignetteEffect::Init(const TPoint& ImageSize) {

@@ -269,11 +269,27 @@ TEST_F(ProgramFolder, MissingMasksRenderWithoutCrashing) {
   EXPECT_EQ(v.Mask.Width(), 6);
 }
 
+TEST_F(ProgramFolder, HostileVignetteScaleRendersSafely) {
+  WriteMask("Resources/Vignette/0.jpg", 0xFF000000u);
+  TVignetteEffect v;
+  TProjectFile x;
+  v.LoadFromXML(x, x.AddElementXML("El0", nullptr));
+  for (int scale : {-2147483647 - 1, 2147483647, -5000}) {
+    v.Scale = scale;
+    TBitmap32 b(9, 7);
+    b.Clear(0xFF808080u);
+    v.OnPaint32(b);
+    EXPECT_EQ(v.Mask.Width(), 9) << scale;
+  }
+}
+
 TEST(VignetteTest, EnlargementIsSymmetricAroundScale100) {
   TVignetteEffect v;
   struct Case {
     int scale, w, h, want;
-  } cases[] = {{80, 400, 300, 70}, {120, 400, 300, 70}, {100, 400, 300, 0}, {0, 10, 10, 10}, {95, 10, 11, 1}};
+  } cases[] = {{80, 400, 300, 70},     {120, 400, 300, 70},   {100, 400, 300, 0},
+               {0, 10, 10, 10},        {95, 10, 11, 1},       {-2147483647 - 1, 6000, 4000, 1 << 24},
+               {2147483647, 6000, 4000, 1 << 24}};
   for (const auto& c : cases) {
     v.Scale = c.scale;
     EXPECT_EQ(v.Enlargement(c.w, c.h), c.want) << c.scale;  // 95: 0.525 -> 1

@@ -3,9 +3,12 @@
 // Effect classes: one include per header of effect classes.
 // (add your #include "effects/....h" line here)
 #include "effects/kinds/BasicEffects.h"
+#include "effects/kinds/BlurNoise.h"
 #include "effects/kinds/ColorCorrection.h"
 #include "effects/kinds/Colorize.h"
+#include "effects/kinds/CurvesLevels.h"
 #include "effects/kinds/MaskLight.h"
+#include "effects/kinds/ShadowCorrection.h"
 
 namespace vx {
 
@@ -44,18 +47,18 @@ constexpr TEffectCreator kCreators[kEffTypeCount] = {
     /* 14 eftDarknessEffect */ Make<TDarknessEffect>,
     /* 15 eftJitterEffect */ Make<TJitterEffect>,
     /* 16 eftRotateChannelEffect */ Make<TRotateChannelEffect>,
-    /* 17 eftShadowCorrectionEffect */ nullptr,
+    /* 17 eftShadowCorrectionEffect */ Make<TShadowCorrectionEffect>,
     /* 18 eftNewCoolMaskEffect */ Make<TNewCoolMaskEffect>,
-    /* 19 eftBlurEffect */ nullptr,
-    /* 20 eftNoiseEffect */ nullptr,
-    /* 21 eftCurvesEffect */ nullptr,
-    /* 22 eftLevelsEffect */ nullptr,
+    /* 19 eftBlurEffect */ Make<TBlurEffect>,
+    /* 20 eftNoiseEffect */ Make<TNoiseEffect>,
+    /* 21 eftCurvesEffect */ Make<TCurvesEffect>,
+    /* 22 eftLevelsEffect */ Make<TLevelsEffect>,
     /* 23 eftDLLCorrectionR_Effect */ Make<TDLLCorrectionR_Effect>,
-    /* 24 eftPhotoNoise_Effect */ nullptr,
-    /* 25 eftSharpen_Effect */ nullptr,
+    /* 24 eftPhotoNoise_Effect */ Make<TPhotoNoise_Effect>,
+    /* 25 eftSharpen_Effect */ Make<TSharpen_Effect>,
     /* 26 eftNewCoolLight_Effect */ Make<TNewCoolLight_Effect>,
     /* 27 eftColorize_Effect */ Make<TColorize_Effect>,
-    /* 28 eftHighPass_Effect */ nullptr,
+    /* 28 eftHighPass_Effect */ Make<THighPass_Effect>,
     /* 29 eftToning_Effect */ Make<TToning_Effect>,
     /* 30 eftTexturize_Effect */ Make<TTexturize_Effect>,
 };

@@ -1,0 +1,121 @@
+// Kinds 19 (blur), 20 (noise), 24 (film grain), 25 (sharpen) and 28 (high
+// pass).
+//
+// Blur: the fixed-point Gaussian blur of the picture layer (platform/
+// ImageProc.h) with radius Amount, drawn over the photo with opacity
+// BlurAlpha percent; the resulting master alpha is held to 0..255 (presets
+// without the key read 255 %).  Noise and sharpen work as on a 24-bit
+// picture: the result is opaque.  Film grain lays a grain layer (generated,
+// or a picture named by MaskImage) over the photo by soft light or overlay.
+// The high-pass amount is a pixel length of the preview.
+#pragma once
+
+#include <string>
+
+#include "effects/ImageEffect.h"
+
+namespace vx {
+
+class TBlurEffect : public TImageEffect {
+ public:
+  TBlurEffect();
+
+  int32_t Amount() const { return FAmount; }
+  void SetAmount(int32_t v) { FAmount = v; }
+  int32_t BlurAlpha() const { return FBlurAlpha; }
+  void SetBlurAlpha(int32_t v) { FBlurAlpha = v; }
+  // round(BlurAlpha * 255 / 100), halves to even, held to 0..255.
+  uint32_t CopyMasterAlpha() const;
+
+  void CopyFrom(const TImageEffect* Effect) override;
+  void Init(const TPoint& ImageSize) override;
+  void OnPaint32(TBitmap32& Bitmap) override;
+  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) override;
+  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
+
+ private:
+  int32_t FAmount = 10;
+  int32_t FBlurAlpha = 100;
+};
+
+class TNoiseEffect : public TImageEffect {
+ public:
+  TNoiseEffect();
+
+  int32_t NoiseColor() const { return FNoiseColor; }
+  void SetNoiseColor(int32_t v) { FNoiseColor = v; }
+  int32_t NoiseAmount() const { return FNoiseAmount; }
+  void SetNoiseAmount(int32_t v) { FNoiseAmount = v; }
+
+  void CopyFrom(const TImageEffect* Effect) override;
+  void Init(const TPoint& ImageSize) override;
+  void OnPaint32(TBitmap32& Bitmap) override;
+  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) override;
+  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
+
+ private:
+  int32_t FNoiseColor = 0;  // 0 brightening grey, 1 centred grey, 2 colour
+  int32_t FNoiseAmount = 10;
+};
+
+enum TPhotoNoise : int32_t { phnFast1 = 0, phnFast2 = 1, phnMask = 2 };
+
+class TPhotoNoise_Effect : public TImageEffect {
+ public:
+  TPhotoNoise_Effect();
+  ~TPhotoNoise_Effect() override = default;
+
+  int32_t PHNType = phnFast1;  // a value read outside 0..2 renders nothing
+  int32_t NoiseVal = 75;
+  std::string MaskImage;       // grain picture (phnMask)
+
+  void CopyFrom(const TImageEffect* Effect) override;
+  void Init(const TPoint& ImageSize) override;
+  void OnPaint32(TBitmap32& Bitmap) override;
+  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) override;
+  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
+
+  // The grain pixel F combined into the photo pixel B: soft light (phnFast1)
+  // or overlay of F over B, with F's alpha, blended over B with master
+  // alpha M.
+  void NoisePixelCombine(TColor32 F, TColor32& B, uint32_t M) const;
+
+ private:
+  void MakeFastNoise1(TBitmap32& Bitmap);
+  void MakeFastNoise2(TBitmap32& Bitmap);
+  void MakeMaskNoise(TBitmap32& Bitmap);
+  // layer (the bitmap's size) combined into the bitmap's clip rectangle.
+  void CombineLayer(const TBitmap32& layer, TBitmap32& Bitmap, uint32_t M) const;
+};
+
+class TSharpen_Effect : public TImageEffect {
+ public:
+  TSharpen_Effect();
+  ~TSharpen_Effect() override = default;
+
+  int32_t Param = 2;  // 2..5; others fail with the sharpen routine's error
+
+  void CopyFrom(const TImageEffect* Effect) override;
+  void Init(const TPoint& ImageSize) override;
+  // Raises EAssertionFailed for a strength outside 2..5 or a bitmap smaller
+  // than 3 x 3 (the bitmap is then unchanged).
+  void OnPaint32(TBitmap32& Bitmap) override;
+  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) override;
+  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
+};
+
+class THighPass_Effect : public TImageEffect {
+ public:
+  THighPass_Effect();
+  ~THighPass_Effect() override = default;
+
+  int32_t Param = 1;  // amount in preview pixels
+
+  void CopyFrom(const TImageEffect* Effect) override;
+  void Init(const TPoint& ImageSize) override;
+  void OnPaint32(TBitmap32& Bitmap) override;
+  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) override;
+  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
+};
+
+}  // namespace vx

@@ -113,8 +113,8 @@ class TProjectFile {
   static std::string ExtractFolder();
 
   // Bounds of what a container may hold.
-  static constexpr int64_t kMaxXmlUnits = int64_t(128) << 20;      // UTF-16 units of the XML text
-  static constexpr int64_t kMaxEmbeddedSize = int64_t(512) << 20;  // bytes of one embedded file
+  static constexpr int64_t kMaxXmlUnits = int64_t(32) << 20;       // UTF-16 units of the XML text
+  static constexpr int64_t kMaxEmbeddedSize = int64_t(256) << 20;  // bytes of one embedded file
 
  private:
   int64_t StreamSize() const;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cmath>
+#include <limits>
 #include <random>
 
 #include "effects/AppUtils.h"
@@ -409,6 +411,43 @@ TEST_F(ToningFolder, PresetThroughTheEffectStack) {
   // Layer: round(0 * a1 + 200 * (1 - a1)) = 100 with a1 = 128 / 255; the
   // stack then draws that with strength 128: round((100 * 128 + 200 * 127) / 255) = 150.
   EXPECT_EQ(photo.Pixel(2, 2), Color32(150, 150, 150));
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// Parameters a hostile preset may carry: every render stays inside the
+// photo, finishes and leaves a photo of the same size.
+TEST_F(ToningFolder, HostileParametersAreHarmless) {
+  const std::string tex = Save("Data/Textures/All/t.png", vxtest::TestPicture(9, 6, 120));
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double size : {-1.0, 0.0, std::nan(""), inf, -inf, 1e-300, 3.0}) {
+    for (int type : {0, 1, 2, -9}) {
+      TTexturize_Effect e;
+      e.EffImage = tex;
+      e.Size = size;
+      e.EffType = type;
+      e.FillMode = 12345;
+      e.MaskSaturation = 1000000;
+      e.RenderOperaton = -1;
+      e.MasterAlpha = 1000;
+      TBitmap32 photo = vxtest::TestPicture(13, 7);
+      e.OnPaint32(photo);
+      EXPECT_EQ(photo.Width(), 13);
+    }
+  }
+  for (int g : {-7, 0, 23, 24, 99}) {
+    TToning_Effect t;
+    t.GradientType = g;
+    t.MasterAlpha = -50;
+    t.RenderOperaton = 1 << 30;
+    TBitmap32 photo = vxtest::TestPicture(5, 9);
+    t.OnPaint32(photo);
+    EXPECT_EQ(photo.Height(), 9);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cmath>
+#include <limits>
 #include <random>
 
 #include "effects/AppUtils.h"
@@ -421,6 +423,45 @@ TEST_F(TextureFolder, LightThroughTheEffectStack) {
   photo.Clear(Color32(100, 100, 100));
   loaded.OnPaint(photo);
   EXPECT_EQ(photo.Pixel(4, 4), Color32(177, 177, 177));
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST_F(TextureFolder, HostileParametersAreHarmless) {
+  const std::string tex = Save("Data/Textures/Sunlight/t.png", vxtest::TestPicture(9, 6, 200));
+  Save("Data/Mask.png", vxtest::TestPicture(3, 3, 100));
+  const int big = std::numeric_limits<int>::max(), small = std::numeric_limits<int>::min();
+  const int values[] = {small, -100, 0, 1, 50, 100000, big};
+  for (int v : values) {
+    TNewCoolLight_Effect e;
+    e.EffImage = tex;
+    e.MaskZoom = v;
+    e.UseSecure = true;
+    e.SecureX = v;
+    e.SecureY = -(v / 2);
+    e.SecureSize = v;
+    e.MaskSaturation = v;
+    e.FitImageTypeH = v;
+    e.FillImage = (v & 1) != 0;
+    TBitmap32 photo = vxtest::TestPicture(11, 7);
+    e.OnPaint32(photo);
+    EXPECT_EQ(photo.Width(), 11);
+
+    TNewCoolMaskEffect m;
+    m.EffImage = tex;
+    m.InsideMaskEffectIndex = v;
+    m.FillImage = (v & 1) == 0;
+    m.FitImageTypeH = v;
+    m.FitImageTypeV = -(v / 2);
+    m.MasterAlpha = v;
+    TBitmap32 p2 = vxtest::TestPicture(7, 11);
+    m.OnPaint32(p2);
+    EXPECT_EQ(p2.Height(), 11);
+  }
 }
 
 }  // namespace

@@ -134,6 +134,14 @@ class TGradient {
   // Nothing while a rebuild runs.
   void PaintTo(TBitmap32& canvas, const TRect& rect) const;
 
+  // The pointer entered or left the control (the shell calls these).
+  void MouseEnter() {
+    if (OnMouseEnter) OnMouseEnter(*this);
+  }
+  void MouseLeave() {
+    if (OnMouseLeave) OnMouseLeave(*this);
+  }
+
   TCustomGradientEvent OnCustom;
   TNotifyEvent OnMouseEnter, OnMouseLeave;
   // Called after every rebuild (the control repaints itself).

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 #include <string>
 
 #include "effects/EffectsManager.h"
@@ -321,4 +322,37 @@ TEST(Pipeline, SaveInProgressKeepsTheWindowAliveButTheStackFixed) {
   // Without a save no messages are processed.
   m.OnPaint(img);
   EXPECT_EQ(mw.ProcessMessagesCalls, 2);
+}
+
+TEST(Pipeline, StacksRenderOnTwoThreadsAtOnce) {
+  // The thumbnail renderer renders with its own stack while the window's
+  // stack renders: both read the same photo, nothing else is shared.
+  vxtest::TempDir dir;
+  vxtest::FakeMainWindow mw;
+  mw.Photo = vxtest::TestPicture(64, 48);
+  mw.Preview = 32;
+  TEffectsManager saved;
+  saved.CreateEffByType(eftToning_Effect);
+  saved.SavePresetToFile(dir.File("p.eff"));
+  TBitmap32 results[2];
+  auto work = [&](int k) {
+    for (int i = 0; i < 20; ++i) {
+      TEffectsManager m;
+      m.LoadPresetFromFile(dir.File("p.eff"));
+      AddTest(m, 100 + k);
+      m.GetPreview(results[k], -1, -1);
+    }
+  };
+  std::thread t(work, 1);
+  work(0);
+  t.join();
+  TEffectsManager ref;
+  ref.LoadPresetFromFile(dir.File("p.eff"));
+  for (int k = 0; k < 2; ++k) {
+    AddTest(ref, 100 + k);
+    TBitmap32 expected;
+    ref.GetPreview(expected, -1, -1);
+    EXPECT_TRUE(SamePixels(results[k], expected)) << k;
+    ref.DeleteEffect(1);
+  }
 }

@@ -171,6 +171,23 @@ class TNoxObject3 : public TNoxObject2 {
   virtual void HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note);
 
  protected:
+  // For HistoryAction overrides: on undo or redo, when the note holds Key
+  // for this object, assigns its undo or redo value to Field (directly, not
+  // through the setter) and answers true.
+  bool RestoreProp(TNoxHistoryNote* Note, TNoxHistoryAction Action, const std::string& Key, bool& Field) const;
+  bool RestoreProp(TNoxHistoryNote* Note, TNoxHistoryAction Action, const std::string& Key, int& Field) const;
+  bool RestoreProp(TNoxHistoryNote* Note, TNoxHistoryAction Action, const std::string& Key, uint32_t& Field) const;
+  bool RestoreProp(TNoxHistoryNote* Note, TNoxHistoryAction Action, const std::string& Key, float& Field) const;
+  bool RestoreProp(TNoxHistoryNote* Note, TNoxHistoryAction Action, const std::string& Key, double& Field) const;
+  bool RestoreProp(TNoxHistoryNote* Note, TNoxHistoryAction Action, const std::string& Key,
+                   std::string& Field) const;
+  bool RestoreProp(TNoxHistoryNote* Note, TNoxHistoryAction Action, const std::string& Key, TPoint& Field) const;
+  bool RestoreProp(TNoxHistoryNote* Note, TNoxHistoryAction Action, const std::string& Key,
+                   TFloatPoint& Field) const;
+  bool RestoreProp(TNoxHistoryNote* Note, TNoxHistoryAction Action, const std::string& Key, TRect& Field) const;
+  bool RestoreProp(TNoxHistoryNote* Note, TNoxHistoryAction Action, const std::string& Key,
+                   TFloatRect& Field) const;
+
   void AttachOwner() override;
   void AfterCreate() override;
   void ForceBegin() override;

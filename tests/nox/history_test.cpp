@@ -32,11 +32,8 @@ class TShape : public TNoxObject5 {
 
   void HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note) override {
     if (Action == fha_Undo && sThrowOnUndo) throw std::runtime_error("undo failed");
-    if (Action == fha_Undo || Action == fha_Redo) {
-      TNoxVariant v;
-      if (Note->GetValue(this, "Size", Action, v)) mSize = VarToInt(v);
-      Note->GetValue(this, "Location", Action, mLocation);
-    }
+    RestoreProp(Note, Action, "Size", mSize);
+    RestoreProp(Note, Action, "Location", mLocation);
     inherited::HistoryAction(Action, Note);
   }
 
@@ -363,4 +360,22 @@ TEST(NoxHistory, OnActionFollowsUndoAndRedo) {
   h.Redo();
   h.Redo();
   EXPECT_EQ(seen, (std::vector<TNoxHistoryAction>{fha_Undo, fha_Redo}));
+}
+
+TEST(NoxHistory, VisibleAndEnableUndoAndApplyOrAbortLeaveThemAlone) {
+  Doc d;
+  auto* s = Create<TShape>(d.list.get());
+  s->SetEnable(false);
+  s->SetVisible(false);
+  d.history.Undo();
+  EXPECT_TRUE(s->Visible());
+  EXPECT_FALSE(s->Enable());
+  d.history.Undo();
+  EXPECT_TRUE(s->Enable());
+  d.history.Redo();
+  EXPECT_FALSE(s->Enable());
+  EXPECT_TRUE(s->Visible());
+  d.history.SetCurrent(1);  // both changes are dropped, none is undone
+  EXPECT_TRUE(s->Visible());
+  EXPECT_FALSE(s->Enable());
 }

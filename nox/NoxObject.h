@@ -7,6 +7,10 @@
 // does both; Free() runs the teardown steps (BeforeFree, Destruct,
 // DetachOwner) and releases the object.  Never delete a Nox object directly.
 //
+// Ownership: an object created with a list as owner joins the list (and
+// leaves it when freed); a list frees its items when it is freed.  An object
+// whose owner is not a list is freed by that owner, normally in Destruct.
+//
 // Every class declares itself with NOX_CLASS(Name, Base) inside its body;
 // that gives it a class reference (TNoxClass: name, parent, factory), so the
 // persistence layer can create objects by class name and Assign can make a

@@ -247,7 +247,8 @@ class TNoxObject6 : public TNoxObject5 {
 
  public:
   int CacheRef() const { return mCacheRef; }
-  virtual void BeginCache(TNoxObject* /*Surface*/, const TRect& /*Rect*/) { ++mCacheRef; }
+  // Surface: whatever the cache is drawn for (a bitmap, a view).
+  virtual void BeginCache(void* /*Surface*/, const TRect& /*Rect*/) { ++mCacheRef; }
   virtual void EndCache() { --mCacheRef; }
 
  private:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -164,10 +165,9 @@ void Threshold32(TBitmap32& bitmap, uint8_t level, TColor32 colourAbove, bool ke
 
 // ---------------------------------------------------------------- geometry
 
-void Flip32(TBitmap32& bitmap, bool horizontal, bool vertical) {
-  if (!horizontal && !vertical) return;
-  const TRect r = bitmap.ClipRect();
-  if (r.IsEmpty()) return;
+namespace {
+
+void FlipRows(TBitmap32& bitmap, const TRect& r, bool horizontal, bool vertical) {
   const int H = bitmap.Height(), n = r.Width();
   if (!vertical) {
     // Each row mirrors within itself: a copy of one row at a time suffices.
@@ -181,15 +181,16 @@ void Flip32(TBitmap32& bitmap, bool horizontal, bool vertical) {
     });
     return;
   }
-  // The rows read are H-1-Bottom+1 .. H-1-Top, over the clip columns.
+  // The rows read are H - Bottom .. H - 1 - Top, over the clip columns.
   const int srcTop = H - r.Bottom;
-  std::vector<TColor32> copy(size_t(r.Height()) * size_t(n));
+  // Not zeroed: every element is written by the copy below.
+  std::unique_ptr<TColor32[]> copy(new TColor32[size_t(r.Height()) * size_t(n)]);
   ParallelFor(0, r.Height(), RowGrain(n), [&](int lo, int hi) {
-    for (int k = lo; k < hi; ++k) std::copy_n(bitmap.ScanLine(srcTop + k) + r.Left, n, copy.data() + size_t(k) * n);
+    for (int k = lo; k < hi; ++k) std::copy_n(bitmap.ScanLine(srcTop + k) + r.Left, n, copy.get() + size_t(k) * n);
   });
   ParallelFor(r.Top, r.Bottom, RowGrain(n), [&](int lo, int hi) {
     for (int y = lo; y < hi; ++y) {
-      const TColor32* s = copy.data() + size_t(H - 1 - y - srcTop) * n;
+      const TColor32* s = copy.get() + size_t(H - 1 - y - srcTop) * n;
       TColor32* d = bitmap.ScanLine(y) + r.Left;
       if (horizontal)
         for (int k = 0; k < n; ++k) d[k] = s[n - 1 - k];
@@ -197,6 +198,19 @@ void Flip32(TBitmap32& bitmap, bool horizontal, bool vertical) {
         std::copy_n(s, n, d);
     }
   });
+}
+
+}  // namespace
+
+void Flip32(TBitmap32& bitmap, bool horizontal, bool vertical) {
+  if (!horizontal && !vertical) return;
+  const TRect r = bitmap.ClipRect();
+  if (r.IsEmpty()) return;
+  try {
+    FlipRows(bitmap, r, horizontal, vertical);
+  } catch (...) {
+    // The filter gives up on a failed copy; the bitmap stays as far as it got.
+  }
 }
 
 void CropToFraction32(TBitmap32& target, const TBitmap32& source, const TFloatRect& fractions) {
@@ -425,16 +439,16 @@ struct EmbossLight {
 
 inline int HeightOf(TColor32 c) { return int(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF)) >> 2; }
 
-void EmbossRow(const EmbossLight& L, const TColor32* above, const TColor32* mid, const TColor32* below, TColor32* out,
+// One output row from the heights of the rows above, at and below it.
+void EmbossRow(const EmbossLight& L, const int16_t* above, const int16_t* mid, const int16_t* below, TColor32* out,
                int n) {
+  const int background = RoundHalfEven(double(L.background));
   for (int i = 1; i < n - 1; ++i) {
-    const int Nx = HeightOf(above[i - 1]) + HeightOf(mid[i - 1]) + HeightOf(below[i - 1]) - HeightOf(above[i + 1]) -
-                   HeightOf(mid[i + 1]) - HeightOf(below[i + 1]);
-    const int Ny = HeightOf(below[i - 1]) + HeightOf(below[i]) + HeightOf(below[i + 1]) - HeightOf(above[i - 1]) -
-                   HeightOf(above[i]) - HeightOf(above[i + 1]);
+    const int Nx = above[i - 1] + mid[i - 1] + below[i - 1] - above[i + 1] - mid[i + 1] - below[i + 1];
+    const int Ny = below[i - 1] + below[i] + below[i + 1] - above[i - 1] - above[i] - above[i + 1];
     int shade;
     if (Nx == 0 && Ny == 0) {
-      shade = RoundHalfEven(double(L.background));
+      shade = background;
     } else {
       const double ndotl = double(Nx) * double(L.Lx) + double(Ny) * double(L.Ly) + double(L.NzLz);
       const int NdotL = RoundHalfEven(ndotl);
@@ -469,20 +483,33 @@ void Emboss32(TBitmap32& bitmap, int depth, double azimuth, double elevation) {
   L.NzLz = L.Nz * L.Lz;
   L.background = L.Lz;
   const int n = r.Width();
-  // Only the clip columns of the copy are read.
-  std::vector<TColor32> copy(size_t(r.Height()) * size_t(n));
-  for (int y = r.Top; y < r.Bottom; ++y)
-    std::copy_n(bitmap.ScanLine(y) + r.Left, n, copy.data() + size_t(y - r.Top) * size_t(n));
-  auto row = [&](int y) { return copy.data() + size_t(y - r.Top) * size_t(n); };
-  auto out = [&](int y) { return bitmap.ScanLine(y) + r.Left; };
-  const int top = r.Top, bottom = r.Bottom;
-  std::copy_n(row(top + 1), n, row(top));
-  EmbossRow(L, row(top), row(top + 1), row(top + 2), out(top), n);
-  std::copy_n(row(bottom - 2), n, row(bottom - 1));
-  EmbossRow(L, row(bottom - 3), row(bottom - 2), row(bottom - 1), out(bottom - 1), n);
-  ParallelFor(top, bottom - 2, RowGrain(n), [&](int lo, int hi) {
-    for (int b = lo; b < hi; ++b) EmbossRow(L, row(b), row(b + 1), row(b + 2), out(b + 1), n);
-  });
+  try {
+    // The copy the relief reads is kept as heights, (R + G + B) >> 2, of the
+    // clip columns.
+    std::unique_ptr<int16_t[]> heights(new int16_t[size_t(r.Height()) * size_t(n)]);  // all written below
+    auto row = [&](int y) { return heights.get() + size_t(y - r.Top) * size_t(n); };
+    ParallelFor(r.Top, r.Bottom, RowGrain(n), [&](int lo, int hi) {
+      for (int y = lo; y < hi; ++y) {
+        const TColor32* p = bitmap.ScanLine(y) + r.Left;
+        int16_t* h = row(y);
+        for (int i = 0; i < n; ++i) h[i] = int16_t(HeightOf(p[i]));
+      }
+    });
+    auto out = [&](int y) { return bitmap.ScanLine(y) + r.Left; };
+    const int top = r.Top, bottom = r.Bottom;
+    // The first row is computed with the copy's top row replaced by the
+    // second, the last with its bottom row replaced by the one above; the
+    // rows between then see both replacements.
+    std::copy_n(row(top + 1), n, row(top));
+    EmbossRow(L, row(top), row(top + 1), row(top + 2), out(top), n);
+    std::copy_n(row(bottom - 2), n, row(bottom - 1));
+    EmbossRow(L, row(bottom - 3), row(bottom - 2), row(bottom - 1), out(bottom - 1), n);
+    ParallelFor(top, bottom - 2, RowGrain(n), [&](int lo, int hi) {
+      for (int b = lo; b < hi; ++b) EmbossRow(L, row(b), row(b + 1), row(b + 2), out(b + 1), n);
+    });
+  } catch (...) {
+    // The filter gives up; the bitmap stays as far as it got.
+  }
 }
 
 // ---------------------------------------------------------------- auto levels

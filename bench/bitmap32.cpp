@@ -40,6 +40,7 @@ BENCHMARK(BM_DrawMasterAlpha)
     ->Args({0, 0})
     ->Args({1, 0})
     ->Args({0, 1})
+    ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

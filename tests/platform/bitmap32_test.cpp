@@ -117,6 +117,22 @@ TEST(BlendLine, EqualsThePixelForm) {
   }
 }
 
+TEST(BlendLine, MergeEqualsThePixelFormForEveryAlphaPair) {
+  // Every pair of foreground and background alpha, random colours: the row
+  // form's reciprocal division must give MergeRegEx's exact quotients.
+  std::mt19937 rng(8);
+  std::vector<TColor32> s(65536), d(65536);
+  for (uint32_t i = 0; i < 65536; ++i) {
+    s[i] = SetAlpha(rng(), uint8_t(i >> 8));
+    d[i] = SetAlpha(rng(), uint8_t(i));
+  }
+  for (uint32_t M : {255u, 173u, 2u}) {
+    auto out = d;
+    MergeLineEx(s.data(), out.data(), int(s.size()), M);
+    for (size_t i = 0; i < s.size(); ++i) ASSERT_EQ(out[i], MergeRegEx(s[i], d[i], M)) << i << " M=" << M;
+  }
+}
+
 // A 3 x 2 picture with distinct pixels:  1 2 3
 //                                        4 5 6
 TBitmap32 Small() {

@@ -49,6 +49,23 @@ void RegisterNoxLangClasses() {
   RegisterNoxClass(TNoxLang::StaticClass());
 }
 
+namespace {
+TNoxLang* gLanguage = nullptr;
+}
+
+void CreateNoxLanguage() {
+  if (gLanguage) return;
+  gLanguage = Create<TNoxLang>(nullptr);
+  RegisterNoxLangClasses();
+}
+
+void FreeNoxLanguage() {
+  if (gLanguage) gLanguage->Free();
+  gLanguage = nullptr;
+}
+
+TNoxLang* NoxLanguage() { return gLanguage; }
+
 void RegisterNoxCoreClasses() {
   RegisterNoxPackedClasses();
   RegisterNoxObjectExClasses();

@@ -19,4 +19,13 @@ void RegisterNoxLangClasses();
 // All of the above in order.
 void RegisterNoxCoreClasses();
 
+class TNoxLang;
+// The language unit's start-up step: the global language object, created
+// without owner and reading no file; then its class is registered.  Once
+// only.  FreeNoxLanguage is its finalization.
+void CreateNoxLanguage();
+void FreeNoxLanguage();
+// The global language object; nullptr outside start-up and finalization.
+TNoxLang* NoxLanguage();
+
 }  // namespace nox

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "nox/NoxCore.h"
+#include "nox/NoxIni.h"
 #include "nox/NoxObject.h"
 #include "nox/NoxObjectEx.h"
 
@@ -321,4 +323,23 @@ TEST(NoxRegistry, FindsByExactNameAndToleratesDuplicates) {
   EXPECT_EQ(FindNoxClass("TWithMember"), nullptr);
   TNoxPtr<TNoxObject> made(NoxCreate(FindNoxClass("TStepObject"), nullptr));
   EXPECT_STREQ(made->ClassName(), "TStepObject");
+}
+
+TEST(NoxStartup, CoreClassesAndTheLanguageObject) {
+  RegisterNoxCoreClasses();
+  RegisterNoxCoreClasses();  // once only
+  for (const char* n : {"TNoxPacked", "TNoxPackedBlockFile", "TNoxObjectList2", "TNoxObject3", "TNoxObject",
+                        "TNoxObjectList", "TNoxIni", "TNoxLang"})
+    EXPECT_NE(FindNoxClass(n), nullptr) << n;
+  for (const char* n : {"TNoxObject4", "TNoxObject5", "TNoxObject6"}) EXPECT_EQ(FindNoxClass(n), nullptr) << n;
+  uint32_t counter = NoxInstanceCounter();
+  SetNoxInstanceCounter(0);
+  CreateNoxLanguage();
+  ASSERT_NE(NoxLanguage(), nullptr);
+  EXPECT_EQ(NoxLanguage()->UniqueName(), "TNoxLang_1");
+  EXPECT_EQ(NoxLanguage()->Ini()->UniqueName(), "TNoxIni_2");
+  EXPECT_EQ(NoxLanguage()->Owner(), nullptr);
+  FreeNoxLanguage();
+  EXPECT_EQ(NoxLanguage(), nullptr);
+  SetNoxInstanceCounter(counter + 3);  // names stay unique in this run
 }

@@ -139,38 +139,15 @@ TIEBitmap Bitmap32ToIEBitmap(const TBitmap32& src) {
 
 void IEBitmapToBitmap32(const TIEBitmap* src, TBitmap32* dst) {
   if (!src || !dst) return;
-  const int w = src->Width(), h = src->Height();
-  dst->SetSize(w, h);
-  if (w <= 0 || h <= 0) return;
-  const bool alpha = src->HasAlphaChannel();
-  const bool grey = src->PixelFormat() == TIEPixelFormat::ie8g;
-  ParallelFor(0, h, 64, [&](int lo, int hi) {
-    for (int y = lo; y < hi; ++y) {
-      const uint8_t* s = src->ScanLine(y);
-      const uint8_t* a = alpha ? src->AlphaLine(y) : nullptr;
-      TColor32* o = dst->ScanLine(y);
-      if (grey) {
-        for (int x = 0; x < w; ++x) {
-          const TColor32 g = s[x];
-          o[x] = (TColor32(a ? a[x] : 255) << 24) | (g << 16) | (g << 8) | g;
-        }
-      } else if (a) {
-        for (int x = 0; x < w; ++x)
-          o[x] = (TColor32(a[x]) << 24) | (TColor32(s[3 * x + 2]) << 16) | (TColor32(s[3 * x + 1]) << 8) |
-                 TColor32(s[3 * x]);
-      } else {
-        for (int x = 0; x < w; ++x)
-          o[x] = 0xFF000000u | (TColor32(s[3 * x + 2]) << 16) | (TColor32(s[3 * x + 1]) << 8) | TColor32(s[3 * x]);
-      }
-    }
-  });
+  CopyIEBitmapToBitmap32(*src, *dst);
 }
 
 // ---------------------------------------------------------------- loading
 
 namespace {
 
-void TakeResult(TBitmap32* bmp, PictureReadResult& r, std::string& error) {
+// The outcome of a read into bmp: the error text, and the draw mode.
+void TakeResult(TBitmap32* bmp, const PictureReadResult& r, std::string& error) {
   if (!r.Ok()) {
     if (r.FormatUnknown) {
       error = kLoadErrInvalidFormat;
@@ -180,11 +157,7 @@ void TakeResult(TBitmap32* bmp, PictureReadResult& r, std::string& error) {
     }
     return;
   }
-  if (r.Bitmap.Empty()) {
-    error = kLoadErrInvalidFormat;
-  } else {
-    IEBitmapToBitmap32(&r.Bitmap, bmp);
-  }
+  if (bmp->Empty()) error = kLoadErrInvalidFormat;
   bmp->DrawMode = TDrawMode::dmBlend;
 }
 
@@ -204,8 +177,7 @@ void LoadPictureToBitmap32(TBitmap32* bmp, const std::filesystem::path& fileName
   }
   bmp->SetSize(0, 0);
   try {
-    PictureReadResult r = ReadPictureFile(fileName, widthHint, heightHint);
-    TakeResult(bmp, r, error);
+    TakeResult(bmp, ReadPictureFileToBitmap32(fileName, widthHint, heightHint, *bmp), error);
   } catch (const std::exception& e) {
     error = std::string(kLoadErrPrefix) + e.what();
   }
@@ -227,8 +199,7 @@ void LoadPictureToBitmap32(TBitmap32* bmp, const uint8_t* data, size_t size, int
     PictureReadHints hints;
     hints.Width = widthHint;
     hints.Height = heightHint;
-    PictureReadResult r = ReadPictureMemory(data, size, hints);
-    TakeResult(bmp, r, error);
+    TakeResult(bmp, ReadPictureMemoryToBitmap32(data, size, hints, *bmp), error);
   } catch (const std::exception& e) {
     error = std::string(kLoadErrPrefix) + e.what();
   }

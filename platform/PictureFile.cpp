@@ -7,6 +7,7 @@
 #include <new>
 #include <system_error>
 
+#include "platform/Bitmap32.h"
 #include "platform/Rounding.h"
 #include "platform/ThreadPool.h"
 #include "platform/codecs/Codecs.h"
@@ -190,8 +191,9 @@ PictureReadHints HintsForFileName(const std::filesystem::path& path, int widthHi
   return h;
 }
 
-PictureReadResult ReadPictureMemory(const uint8_t* d, size_t n, const PictureReadHints& hints) {
-  PictureReadResult r;
+namespace {
+
+PictureFormat ChooseFormat(const uint8_t* d, size_t n, const PictureReadHints& hints) {
   PictureFormat f = PictureFormat::Unknown;
   if (d && n) {
     switch (hints.ReadAs) {
@@ -209,6 +211,14 @@ PictureReadResult ReadPictureMemory(const uint8_t* d, size_t n, const PictureRea
         break;
     }
   }
+  return f;
+}
+
+}  // namespace
+
+PictureReadResult ReadPictureMemory(const uint8_t* d, size_t n, const PictureReadHints& hints) {
+  PictureReadResult r;
+  const PictureFormat f = ChooseFormat(d, n, hints);
   r.Format = f;
   if (f == PictureFormat::Unknown) {
     r.Error = "Invalid image format";
@@ -293,6 +303,84 @@ PictureReadResult ReadPictureFile(const std::filesystem::path& path, int widthHi
     return r;
   }
   return ReadPictureMemory(bytes.data(), bytes.size(), HintsForFileName(path, widthHint, heightHint));
+}
+
+void CopyIEBitmapToBitmap32(const TIEBitmap& src, TBitmap32& dst) {
+  const int w = src.Width(), h = src.Height();
+  dst.SetSize(w, h);
+  if (w <= 0 || h <= 0) return;
+  const bool alpha = src.HasAlphaChannel();
+  const bool grey = src.PixelFormat() == TIEPixelFormat::ie8g;
+  ParallelFor(0, h, 64, [&](int lo, int hi) {
+    for (int y = lo; y < hi; ++y) {
+      const uint8_t* s = src.ScanLine(y);
+      const uint8_t* a = alpha ? src.AlphaLine(y) : nullptr;
+      TColor32* o = dst.ScanLine(y);
+      if (grey) {
+        for (int x = 0; x < w; ++x) {
+          const TColor32 g = s[x];
+          o[x] = (TColor32(a ? a[x] : 255) << 24) | (g << 16) | (g << 8) | g;
+        }
+      } else if (a) {
+        for (int x = 0; x < w; ++x)
+          o[x] = (TColor32(a[x]) << 24) | (TColor32(s[3 * x + 2]) << 16) | (TColor32(s[3 * x + 1]) << 8) |
+                 TColor32(s[3 * x]);
+      } else {
+        for (int x = 0; x < w; ++x)
+          o[x] = 0xFF000000u | (TColor32(s[3 * x + 2]) << 16) | (TColor32(s[3 * x + 1]) << 8) | TColor32(s[3 * x]);
+      }
+    }
+  });
+}
+
+PictureReadResult ReadPictureMemoryToBitmap32(const uint8_t* d, size_t n, const PictureReadHints& hints,
+                                              TBitmap32& out) {
+  out.SetSize(0, 0);
+  if (ChooseFormat(d, n, hints) == PictureFormat::Jpeg) {
+    PictureReadResult r;
+    r.Format = PictureFormat::Jpeg;
+    try {
+      if (DecodeJpegDirect32(d, n, hints, out)) return r;
+    } catch (const PictureError& e) {
+      r.Error = e.what();
+      out.SetSize(0, 0);
+      return r;
+    } catch (const std::exception& e) {
+      r.Error = e.what();
+      out.SetSize(0, 0);
+      return r;
+    }
+  }
+  PictureReadResult r = ReadPictureMemory(d, n, hints);
+  if (r.Ok()) {
+    try {
+      CopyIEBitmapToBitmap32(r.Bitmap, out);
+    } catch (const std::bad_alloc&) {
+      r.Error = "Out of memory";
+      out.SetSize(0, 0);
+    }
+  }
+  r.Bitmap = TIEBitmap();
+  return r;
+}
+
+PictureReadResult ReadPictureFileToBitmap32(const std::filesystem::path& path, int widthHint, int heightHint,
+                                            TBitmap32& out) {
+  out.SetSize(0, 0);
+  PictureReadResult r;
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) {
+    r.Error = "File not found";
+    return r;
+  }
+  std::vector<uint8_t> bytes;
+  try {
+    if (!ReadWholeFile(path, bytes, r.Error)) return r;
+  } catch (const std::bad_alloc&) {
+    r.Error = "Out of memory";
+    return r;
+  }
+  return ReadPictureMemoryToBitmap32(bytes.data(), bytes.size(), HintsForFileName(path, widthHint, heightHint), out);
 }
 
 PictureFormat WriteFormatForFileName(const std::filesystem::path& path) {

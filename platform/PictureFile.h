@@ -25,6 +25,8 @@
 
 namespace vx {
 
+class TBitmap32;
+
 constexpr int kMaxPictureSide = 30000;
 constexpr uint64_t kMaxPictureBytes = uint64_t(1) << 30;  // as a 32-bit image
 
@@ -87,6 +89,20 @@ PictureReadResult ReadPictureMemory(const uint8_t* data, size_t size, const Pict
 // Reads a file; the hints' ReadAs/Extension are taken from the file name
 // (HintsForFileName).  A missing file gives "File not found".
 PictureReadResult ReadPictureFile(const std::filesystem::path& path, int widthHint = 0, int heightHint = 0);
+
+// The same straight into a 32-bit bitmap (the result's Bitmap stays empty):
+// the colours, alpha from the alpha plane (255 without one), grey as grey.
+// Plain JPEG pictures are decoded into the bitmap directly, without the
+// 24-bit step.  On failure out is left empty (0 x 0); its draw properties
+// are never touched.
+PictureReadResult ReadPictureMemoryToBitmap32(const uint8_t* data, size_t size, const PictureReadHints& hints,
+                                              TBitmap32& out);
+PictureReadResult ReadPictureFileToBitmap32(const std::filesystem::path& path, int widthHint, int heightHint,
+                                            TBitmap32& out);
+
+// Copies a picture into a 32-bit bitmap of its size (alpha from the plane,
+// 255 without one); rows are split over the thread pool.
+void CopyIEBitmapToBitmap32(const TIEBitmap& src, TBitmap32& dst);
 
 // The writable format chosen by a file name's extension (case ignored):
 // .jpg .jpeg .jpe .jfif -> Jpeg, .png, .bmp, .tif .tiff, .gif; else Unknown.

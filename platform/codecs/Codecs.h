@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Bitmap32.h"
 #include "platform/IEBitmap.h"
 #include "platform/PictureFile.h"
 
@@ -85,6 +86,10 @@ int ParseExifOrientation(const uint8_t* data, size_t size);
 
 // Decoders (throw PictureError).
 TIEBitmap DecodeJpeg(const uint8_t* d, size_t n, const PictureReadHints& hints);
+// Decodes a plain (3-component, not turned) JPEG straight into out and
+// returns true; returns false, with out untouched, when the picture needs
+// the 24-bit path (grey, CMYK, an EXIF orientation).
+bool DecodeJpegDirect32(const uint8_t* d, size_t n, const PictureReadHints& hints, TBitmap32& out);
 TIEBitmap DecodePng(const uint8_t* d, size_t n);
 TIEBitmap DecodeBmp(const uint8_t* d, size_t n);
 // A DIB without file header (BITMAPINFOHEADER onwards); icoMask: the height

@@ -68,6 +68,8 @@ struct DecodeCtx {
   PictureReadHints hints;
   TIEBitmap* out;
   std::vector<uint8_t>* cmykRow;
+  TBitmap32* out32 = nullptr;  // direct decoding; declined pictures set declined
+  bool declined = false;
   int orientation = 0;
   JpegErr err;
   jpeg_decompress_struct cinfo;
@@ -126,8 +128,25 @@ bool DecodeInner(DecodeCtx* c) {
 
   bool cmyk = ci->jpeg_color_space == JCS_CMYK || ci->jpeg_color_space == JCS_YCCK;
   bool grey = ci->jpeg_color_space == JCS_GRAYSCALE;
-  ci->out_color_space = cmyk ? JCS_CMYK : (grey ? JCS_GRAYSCALE : JCS_EXT_BGR);
+  if (c->out32 && (cmyk || grey || c->orientation > 1 || ci->num_components != 3)) {
+    c->declined = true;
+    jpeg_destroy_decompress(ci);
+    return true;
+  }
+  ci->out_color_space = c->out32 ? JCS_EXT_BGRA : cmyk ? JCS_CMYK : (grey ? JCS_GRAYSCALE : JCS_EXT_BGR);
   jpeg_calc_output_dimensions(ci);
+  if (c->out32) {
+    // Rows of TColor32 are the bytes B, G, R, A: libjpeg writes alpha 255.
+    c->out32->SetSize(int(ci->output_width), int(ci->output_height));
+    jpeg_start_decompress(ci);
+    while (ci->output_scanline < ci->output_height) {
+      JSAMPROW row = reinterpret_cast<JSAMPROW>(c->out32->ScanLine(int(ci->output_scanline)));
+      jpeg_read_scanlines(ci, &row, 1);
+    }
+    jpeg_finish_decompress(ci);
+    jpeg_destroy_decompress(ci);
+    return true;
+  }
   c->out->Allocate(int(ci->output_width), int(ci->output_height),
                    grey ? TIEPixelFormat::ie8g : TIEPixelFormat::ie24RGB);
   if (cmyk) c->cmykRow->resize(size_t(ci->output_width) * 4);
@@ -226,6 +245,25 @@ TIEBitmap DecodeJpeg(const uint8_t* d, size_t n, const PictureReadHints& hints) 
   }
   ApplyExifOrientation(out, ctx->orientation);
   return out;
+}
+
+bool DecodeJpegDirect32(const uint8_t* d, size_t n, const PictureReadHints& hints, TBitmap32& out) {
+  if (n < 4) Fail("Truncated JPEG file");
+  TIEBitmap unused;
+  std::vector<uint8_t> cmykRow;
+  auto ctx = std::make_unique<DecodeCtx>();
+  ctx->data = d;
+  ctx->size = n;
+  ctx->hints = hints;
+  ctx->out = &unused;
+  ctx->cmykRow = &cmykRow;
+  ctx->out32 = &out;
+  if (!DecodeInner(ctx.get())) {
+    out.SetSize(0, 0);
+    if (ctx->tooLarge) CheckPictureSize(ctx->cinfo.image_width, ctx->cinfo.image_height);
+    Fail(ctx->err.msg[0] ? std::string(ctx->err.msg) : std::string("JPEG decoding error"));
+  }
+  return !ctx->declined;
 }
 
 std::vector<uint8_t> EncodeJpeg(const TIEBitmap& bmp, int dpi, int quality) {

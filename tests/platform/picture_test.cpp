@@ -954,3 +954,34 @@ TEST(PictureRaw, CameraRawSignatureWithBrokenBodyFails) {
   EXPECT_FALSE(r.Ok());
   EXPECT_FALSE(r.FormatUnknown);
 }
+
+// The direct 32-bit JPEG decoding gives the same bytes as decoding to 24
+// bits and converting, at every scale; pictures it declines go the long way.
+TEST(PictureJpeg, DirectDecodingEqualsTheTwoStepPath) {
+  const std::vector<uint8_t> plain = JpegOf(Smooth(123, 77, false));
+  const std::vector<uint8_t> turned = WithOrientation(plain, 6, false);
+  TIEBitmap grey(40, 30, TIEPixelFormat::ie8g);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) grey.ScanLine(y)[x] = uint8_t(x * 6 + y);
+  const std::vector<uint8_t> greyJpeg = JpegOf(grey);
+  for (const std::vector<uint8_t>* j : {&plain, &turned, &greyJpeg})
+    for (int hint : {0, 16, 40, 70}) {
+      PictureReadHints hints;
+      hints.Width = hints.Height = hint;
+      TBitmap32 direct;
+      PictureReadResult r = ReadPictureMemoryToBitmap32(j->data(), j->size(), hints, direct);
+      ASSERT_TRUE(r.Ok()) << r.Error;
+      PictureReadResult two = ReadPictureMemory(j->data(), j->size(), hints);
+      ASSERT_TRUE(two.Ok());
+      TBitmap32 ref;
+      CopyIEBitmapToBitmap32(two.Bitmap, ref);
+      ASSERT_TRUE(direct.SameSize(ref)) << hint;
+      for (size_t i = 0; i < ref.PixelCount(); ++i) ASSERT_EQ(direct.Bits()[i], ref.Bits()[i]) << hint << " " << i;
+    }
+  std::vector<uint8_t> cut = plain;
+  cut.resize(cut.size() / 2);
+  TBitmap32 out(3, 3);
+  PictureReadResult r = ReadPictureMemoryToBitmap32(cut.data(), cut.size(), {}, out);
+  EXPECT_FALSE(r.Ok());
+  EXPECT_TRUE(out.Empty());
+}

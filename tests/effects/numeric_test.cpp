@@ -84,7 +84,7 @@ TEST_F(KissTest, SetAndGetStateReplaySequence) {
   for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(KissStep(local), a[i]);
 }
 
-TEST_F(KissTest, ConcurrentCallersNeverLoseOrRepeatASteps) {
+TEST_F(KissTest, ConcurrentCallersNeitherLoseNorRepeatSteps) {
   constexpr int kThreads = 4, kDraws = 5000;
   std::vector<uint32_t> serial(kThreads * kDraws);
   for (auto& v : serial) v = RandomCardinal();

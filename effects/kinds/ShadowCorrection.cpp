@@ -242,9 +242,16 @@ void BlurredHelperCopy(const TBitmap32& source, TBitmap32& target, double sigma)
   StretchTransfer(target, target.BoundsRect(), target.BoundsRect(), reduced, reduced.BoundsRect(), up);
 }
 
+namespace {
+std::function<void()> gAdjustShHook;
+}  // namespace
+
+void SetAdjustShHookForTesting(std::function<void()> hook) { gAdjustShHook = std::move(hook); }
+
 void AdjustShadowsHighlights(const TBitmap32& source, TBitmap32& target, const AdjustShParams& params) {
   const double sigma = double(params.caller_extra) / 100.0 * 10.0 + 0.01;
   BlurredHelperCopy(source, target, sigma);
+  if (gAdjustShHook) gAdjustShHook();
   if (!target.SameSize(source) || source.Empty()) return;
   adjust_sh(source.Bits(), target.Bits(), source.Width(), source.Height(), &params);
 }

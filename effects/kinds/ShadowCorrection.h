@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "effects/ImageEffect.h"
 #include "plixel/plixel.h"
@@ -77,5 +78,8 @@ void BlurredHelperCopy(const TBitmap32& source, TBitmap32& target, double sigma)
 // target holds the image on entry (source is an unchanged copy of the same
 // size) and the corrected image on exit.
 void AdjustShadowsHighlights(const TBitmap32& source, TBitmap32& target, const AdjustShParams& params);
+// For tests: called between the blurred copy and adjust_sh (a throwing hook
+// stands for a failing step); empty restores the normal run.
+void SetAdjustShHookForTesting(std::function<void()> hook);
 
 }  // namespace vx

@@ -216,6 +216,23 @@ TEST(ShadowCorrectionEffect, RenderIsCorrectionAgainstTheBlurredCopy) {
   }
 }
 
+// A failing step leaves the photo as it was (not the half-made blurred
+// copy); the error goes no further and the draw mode still becomes blend.
+TEST(ShadowCorrectionEffect, FailureLeavesThePhoto) {
+  TShadowCorrectionEffect e;
+  e.LightenDarkAreas = 70;
+  TBitmap32 b = vxtest::TestPicture(16, 12);
+  b.DrawMode = TDrawMode::dmOpaque;
+  const TBitmap32 before = b;
+  SetAdjustShHookForTesting([] { throw std::runtime_error("adjust_sh failed"); });
+  EXPECT_NO_THROW(e.OnPaint32(b));
+  SetAdjustShHookForTesting(nullptr);
+  EXPECT_TRUE(std::equal(b.Bits(), b.Bits() + b.PixelCount(), before.Bits()));
+  EXPECT_EQ(b.DrawMode, TDrawMode::dmBlend);
+  e.OnPaint32(b);
+  EXPECT_FALSE(std::equal(b.Bits(), b.Bits() + b.PixelCount(), before.Bits()));
+}
+
 TEST(ShadowCorrectionEffect, PresetThroughTheEffectStack) {
   vxtest::TempDir dir;
   TEffectsManager stack;

@@ -114,6 +114,7 @@ TIEBitmap DecodeDib(const uint8_t* d, size_t n, size_t bitsOffset, bool icoMask)
   auto rowOf = [&](int fileRow) { return topDown ? fileRow : H - 1 - fileRow; };
 
   if (comp == 1 || comp == 2) {
+    if (uint64_t(W) * H > uint64_t(bitsLen) * 128 + 4096) Fail("Truncated bitmap");
     std::vector<uint8_t> idx(size_t(W) * H, 0);
     int x = 0, y = 0;  // y counts file rows (bottom-up)
     size_t p = 0;

@@ -151,28 +151,29 @@ TIEBitmap DecodeDicom(const uint8_t* d, size_t n) {
   if (samples != 1 || (photometric != "MONOCHROME1" && photometric != "MONOCHROME2"))
     Fail("Unsupported DICOM colour layout");
   if (count * bps > pixelLen) Fail("Truncated file");
-  std::vector<double> vals(count);
   const uint32_t mask = bitsStored >= 32 ? 0xFFFFFFFFu : ((1u << bitsStored) - 1);
-  double mn = 1e300, mx = -1e300;
-  for (size_t i = 0; i < count; ++i) {
-    uint32_t raw = bps == 2 ? LE16(pixels + 2 * i) : pixels[i];
-    raw &= mask;
+  auto value = [&](size_t i) {
+    uint32_t raw = (bps == 2 ? LE16(pixels + 2 * i) : pixels[i]) & mask;
     int64_t sv = raw;
     if (pixelRep == 1 && (raw >> (bitsStored - 1)) & 1) sv = int64_t(raw) - (int64_t(1) << bitsStored);
-    double m = double(sv) * slope + intercept;
-    vals[i] = m;
-    mn = std::min(mn, m);
-    mx = std::max(mx, m);
-  }
+    return double(sv) * slope + intercept;
+  };
+  double mn = 1e300, mx = -1e300;
+  if (!(ww >= 1))
+    for (size_t i = 0; i < count; ++i) {
+      double m = value(i);
+      mn = std::min(mn, m);
+      mx = std::max(mx, m);
+    }
   TIEBitmap out(W, H, TIEPixelFormat::ie8g);
   uint8_t* o = out.ScanLine(0);
   const bool invert = photometric == "MONOCHROME1";
   for (size_t i = 0; i < count; ++i) {
     double y;
     if (ww >= 1) {
-      y = ((vals[i] - (wc - 0.5)) / (ww - 1) + 0.5) * 255.0;
+      y = ((value(i) - (wc - 0.5)) / (ww - 1) + 0.5) * 255.0;
     } else {
-      y = mx > mn ? (vals[i] - mn) * 255.0 / (mx - mn) : 0.0;
+      y = mx > mn ? (value(i) - mn) * 255.0 / (mx - mn) : 0.0;
     }
     int g = std::clamp(RoundHalfEven(y), 0, 255);
     o[i] = uint8_t(invert ? 255 - g : g);

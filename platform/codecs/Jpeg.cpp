@@ -89,6 +89,9 @@ bool DecodeInner(DecodeCtx* c) {
     return false;
   }
   jpeg_create_decompress(ci);
+  // Progressive pictures keep all coefficients (6 bytes a pixel); beyond
+  // this the library refuses instead of allocating.
+  ci->mem->max_memory_to_use = 768L << 20;
   c->progress.progress_monitor = OnProgress;
   ci->progress = &c->progress;
   jpeg_mem_src(ci, c->data, static_cast<unsigned long>(c->size));

@@ -21,6 +21,7 @@ TIEBitmap DecodePcx(const uint8_t* d, size_t n) {
   if (bpl == 0 || bpl < (size_t(W) * bpp + 7) / 8) Fail("Invalid PCX header");
   const size_t lineBytes = bpl * planes;
   if (uint64_t(lineBytes) * H > kMaxPictureBytes) Fail("Picture too large");
+  if (uint64_t(lineBytes) * H > uint64_t(n) * 63 + 4096) Fail("Truncated file");
   std::vector<uint8_t> raw(lineBytes * size_t(H));
   size_t p = 128, o = 0;
   if (d[2] == 1) {

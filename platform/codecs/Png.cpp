@@ -63,6 +63,9 @@ bool ReadInner(ReadCtx* c) {
   int depth = 0, ctype = 0, interlace = 0;
   png_get_IHDR(c->png, c->info, &w, &h, &depth, &ctype, &interlace, nullptr, nullptr);
   if (uint64_t(w) * h * 4 > kMaxPictureBytes) png_error(c->png, "Picture too large");
+  // Deflate expands at most 1032 times and unpacking 1-bit samples to four
+  // bytes 32 times: more pixels than that cannot be in the file.
+  if (uint64_t(w) * h > uint64_t(c->size) * 1032 * 32 + (1u << 20)) png_error(c->png, "Truncated PNG file");
 
   bool trns = png_get_valid(c->png, c->info, PNG_INFO_tRNS) != 0;
   if (depth == 16) png_set_scale_16(c->png);

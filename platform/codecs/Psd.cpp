@@ -77,6 +77,7 @@ TIEBitmap DecodePsd(const uint8_t* d, size_t n) {
       at += len;
     }
     if (at > n) Fail("Truncated file");
+    if (uint64_t(rowBytes) * h * use > uint64_t(n) * 64 + 4096) Fail("Truncated file");
   } else {
     if (uint64_t(rowBytes) * h * use > n - dataAt) Fail("Truncated file");
   }

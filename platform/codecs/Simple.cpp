@@ -247,6 +247,7 @@ TIEBitmap DecodeTga(const uint8_t* d, size_t n) {
   TgaHeader t = ReadTgaHeader(d);
   if (!ValidTga(t)) Fail("Invalid TGA header");
   CheckPictureSize(t.w, t.h);
+  if (uint64_t(t.w) * t.h > uint64_t(n) * 128) Fail("Truncated file");
   ByteReader r(d, n);
   r.Seek(18);
   r.Skip(t.idLen);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "platform/PictureFile.h"
 #include "platform/codecs/Codecs.h"
 
@@ -984,4 +986,33 @@ TEST(PictureJpeg, DirectDecodingEqualsTheTwoStepPath) {
   PictureReadResult r = ReadPictureMemoryToBitmap32(cut.data(), cut.size(), {}, out);
   EXPECT_FALSE(r.Ok());
   EXPECT_TRUE(out.Empty());
+}
+
+// Tiny files that claim big pictures are refused before the picture is
+// allocated: what the data could hold bounds the size.
+TEST(PictureHostile, TinyFilesClaimingHugePicturesAreRefused) {
+  // PNG: a 1 x 1 picture whose header (with a valid CRC) says 16000 x 16000.
+  std::vector<uint8_t> png = EncodePicture(Smooth(1, 1, false), PictureFormat::Png);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) png[at + k] = uint8_t(v >> (24 - 8 * k));
+  };
+  put32(16, 16000);
+  put32(20, 16000);
+  put32(29, uint32_t(crc32(0, png.data() + 12, 17)));
+  PictureReadResult r = ReadPictureMemory(png.data(), png.size());
+  EXPECT_EQ(r.Error, "Truncated PNG file");
+  // Targa run-length picture of 20000 x 10000 in a few bytes.
+  std::vector<uint8_t> tga = TgaHeader(10, 24, 0, 0, 0);
+  tga[12] = 0x20, tga[13] = 0x4E, tga[14] = 0x10, tga[15] = 0x27;
+  tga.insert(tga.end(), {0xFF, 1, 2, 3});
+  PictureReadHints hints;
+  hints.Extension = ".tga";
+  EXPECT_EQ(ReadPictureMemory(tga.data(), tga.size(), hints).Error, "Truncated file");
+  // PCX of 20000 x 10000 with one run byte.
+  std::vector<uint8_t> pcx(129, 0);
+  pcx[0] = 0x0A, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8;
+  pcx[8] = 0x1F, pcx[9] = 0x4E, pcx[10] = 0x0F, pcx[11] = 0x27;  // xmax 19999, ymax 9999
+  pcx[65] = 1, pcx[66] = 0x20, pcx[67] = 0x4E;
+  pcx[128] = 0xFF;
+  EXPECT_EQ(ReadPictureMemory(pcx.data(), pcx.size()).Error, "Truncated file");
 }

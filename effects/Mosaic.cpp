@@ -257,26 +257,59 @@ int LabelRegions(TBinaryMask& freeCells, TIndexMask& labels) {
   }
 }
 
-std::vector<TMeanColor> RegionMeanColors(int n, const TIndexMask& labels, const TPixels& source) {
-  const size_t entries = size_t(std::max(n, 0)) + 1;
-  struct Sum {
-    uint64_t r = 0, g = 0, b = 0, count = 0;
-  };
-  std::vector<Sum> sums(entries);
-  const int w = std::min(labels.w, source.w), h = std::min(labels.h, source.h);
-  for (int y = 0; y < h; ++y) {
+namespace {
+
+struct RegionSum {
+  uint64_t r = 0, g = 0, b = 0, count = 0;
+};
+
+// Sums of B, G, R per label over rows [y0, y1); `pixel(x, y)` gives the
+// pixel's first byte (B, G, R order).
+template <class PixelAt>
+void AddRegionSums(std::vector<RegionSum>& sums, const TIndexMask& labels, int w, int y0, int y1,
+                   const PixelAt& pixel) {
+  const size_t entries = sums.size();
+  for (int y = y0; y < y1; ++y) {
     const int32_t* lab = labels.cells.data() + size_t(y) * size_t(labels.w);
     for (int x = 0; x < w; ++x) {
       const int32_t l = lab[x];
       if (l <= 0 || size_t(l) >= entries) continue;
-      uint8_t b, g, r;
-      source.ReadPixel(x * source.AA, y * source.AA, b, g, r);
-      Sum& s = sums[size_t(l)];
-      s.r += r;
-      s.g += g;
-      s.b += b;
+      const uint8_t* p = pixel(x, y);
+      RegionSum& s = sums[size_t(l)];
+      s.b += p[0];
+      s.g += p[1];
+      s.r += p[2];
       ++s.count;
     }
+  }
+}
+
+template <class PixelAt>
+std::vector<TMeanColor> MeanColors(int n, const TIndexMask& labels, int w, int h, const PixelAt& pixel) {
+  const size_t entries = size_t(std::max(n, 0)) + 1;
+  std::vector<RegionSum> sums(entries);
+  // Integer sums do not depend on their order: with few regions the rows
+  // are split into bands that each keep their own sums.
+  constexpr size_t kMaxSplitEntries = 16384;
+  const int bands = entries <= kMaxSplitEntries ? std::min(16, std::max(1, h / 64)) : 1;
+  if (bands <= 1) {
+    AddRegionSums(sums, labels, w, 0, h, pixel);
+  } else {
+    std::vector<std::vector<RegionSum>> part(static_cast<size_t>(bands));
+    ParallelFor(0, bands, 1, [&](int lo, int hi) {
+      for (int k = lo; k < hi; ++k) {
+        part[size_t(k)].assign(entries, RegionSum{});
+        AddRegionSums(part[size_t(k)], labels, w, int(int64_t(h) * k / bands), int(int64_t(h) * (k + 1) / bands),
+                      pixel);
+      }
+    });
+    for (const auto& p : part)
+      for (size_t l = 0; l < entries; ++l) {
+        sums[l].r += p[l].r;
+        sums[l].g += p[l].g;
+        sums[l].b += p[l].b;
+        sums[l].count += p[l].count;
+      }
   }
   std::vector<TMeanColor> mean(entries);
   for (size_t l = 1; l < entries; ++l)
@@ -284,6 +317,15 @@ std::vector<TMeanColor> RegionMeanColors(int n, const TIndexMask& labels, const 
       mean[l] = TMeanColor{uint8_t(sums[l].b / sums[l].count), uint8_t(sums[l].g / sums[l].count),
                            uint8_t(sums[l].r / sums[l].count)};
   return mean;
+}
+
+}  // namespace
+
+std::vector<TMeanColor> RegionMeanColors(int n, const TIndexMask& labels, const TPixels& source) {
+  const int w = std::min(labels.w, source.w), h = std::min(labels.h, source.h);
+  return MeanColors(n, labels, w, h, [&](int x, int y) {
+    return source.pix.data() + size_t(y) * source.AA * size_t(source.absW3) + size_t(x) * source.AA * 3;
+  });
 }
 
 void FillRegionsMeanColor(int n, const TIndexMask& labels, const TPixels& source, TPixels& output) {
@@ -416,11 +458,19 @@ void MakeMosaic(TIEBitmap& bitmap, int cellCount, int angle, bool supersample, u
   freeCells.ChangeResolution(W, H, true);
   if (!DrawMosaicLattice(freeCells, cellCount, angle, hexagonal, lineWidth))
     throw std::runtime_error("Mosaic: no usable tile size");
-  TPixels source;
-  source.LoadBMP(bitmap, 1);
   TIndexMask labels;
   const int n = LabelRegions(freeCells, labels);
-  const std::vector<TMeanColor> mean = RegionMeanColors(n, labels, source);
+  // The mean colours come straight from the picture (a grey one is read as
+  // B = G = R).
+  const bool grey = bitmap.PixelFormat() != TIEPixelFormat::ie24RGB;
+  std::vector<TMeanColor> mean;
+  if (!grey) {
+    mean = MeanColors(n, labels, W, H, [&](int x, int y) { return bitmap.ScanLine(y) + size_t(x) * 3; });
+  } else {
+    TPixels source;
+    source.LoadBMP(bitmap, 1);
+    mean = RegionMeanColors(n, labels, source);
+  }
   auto colorAt = [&](int x, int y) -> const TMeanColor& {
     static const TMeanColor black{};
     const int32_t l = labels.Read(x, y);

@@ -327,6 +327,20 @@ TEST(Mosaic32Test, AbsurdLineWidthsFinish) {
   for (size_t i = 0; i < c.PixelCount(); ++i) ASSERT_EQ(AlphaComponent(c.Bits()[i]), 255);
 }
 
+TEST(MosaicTest, GreyPictureGivesTheSameAsItsColourForm) {
+  TIEBitmap grey(41, 130, TIEPixelFormat::ie8g), colour(41, 130);
+  for (int y = 0; y < 130; ++y)
+    for (int x = 0; x < 41; ++x) {
+      const uint8_t v = uint8_t((x * 37 + y * 11) & 0xFF);
+      grey.ScanLine(y)[x] = v;
+      colour.ScanLine(y)[3 * x] = colour.ScanLine(y)[3 * x + 1] = colour.ScanLine(y)[3 * x + 2] = v;
+    }
+  MakeMosaic(grey, 60, 45, true, 0, 1);
+  MakeMosaic(colour, 60, 45, true, 0, 1);
+  ASSERT_EQ(grey.PixelFormat(), TIEPixelFormat::ie24RGB);
+  EXPECT_TRUE(Same(grey, colour));
+}
+
 TEST(Mosaic32Test, RowSplitEqualsSerial) {
   TIEBitmap a = Noise24(90, 300, 5), b = a;
   SetThreadPoolSerial(true);

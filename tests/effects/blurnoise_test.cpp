@@ -1,0 +1,430 @@
+#include "effects/kinds/BlurNoise.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "effects/AppUtils.h"
+#include "effects/EffectFactory.h"
+#include "effects/EffectsManager.h"
+#include "effects/ImageHelpers.h"
+#include "effects/Numeric.h"
+#include "platform/ImageProc.h"
+#include "support/EngineFakes.h"
+
+namespace vx {
+namespace {
+
+bool Same(const TBitmap32& a, const TBitmap32& b) {
+  return a.SameSize(b) && std::equal(a.Bits(), a.Bits() + a.PixelCount(), b.Bits());
+}
+
+std::vector<std::string> KeyNames(const TElementDocXML* el) {
+  std::vector<std::string> names;
+  for (const auto& c : el->Elements()) names.push_back(c->Name);
+  return names;
+}
+
+TBitmap32 Opaque(TBitmap32 b) {
+  for (size_t i = 0; i < b.PixelCount(); ++i) b.Bits()[i] |= 0xFF000000u;
+  return b;
+}
+
+// ---- keys ----
+
+struct KindKeys {
+  TEffTypes kind;
+  const char* element;
+  const char* caption;
+  std::vector<std::string> keys;
+};
+
+TEST(BlurNoiseKeys, WriteOrderCaptionsAndRegistration) {
+  const KindKeys kinds[] = {
+      {eftBlurEffect, "TBlurEffect", "Размытие", {"Amount", "BlurAlpha"}},
+      {eftNoiseEffect, "TNoiseEffect", "Шум", {"NoiseColor", "NoiseAmount"}},
+      // MaskImage is a file key: without a container file it is not written.
+      {eftPhotoNoise_Effect, "TPhotoNoise_Effect", "Пленочное зерно", {"PHNType", "NoiseVal"}},
+      {eftSharpen_Effect, "TSharpen_Effect", "Резкость", {"Param"}},
+      {eftHighPass_Effect, "THighPass_Effect", "Контурная резкость", {"Param"}},
+  };
+  for (const auto& k : kinds) {
+    auto e = CreateEffect(k.kind);
+    EXPECT_TRUE(EffectKindRegistered(k.kind));
+    EXPECT_EQ(e->Name, k.caption);
+    EXPECT_TRUE(e->Enabled);
+    TProjectFile x;
+    TElementDocXML* root = x.AddElementXML("El0", nullptr);
+    e->SaveToXML(x, root);
+    TElementDocXML* el = root->FindElement(k.element);
+    ASSERT_NE(el, nullptr) << k.element;
+    std::vector<std::string> expected{"E", "MasterAlpha", "BlendingMode"};
+    expected.insert(expected.end(), k.keys.begin(), k.keys.end());
+    EXPECT_EQ(KeyNames(el), expected) << k.element;
+  }
+}
+
+TEST(BlurNoiseKeys, ConstructorValuesAndReadDefaults) {
+  TBlurEffect b;
+  TNoiseEffect n;
+  TPhotoNoise_Effect p;
+  TSharpen_Effect s;
+  THighPass_Effect h;
+  EXPECT_EQ(b.Amount(), 10);
+  EXPECT_EQ(b.BlurAlpha(), 100);
+  EXPECT_EQ(n.NoiseColor(), 0);
+  EXPECT_EQ(n.NoiseAmount(), 10);
+  EXPECT_EQ(p.PHNType, phnFast1);
+  EXPECT_EQ(p.NoiseVal, 75);
+  EXPECT_EQ(p.MaskImage, "");
+  EXPECT_EQ(s.Param, 2);
+  EXPECT_EQ(h.Param, 1);
+
+  // Elements without any key: the read defaults, which differ from the
+  // constructor for BlurAlpha (255) and the high-pass Param (0).
+  TProjectFile x;
+  TElementDocXML* root = x.AddElementXML("El0", nullptr);
+  for (const char* name : {"TBlurEffect", "TNoiseEffect", "TPhotoNoise_Effect", "TSharpen_Effect", "THighPass_Effect"})
+    x.AddElementXML(name, root);
+  b.SetAmount(3);
+  b.SetBlurAlpha(4);
+  n.SetNoiseColor(2);
+  n.SetNoiseAmount(9);
+  p.PHNType = 2;
+  p.NoiseVal = 1;
+  p.MaskImage = "x.png";
+  s.Param = 4;
+  h.Param = 5;
+  b.Enabled = n.Enabled = p.Enabled = s.Enabled = h.Enabled = false;
+  for (TImageEffect* e : std::initializer_list<TImageEffect*>{&b, &n, &p, &s, &h}) {
+    e->MasterAlpha = 1;
+    e->LoadFromXML(x, root);
+    EXPECT_TRUE(e->Enabled);
+    EXPECT_EQ(e->MasterAlpha, 255);
+    EXPECT_EQ(e->BlendingMode, 0);
+  }
+  EXPECT_EQ(b.Amount(), 10);
+  EXPECT_EQ(b.BlurAlpha(), 255);
+  EXPECT_EQ(n.NoiseColor(), 0);
+  EXPECT_EQ(n.NoiseAmount(), 10);
+  EXPECT_EQ(p.PHNType, 0);
+  EXPECT_EQ(p.NoiseVal, 75);
+  EXPECT_EQ(p.MaskImage, "");
+  EXPECT_EQ(s.Param, 2);
+  EXPECT_EQ(h.Param, 0);
+}
+
+TEST(BlurNoiseKeys, RoundTripAndCopy) {
+  TProjectFile x;
+  TElementDocXML* root = x.AddElementXML("El0", nullptr);
+  TBlurEffect b;
+  b.SetAmount(-7);
+  b.SetBlurAlpha(60);
+  b.BlendingMode = 12;
+  TNoiseEffect n;
+  n.SetNoiseColor(2);
+  n.SetNoiseAmount(44);
+  TPhotoNoise_Effect p;
+  p.PHNType = 1;
+  p.NoiseVal = 12;
+  TSharpen_Effect s;
+  s.Param = 5;
+  THighPass_Effect h;
+  h.Param = 3;
+  for (TImageEffect* e : std::initializer_list<TImageEffect*>{&b, &n, &p, &s, &h}) e->SaveToXML(x, root);
+  TBlurEffect b2;
+  TNoiseEffect n2;
+  TPhotoNoise_Effect p2;
+  TSharpen_Effect s2;
+  THighPass_Effect h2;
+  for (TImageEffect* e : std::initializer_list<TImageEffect*>{&b2, &n2, &p2, &s2, &h2}) e->LoadFromXML(x, root);
+  EXPECT_EQ(b2.Amount(), -7);
+  EXPECT_EQ(b2.BlurAlpha(), 60);
+  EXPECT_EQ(b2.BlendingMode, 12);
+  EXPECT_EQ(n2.NoiseColor(), 2);
+  EXPECT_EQ(n2.NoiseAmount(), 44);
+  EXPECT_EQ(p2.PHNType, 1);
+  EXPECT_EQ(p2.NoiseVal, 12);
+  EXPECT_EQ(s2.Param, 5);
+  EXPECT_EQ(h2.Param, 3);
+
+  TBlurEffect b3;
+  b3.CopyFrom(&b2);
+  EXPECT_EQ(b3.BlurAlpha(), 60);
+  TPhotoNoise_Effect p3;
+  p2.MaskImage = "/m.png";
+  p3.CopyFrom(&p2);
+  EXPECT_EQ(p3.MaskImage, "/m.png");
+  THighPass_Effect h3;
+  h3.CopyFrom(&s2);  // another class: only the common fields
+  EXPECT_EQ(h3.Param, 1);
+}
+
+// ---- blur ----
+
+TEST(BlurEffect, CopyOpacity) {
+  const std::pair<int, uint32_t> cases[] = {{100, 255}, {50, 128}, {0, 0}, {1, 3}, {255, 255}, {-20, 0}, {INT32_MAX, 255}};
+  for (auto [percent, alpha] : cases) {
+    TBlurEffect e;
+    e.SetBlurAlpha(percent);
+    EXPECT_EQ(e.CopyMasterAlpha(), alpha) << percent;
+  }
+}
+
+TEST(BlurEffect, DrawsThePackBlurOverThePhoto) {
+  const TBitmap32 photo = vxtest::TestPicture(31, 17);
+  TIEBitmap pic = Bitmap32ToIEBitmap(photo);
+  TImageEnProc(&pic).Blur(3);
+  TBitmap32 blurred = photo;
+  IEBitmapToBitmap32(&pic, &blurred);
+
+  TBlurEffect e;
+  e.SetAmount(3);
+  TBitmap32 b = photo;
+  e.OnPaint32(b);  // 100 %: the blurred picture itself
+  EXPECT_TRUE(std::equal(b.Bits(), b.Bits() + b.PixelCount(), blurred.Bits()));
+  EXPECT_EQ(b.DrawMode, TDrawMode::dmBlend);
+
+  e.SetBlurAlpha(50);
+  b = photo;
+  e.OnPaint32(b);
+  for (size_t i = 0; i < b.PixelCount(); ++i)
+    ASSERT_EQ(b.Bits()[i], BlendRegEx(blurred.Bits()[i], photo.Bits()[i], 128)) << i;
+
+  // A preset without BlurAlpha (255 %) draws like 100 %.
+  e.SetBlurAlpha(255);
+  b = photo;
+  e.OnPaint32(b);
+  EXPECT_TRUE(std::equal(b.Bits(), b.Bits() + b.PixelCount(), blurred.Bits()));
+
+  e.SetAmount(0);
+  b = photo;
+  e.OnPaint32(b);
+  EXPECT_TRUE(std::equal(b.Bits(), b.Bits() + b.PixelCount(), photo.Bits()));
+  TBitmap32 empty;
+  e.OnPaint32(empty);
+}
+
+// ---- noise ----
+
+TEST(NoiseEffect, KindsOfNoiseAndOutOfRange) {
+  const TBitmap32 photo = vxtest::TestPicture(12, 9, 70);
+  for (int colour : {0, 1, 2}) {
+    TNoiseEffect e;
+    e.SetNoiseColor(colour);
+    e.SetNoiseAmount(40);
+    SetNoiseRandSeed(1234);
+    TBitmap32 b = photo;
+    e.OnPaint32(b);
+    SetNoiseRandSeed(1234);
+    TBitmap32 expected = photo;
+    if (colour == 2)
+      ApplyColorNoise(expected, 40);
+    else
+      ApplyGrayNoise(expected, 40, colour == 0);
+    EXPECT_TRUE(Same(b, Opaque(expected))) << colour;
+    EXPECT_EQ(b.DrawMode, TDrawMode::dmBlend);
+  }
+  for (int colour : {-1, 3}) {
+    TNoiseEffect e;
+    e.SetNoiseColor(colour);
+    TBitmap32 b = photo;
+    e.OnPaint32(b);
+    EXPECT_TRUE(Same(b, photo)) << colour;
+  }
+}
+
+// ---- film grain ----
+
+TEST(PhotoNoise, SoftLightForTheFirstTypeOverlayOtherwise) {
+  // NoiseVal 0: the grain layer stays flat grey 78, so each type's result
+  // is fixed by its combination and master alpha.
+  const TBitmap32 photo = vxtest::TestPicture(10, 6, 40);
+  const TColor32 grain = 0xFF4E4E4Eu;
+  const struct {
+    int type;
+    uint32_t alpha;
+    bool overlay;
+  } cases[] = {{phnFast1, 77, false}, {phnFast2, 50, true}};
+  for (const auto& c : cases) {
+    TPhotoNoise_Effect e;
+    e.PHNType = c.type;
+    e.NoiseVal = 0;
+    TBitmap32 b = photo;
+    e.OnPaint32(b);
+    for (size_t i = 0; i < b.PixelCount(); ++i) {
+      const TColor32 B = photo.Bits()[i];
+      const TColor32 mixed = c.overlay ? OverlayPixel(grain, B) : SoftLightPixel(grain, B);
+      ASSERT_EQ(b.Bits()[i], BlendRegEx(SetAlpha(mixed, 255), B, c.alpha) | 0xFF000000u) << c.type << " " << i;
+    }
+  }
+  // Types outside 0..2 render nothing, not even the alpha.
+  for (int t : {-1, 3}) {
+    TPhotoNoise_Effect e;
+    e.PHNType = t;
+    TBitmap32 b = photo;
+    e.OnPaint32(b);
+    EXPECT_TRUE(Same(b, photo));
+  }
+}
+
+TEST(PhotoNoise, GrainDrawsFollowTheNoiseGenerator) {
+  const TBitmap32 photo = vxtest::TestPicture(9, 7);
+  TPhotoNoise_Effect e;
+  e.PHNType = phnFast2;
+  e.NoiseVal = 60;
+  SetNoiseRandSeed(99);
+  TBitmap32 b = photo;
+  e.OnPaint32(b);
+  SetNoiseRandSeed(99);
+  TBitmap32 layer(9, 7);
+  layer.Clear(0xFF4E4E4Eu);
+  ApplyGrayNoise(layer, 60, true);
+  ApplyGrayNoise(layer, 60, false);
+  TBitmap32 expected = photo;
+  for (size_t i = 0; i < expected.PixelCount(); ++i) e.NoisePixelCombine(layer.Bits()[i], expected.Bits()[i], 50);
+  EXPECT_TRUE(Same(b, Opaque(expected)));
+}
+
+class GrainMask : public ::testing::Test {
+ protected:
+  vxtest::TempDir dir;
+  std::string Save(const std::string& name, const TBitmap32& b) {
+    const std::string path = dir.File(name);
+    EXPECT_TRUE(SaveBitmap32ToFile(&b, path));
+    return path;
+  }
+};
+
+TEST_F(GrainMask, PictureTurnsToThePhotosOrientation) {
+  TBitmap32 tall(1, 2);  // portrait: white on top, black below
+  tall.Pixel(0, 0) = clWhite32;
+  tall.Pixel(0, 1) = clBlack32;
+  TPhotoNoise_Effect e;
+  e.PHNType = phnMask;
+  e.MaskImage = Save("tall.png", tall);
+  // A square photo counts as not landscape, like the portrait picture: no
+  // turn, white stays on top.
+  TBitmap32 square(8, 8);
+  square.Clear(Color32(128, 128, 128, 0));
+  e.OnPaint32(square);
+  EXPECT_GT(RedComponent(square.Pixel(0, 0)), RedComponent(square.Pixel(0, 7)));
+  EXPECT_EQ(RedComponent(square.Pixel(0, 0)), RedComponent(square.Pixel(7, 0)));
+  EXPECT_EQ(AlphaComponent(square.Pixel(3, 3)), 255);
+  // On a landscape photo the portrait picture is turned clockwise: black
+  // left, white right.
+  TBitmap32 landscape(8, 4);
+  landscape.Clear(Color32(128, 128, 128));
+  e.OnPaint32(landscape);
+  EXPECT_LT(RedComponent(landscape.Pixel(0, 0)), RedComponent(landscape.Pixel(7, 0)));
+  EXPECT_EQ(RedComponent(landscape.Pixel(0, 0)), RedComponent(landscape.Pixel(0, 3)));
+  // A square picture is never turned.
+  TBitmap32 sq(2, 2);
+  sq.Pixel(0, 0) = sq.Pixel(1, 0) = clWhite32;
+  sq.Pixel(0, 1) = sq.Pixel(1, 1) = clBlack32;
+  e.MaskImage = Save("sq.png", sq);
+  TBitmap32 wide(8, 4);
+  wide.Clear(Color32(128, 128, 128));
+  e.OnPaint32(wide);
+  EXPECT_GT(RedComponent(wide.Pixel(0, 0)), RedComponent(wide.Pixel(0, 3)));
+  // A missing picture draws nothing; only the alpha becomes 255.
+  e.MaskImage = dir.File("missing.png");
+  TBitmap32 b = vxtest::TestPicture(5, 5, 10);
+  const TBitmap32 before = b;
+  e.OnPaint32(b);
+  EXPECT_TRUE(Same(b, Opaque(before)));
+}
+
+// A grain picture outside the program folder is embedded into the preset;
+// reading it back extracts it into the process's private folder.
+TEST_F(GrainMask, EmbeddedPictureIsExtractedPrivately) {
+  TBitmap32 pic = vxtest::TestPicture(6, 4);
+  TEffectsManager stack;
+  auto* e = dynamic_cast<TPhotoNoise_Effect*>(stack.CreateEffByType(eftPhotoNoise_Effect));
+  ASSERT_NE(e, nullptr);
+  e->PHNType = phnMask;
+  e->MaskImage = Save("grain.png", pic);
+  stack.SavePresetToFile(dir.File("g.eff"));
+  TEffectsManager loaded;
+  loaded.LoadPresetFromFile(dir.File("g.eff"));
+  auto* l = dynamic_cast<TPhotoNoise_Effect*>(loaded.GetEffect(0));
+  ASSERT_NE(l, nullptr);
+  ASSERT_FALSE(l->MaskImage.empty());
+  EXPECT_EQ(l->MaskImage.rfind(TProjectFile::ExtractFolder(), 0), 0u) << l->MaskImage;
+  EXPECT_EQ(vxtest::ReadAll(l->MaskImage), vxtest::ReadAll(e->MaskImage));
+  EXPECT_EQ(l->PHNType, phnMask);
+  TBitmap32 a = vxtest::TestPicture(12, 8), b = a;
+  e->OnPaint32(a);
+  l->OnPaint32(b);
+  EXPECT_TRUE(Same(a, b));
+}
+
+// ---- sharpen and high pass ----
+
+TEST(SharpenEffect, StrengthAndSizeErrorsPassOut) {
+  const struct {
+    int param, w, h;
+    const char* message;
+  } cases[] = {{1, 5, 5, "Alpha must be >1 and <6"},
+               {6, 5, 5, "Alpha must be >1 and <6"},
+               {-3, 5, 5, "Alpha must be >1 and <6"},
+               {3, 2, 5, "Bitmap must be at least 3x3"},
+               {3, 5, 2, "Bitmap must be at least 3x3"}};
+  for (const auto& c : cases) {
+    TSharpen_Effect e;
+    e.Param = c.param;
+    TBitmap32 b = vxtest::TestPicture(c.w, c.h, 9);
+    const TBitmap32 before = b;
+    try {
+      e.OnPaint32(b);
+      ADD_FAILURE() << "no error for " << c.param;
+    } catch (const EAssertionFailed& err) {
+      EXPECT_STREQ(err.what(), c.message);
+    }
+    EXPECT_TRUE(Same(b, before));
+  }
+}
+
+TEST(SharpenEffect, FlatAreasKeepTheirValueAndDetailSharpens) {
+  for (int p = 2; p <= 5; ++p) {
+    TSharpen_Effect e;
+    e.Param = p;
+    TBitmap32 b(6, 5);
+    b.Clear(Color32(77, 140, 201, 30));
+    e.OnPaint32(b);
+    for (size_t i = 0; i < b.PixelCount(); ++i) ASSERT_EQ(b.Bits()[i], Color32(77, 140, 201)) << p;
+  }
+  const TBitmap32 photo = vxtest::TestPicture(7, 6);
+  TIEBitmap pic = Bitmap32ToIEBitmap(photo);
+  SharpenBitmap24(pic, 4);
+  TBitmap32 expected = photo;
+  IEBitmapToBitmap32(&pic, &expected);
+  TSharpen_Effect e;
+  e.Param = 4;
+  TBitmap32 b = photo;
+  e.OnPaint32(b);
+  EXPECT_TRUE(Same(b, Opaque(expected)));
+  EXPECT_EQ(b.DrawMode, TDrawMode::dmBlend);
+}
+
+TEST(HighPassEffect, AmountIsScaledFromThePreview) {
+  vxtest::FakeMainWindow mw;
+  mw.Preview = 800;
+  const struct {
+    int width, param;
+    float amount;
+  } cases[] = {{1600, 2, 4}, {800, 2, 2}, {400, 3, 2}, {1600, 0, 0}};
+  for (const auto& c : cases) {
+    TBitmap32 photo = vxtest::TestPicture(c.width, 3);
+    THighPass_Effect e;
+    e.Param = c.param;
+    TBitmap32 b = photo;
+    e.OnPaint32(b);
+    TBitmap32 expected = photo;
+    SharpenHighPass32(&expected, &expected, 0, c.amount);
+    EXPECT_TRUE(Same(b, expected)) << c.width << " " << c.param;
+  }
+}
+
+}  // namespace
+}  // namespace vx

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -274,20 +275,96 @@ void ConvolveRows(const std::array<int, 9>& k, int divisor, int bias, const TCol
 
 }  // namespace
 
-void Convolve3x3(const std::array<int, 9>& kernel, int divisor, int bias, TBitmap32& bitmap) {
-  const int w = bitmap.Width(), h = bitmap.Height();
-  if (divisor == 0 || w <= 2 || h <= 2) return;
-  const std::vector<TColor32> copy(bitmap.Bits(), bitmap.Bits() + bitmap.PixelCount());
+namespace {
+
+// The small-weight path: the three rows are unpacked into channel planes and
+// each channel's sums run over whole rows in 32-bit lanes.  A quotient of
+// two 32-bit integers is exact after a double division and truncation (it
+// lies at least 1/|divisor| from the next integer, far more than the
+// rounding error), so the division vectorises too.
+void ConvolveRowsPlanar(const std::array<int, 9>& k, int divisor, int bias, const TColor32* src, TColor32* dst, int w,
+                        int y0, int y1) {
+  const size_t W = size_t(w);
+  std::unique_ptr<int32_t[]> buf(new int32_t[W * 12]);
+  int32_t* plane[3][3];  // [row above/at/below][R, G, B]
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) plane[r][c] = buf.get() + W * size_t(r * 3 + c);
+  int32_t* sum = buf.get() + W * 9;  // one channel's sums at a time
+  const double dv = double(divisor);
+  for (int y = y0; y < y1; ++y) {
+    for (int r = 0; r < 3; ++r) {
+      const TColor32* row = src + size_t(y - 1 + r) * W;
+      int32_t *R = plane[r][0], *G = plane[r][1], *B = plane[r][2];
+      for (size_t x = 0; x < W; ++x) {
+        R[x] = int32_t((row[x] >> 16) & 0xFF);
+        G[x] = int32_t((row[x] >> 8) & 0xFF);
+        B[x] = int32_t(row[x] & 0xFF);
+      }
+    }
+    TColor32* out = dst + size_t(y) * W;
+    // Alpha and the first and last column stay; the three channels are
+    // rebuilt one after another in out.
+    for (size_t x = 1; x + 1 < W; ++x) out[x] &= 0xFF000000u;
+    for (int c = 0; c < 3; ++c) {
+      const int shift = 16 - 8 * c;
+      std::fill(sum, sum + W, 0);
+      for (int r = 0; r < 3; ++r) {
+        const int32_t* p = plane[r][c];
+        const int32_t k0 = k[size_t(r * 3)], k1 = k[size_t(r * 3 + 1)], k2 = k[size_t(r * 3 + 2)];
+        for (size_t x = 1; x + 1 < W; ++x) sum[x] += k0 * p[x - 1] + k1 * p[x] + k2 * p[x + 1];
+      }
+      if (divisor == 1) {
+        for (size_t x = 1; x + 1 < W; ++x) {
+          int32_t v = sum[x] + bias;
+          v = v < 0 ? 0 : (v > 255 ? 255 : v);
+          out[x] |= TColor32(v) << shift;
+        }
+      } else {
+        for (size_t x = 1; x + 1 < W; ++x) {
+          int32_t v = bias + int32_t(double(sum[x]) / dv);
+          v = v < 0 ? 0 : (v > 255 ? 255 : v);
+          out[x] |= TColor32(v) << shift;
+        }
+      }
+    }
+  }
+}
+
+bool SmallKernel(const std::array<int, 9>& kernel, int bias) {
   // 32-bit sums cannot overflow while every weight stays within 2^16 and the
   // bias within 2^20; anything larger takes 64-bit sums.
   bool small = std::abs(int64_t(bias)) <= (1 << 20);
   for (int v : kernel) small = small && std::abs(int64_t(v)) <= 65536;
+  return small;
+}
+
+}  // namespace
+
+void Convolve3x3Reference(const std::array<int, 9>& kernel, int divisor, int bias, TBitmap32& bitmap) {
+  const int w = bitmap.Width(), h = bitmap.Height();
+  if (divisor == 0 || w <= 2 || h <= 2) return;
+  const std::vector<TColor32> copy(bitmap.Bits(), bitmap.Bits() + bitmap.PixelCount());
+  if (SmallKernel(kernel, bias))
+    ConvolveRows<int32_t>(kernel, divisor, bias, copy.data(), bitmap.Bits(), w, 1, h - 1);
+  else
+    ConvolveRows<int64_t>(kernel, divisor, bias, copy.data(), bitmap.Bits(), w, 1, h - 1);
+}
+
+void Convolve3x3(const std::array<int, 9>& kernel, int divisor, int bias, TBitmap32& bitmap) {
+  const int w = bitmap.Width(), h = bitmap.Height();
+  if (divisor == 0 || w <= 2 || h <= 2) return;
+  const size_t count = bitmap.PixelCount();
+  std::unique_ptr<TColor32[]> copy(new TColor32[count]);  // every element copied below
   TColor32* dst = bitmap.Bits();
+  ParallelFor(0, h, 64, [&](int lo, int hi) {
+    std::copy(dst + size_t(lo) * size_t(w), dst + size_t(hi) * size_t(w), copy.get() + size_t(lo) * size_t(w));
+  });
+  const bool small = SmallKernel(kernel, bias);
   ParallelFor(1, h - 1, 64, [&](int lo, int hi) {
     if (small)
-      ConvolveRows<int32_t>(kernel, divisor, bias, copy.data(), dst, w, lo, hi);
+      ConvolveRowsPlanar(kernel, divisor, bias, copy.get(), dst, w, lo, hi);
     else
-      ConvolveRows<int64_t>(kernel, divisor, bias, copy.data(), dst, w, lo, hi);
+      ConvolveRows<int64_t>(kernel, divisor, bias, copy.get(), dst, w, lo, hi);
   });
 }
 

@@ -104,6 +104,9 @@ void CopyBitmap32(TBitmap32* target, const TBitmap32* source, bool copyPropertie
 // Alpha and the border are kept.  Divisor 0 and bitmaps of 2 pixels or less
 // in either direction leave the bitmap unchanged.
 void Convolve3x3(const std::array<int, 9>& kernel, int divisor, int bias, TBitmap32& bitmap);
+// The same as one plain loop on one thread (the reference the fast path is
+// tested and measured against).
+void Convolve3x3Reference(const std::array<int, 9>& kernel, int divisor, int bias, TBitmap32& bitmap);
 
 // Mode 0 sharpens (blur-subtract with a 1 2 1 kernel), mode 1 adds edges
 // (Laplacian); the target may be the source.  Returns false and changes

@@ -299,6 +299,25 @@ TEST(Convolve3x3Test, NoOps) {
   }
 }
 
+TEST(Convolve3x3Test, FastPathEqualsPlainLoop) {
+  struct Case {
+    std::array<int, 9> k;
+    int divisor, bias;
+  } cases[] = {
+      {{1, 2, 1, 2, 4, 2, 1, 2, 1}, 16, 0},     {{0, -1, 0, -1, 4, -1, 0, -1, 0}, 1, 0},
+      {{-1, 2, -3, 4, 5, -6, 7, -8, 9}, 3, 11}, {{-1, -1, -1, -1, 8, -1, -1, -1, -1}, -7, 128},
+      {{65536, 0, -65536, 3, 0, -3, 1, 1, 1}, 65537, -20}, {{0, 0, 0, 0, 1 << 20, 0, 0, 0, 0}, 1 << 20, 3},
+  };
+  for (const auto& c : cases) {
+    TBitmap32 a(67, 130);
+    for (size_t i = 0; i < a.PixelCount(); ++i) a.Bits()[i] = TColor32(i * 2654435761u) ^ TColor32(i >> 3);
+    TBitmap32 b = a;
+    Convolve3x3Reference(c.k, c.divisor, c.bias, a);
+    Convolve3x3(c.k, c.divisor, c.bias, b);
+    EXPECT_TRUE(std::equal(a.Bits(), a.Bits() + a.PixelCount(), b.Bits())) << c.divisor << " " << c.bias;
+  }
+}
+
 TEST(Convolve3x3Test, RowSplitEqualsSerial) {
   TBitmap32 a(53, 420);
   for (size_t i = 0; i < a.PixelCount(); ++i) a.Bits()[i] = TColor32(i * 2246822519u);

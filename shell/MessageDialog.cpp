@@ -143,6 +143,10 @@ void TMessageForm::Build() {
     def->setFocus(Qt::OtherFocusReason);
   }
 
+  // Without a button for Esc (Abort, Retry, Ignore) the dialog has no close
+  // box either: one of its buttons must be chosen.
+  if (!Button(request_.CancelButton)) setWindowFlag(Qt::WindowCloseButtonHint, false);
+
   setFixedSize(m.ClientWidth, m.ClientHeight);
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect sg = screen->geometry();

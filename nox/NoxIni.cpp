@@ -1,6 +1,8 @@
 #include "nox/NoxIni.h"
 
 #include <cstdio>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "nox/NoxUtils.h"
 #include "platform/Paths.h"
@@ -50,6 +52,9 @@ TNoxIniSection* TNoxIni::Find(const std::string& Name) const {
 
 void TNoxIni::FromText(const std::string& Text) {
   mSections->Clear(true);
+  // Lookups by hash, so a huge hostile file loads in linear time.
+  std::unordered_map<std::string, TNoxIniSection*> sections;
+  std::unordered_map<TNoxIniSection*, std::unordered_set<std::string>> keys;
   TNoxIniSection* cur = nullptr;
   for (const std::string& raw : vx::SplitLines(Text)) {
     std::string line = vx::Trim(raw);
@@ -57,10 +62,13 @@ void TNoxIni::FromText(const std::string& Text) {
     if (line[0] == '[') {
       size_t close = line.find(']');
       std::string name = vx::Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-      cur = Find(name);
-      if (!cur) {
+      auto it = sections.find(name);
+      if (it != sections.end()) {
+        cur = it->second;
+      } else {
         cur = Create<TNoxIniSection>(mSections);
         cur->SetName(name);
+        sections.emplace(name, cur);
       }
       continue;
     }
@@ -68,7 +76,7 @@ void TNoxIni::FromText(const std::string& Text) {
     size_t eq = line.find('=');
     std::string key = vx::Trim(line.substr(0, eq));
     std::string value = eq == std::string::npos ? std::string() : vx::Trim(line.substr(eq + 1));
-    if (key.empty() || cur->Find(key)) continue;
+    if (key.empty() || !keys[cur].insert(key).second) continue;
     auto* k = Create<TNoxIniKey>(cur->Keys());
     k->SetName(key);
     k->SetValue(value);
@@ -77,20 +85,21 @@ void TNoxIni::FromText(const std::string& Text) {
 
 std::string TNoxIni::ToText() const {
   std::vector<std::string> lines;
-  std::vector<std::string> written;
   for (TNoxObject* o : mSections->Items()) {
     auto* s = NoxCast<TNoxIniSection>(o);
     if (!s) continue;
+    // Writing a key twice keeps the last value, as the writer by section
+    // and key does.
     std::vector<std::pair<std::string, std::string>> keys;
+    std::unordered_map<std::string, size_t> at;
     for (TNoxObject* ko : s->Keys()->Items()) {
       auto* k = NoxCast<TNoxIniKey>(ko);
       if (!k) continue;
-      // Writing a key twice keeps the last value, as the writer by section
-      // and key does.
-      bool found = false;
-      for (auto& kv : keys)
-        if (kv.first == k->Name()) kv.second = k->Value(), found = true;
-      if (!found) keys.emplace_back(k->Name(), k->Value());
+      auto [it, fresh] = at.emplace(k->Name(), keys.size());
+      if (fresh)
+        keys.emplace_back(k->Name(), k->Value());
+      else
+        keys[it->second].second = k->Value();
     }
     if (keys.empty()) continue;
     if (!lines.empty()) lines.emplace_back();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <unordered_map>
 
 namespace nox {
 
@@ -267,6 +268,7 @@ int TNoxObjectList::ValidCount() const {
 void TNoxObjectList::Add(TNoxObject* Item) { mItems.push_back(Item); }
 
 void TNoxObjectList::Remove(TNoxObject* Item) {
+  if (Item && Item == mDetaching) return;
   auto it = std::find(mItems.begin(), mItems.end(), Item);
   if (it != mItems.end()) mItems.erase(it);
 }
@@ -289,10 +291,27 @@ void TNoxObjectList::Clear(bool Free) {
     mItems.clear();
     return;
   }
+  // Counted once up front, so clearing a long list stays linear: only an
+  // item held more than once (or one that joined meanwhile) costs a scan.
+  std::unordered_map<TNoxObject*, int> count;
+  for (TNoxObject* o : mItems) ++count[o];
   while (!mItems.empty()) {
     TNoxObject* item = mItems.back();
-    mItems.erase(std::remove(mItems.begin(), mItems.end(), item), mItems.end());
-    if (item) item->Free();
+    mItems.pop_back();
+    if (!item) continue;
+    auto it = count.find(item);
+    if (it == count.end() || it->second > 1)
+      mItems.erase(std::remove(mItems.begin(), mItems.end(), item), mItems.end());
+    if (it != count.end()) count.erase(it);
+    // The item is out of the list already: its own DetachOwner need not look.
+    TNoxObject* saved = mDetaching;
+    mDetaching = item;
+    struct Restore {
+      TNoxObject*& slot;
+      TNoxObject* value;
+      ~Restore() { slot = value; }
+    } restore{mDetaching, saved};
+    item->Free();
   }
 }
 

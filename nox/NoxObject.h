@@ -223,6 +223,7 @@ class TNoxObjectList : public TNoxObject {
 
  private:
   std::vector<TNoxObject*> mItems;
+  TNoxObject* mDetaching = nullptr;  // the item Clear is freeing
 };
 
 // The class registry: the classes that may be created by name.

@@ -85,3 +85,21 @@ TEST(NoxLang, ValuesBySectionAndKey) {
   ASSERT_TRUE(lang->Save(noxtest::Lib(dir / "out.lng")));
   EXPECT_EQ(noxtest::ReadAll(dir / "out.lng"), "[Form]\r\nCaption=Главное\r\nBlank=\r\nHint=x\r\n");
 }
+
+TEST(NoxIni, LargeFilesLoadInLinearTime) {
+  // 100 000 keys in one section: a quadratic lookup would take minutes.
+  auto dir = noxtest::ScratchDir();
+  std::string text = "[S]\n";
+  for (int i = 0; i < 100000; ++i) {
+    text += 'k';
+    text += std::to_string(i);
+    text += "=v\n";
+  }
+  text += "k7=again\n";
+  noxtest::WriteAll(dir / "big.ini", text);
+  TNoxPtr<TNoxIni> ini(Create<TNoxIni>());
+  ASSERT_TRUE(ini->Load(noxtest::Lib(dir / "big.ini")));
+  ASSERT_EQ(ini->Sections()->Count(), 1);
+  EXPECT_EQ(ini->Find("S")->Keys()->Count(), 100000);
+  EXPECT_EQ(ini->Find("S")->Find("k7")->Value(), "v");
+}

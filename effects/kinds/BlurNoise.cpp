@@ -1,6 +1,7 @@
 #include "effects/kinds/BlurNoise.h"
 
 #include <algorithm>
+#include <array>
 
 #include "effects/ImageHelpers.h"
 #include "effects/Numeric.h"
@@ -133,15 +134,42 @@ void TPhotoNoise_Effect::NoisePixelCombine(TColor32 F, TColor32& B, uint32_t M) 
   B = BlendRegEx(SetAlpha(c, AlphaComponent(F)), B, M);
 }
 
+namespace {
+
+// SoftLightChannel for every pair of bytes, made once.
+const std::array<uint8_t, 65536>& SoftLightTable() {
+  static const std::array<uint8_t, 65536> table = [] {
+    std::array<uint8_t, 65536> t{};
+    for (int blend = 0; blend < 256; ++blend)
+      for (int base = 0; base < 256; ++base) t[size_t(blend * 256 + base)] = SoftLightChannel(uint8_t(blend), uint8_t(base));
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
 void TPhotoNoise_Effect::CombineLayer(const TBitmap32& layer, TBitmap32& Bitmap, uint32_t M) const {
   // The combination keeps no state, so rows may run in any order.
   const TRect clip = IntersectRect(Bitmap.ClipRect(), layer.BoundsRect());
   if (clip.IsEmpty()) return;
+  const bool soft = PHNType == phnFast1;
+  const uint8_t* t = SoftLightTable().data();
   ParallelFor(clip.Top, clip.Bottom, std::max(1, 16384 / clip.Width()), [&](int lo, int hi) {
     for (int y = lo; y < hi; ++y) {
       const TColor32* f = layer.ScanLine(y);
       TColor32* b = Bitmap.ScanLine(y);
-      for (int x = clip.Left; x < clip.Right; ++x) NoisePixelCombine(f[x], b[x], M);
+      for (int x = clip.Left; x < clip.Right; ++x) {
+        if (!soft) {
+          NoisePixelCombine(f[x], b[x], M);
+          continue;
+        }
+        // NoisePixelCombine with SoftLightPixel read from the table.
+        const TColor32 F = f[x], B = b[x];
+        const TColor32 c = Color32(t[RedComponent(F) * 256 + RedComponent(B)], t[GreenComponent(F) * 256 + GreenComponent(B)],
+                                   t[BlueComponent(F) * 256 + BlueComponent(B)], AlphaComponent(F));
+        b[x] = BlendRegEx(c, B, M);
+      }
     }
   });
 }

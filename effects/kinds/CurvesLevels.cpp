@@ -76,9 +76,12 @@ void TCurvesEffect::Init(const TPoint&) {}
 void TCurvesEffect::OnPaint32(TBitmap32& Bitmap) {
   TGimpCurvesTool32 tool(Bitmap);
   CopyCurvesData(FCurves, tool.Curves());
-  TBitmap32 mapped;
-  tool.gimp_curves_tool_map(mapped);
-  Bitmap.Assign(mapped);
+  // The tool maps its own copy of the photo; mapping straight into the
+  // bitmap and giving it the draw properties of a new bitmap is what
+  // assigning a freshly mapped bitmap does, without the extra image.
+  tool.gimp_curves_tool_map(Bitmap);
+  Bitmap.AssignDrawProperties(TBitmap32());
+  Bitmap.ResetClipRect();
 }
 
 std::string TCurvesEffect::PointKey(int channel, int point, int coord) {

@@ -131,8 +131,15 @@ TEST(CurvesEffectRender, NewEffectLeavesThePhotoAndCurvesApply) {
   const TBitmap32 photo = vxtest::TestPicture(17, 13, 120);
   TCurvesEffect e;
   TBitmap32 b = photo;
+  b.DrawMode = TDrawMode::dmBlend;
+  b.MasterAlpha = 9;
+  b.SetClipRect(TRect{1, 1, 3, 3});
   e.OnPaint32(b);
   EXPECT_TRUE(std::equal(b.Bits(), b.Bits() + b.PixelCount(), photo.Bits()));
+  // The result is a new bitmap assigned to the photo: its draw properties.
+  EXPECT_EQ(b.DrawMode, TDrawMode::dmOpaque);
+  EXPECT_EQ(b.MasterAlpha, 255u);
+  EXPECT_EQ(b.ClipRect(), b.BoundsRect());
   // Invert the value curve: every colour channel inverts, alpha stays.
   for (int i = 0; i < 256; ++i) e.Curves().curve[0][i] = uint8_t(255 - i);
   b = photo;

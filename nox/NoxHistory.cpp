@@ -60,15 +60,11 @@ std::string VarToStr(const TNoxVariant& v) {
 
 namespace {
 
-bool SameKey(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
-    if (x >= 'a' && x <= 'z') x = (unsigned char)(x - 32);
-    if (y >= 'a' && y <= 'z') y = (unsigned char)(y - 32);
-    if (x != y) return false;
-  }
-  return true;
+std::string Folded(const std::string& a) {
+  std::string r = a;
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c = char(c - 32);
+  return r;
 }
 
 std::string ObjKey(const TNoxObject* Obj, const std::string& Name) {
@@ -83,23 +79,38 @@ TNoxVariant FloatV(double v) { return TNoxVariant(std::in_place_type<double>, v)
 TNoxHistoryNote::TNoxHistoryNote(TNoxHistory* Owner) : mHistory(Owner) {}
 
 TNoxHistoryNote::~TNoxHistoryNote() {
-  for (TNoxObject* t : mTargetList) t->RemoveFreeObserver(this);
+  for (TNoxObject* t : mTargetList)
+    if (t) t->RemoveFreeObserver(this);
 }
 
 void TNoxHistoryNote::ObjectFreed(TNoxObject* obj) {
-  mTargetList.erase(std::remove(mTargetList.begin(), mTargetList.end(), obj), mTargetList.end());
+  auto it = mTargetIndex.find(obj);
+  if (it == mTargetIndex.end()) return;
+  mTargetList[it->second] = nullptr;
+  mTargetIndex.erase(it);
+  ++mHoles;
+}
+
+const std::vector<TNoxObject*>& TNoxHistoryNote::TargetList() const {
+  if (mHoles > 0) {
+    mTargetList.erase(std::remove(mTargetList.begin(), mTargetList.end(), nullptr), mTargetList.end());
+    mHoles = 0;
+    auto& index = const_cast<std::unordered_map<TNoxObject*, size_t>&>(mTargetIndex);
+    for (size_t i = 0; i < mTargetList.size(); ++i) index[mTargetList[i]] = i;
+  }
+  return mTargetList;
 }
 
 int TNoxHistoryNote::Find(const std::string& Name) const {
-  for (size_t i = 0; i < mNameValue.size(); ++i)
-    if (SameKey(mNameValue[i], Name)) return int(i);
-  return -1;
+  auto it = mKeyIndex.find(Folded(Name));
+  return it == mKeyIndex.end() ? -1 : int(it->second);
 }
 
 void TNoxHistoryNote::SetValue(const std::string& Name, const TNoxVariant& NewValue, const TNoxVariant& OldValue,
                                bool Replace) {
   int i = Find(Name);
   if (i < 0) {
+    mKeyIndex.emplace(Folded(Name), mNameValue.size());
     mNameValue.push_back(Name);
     mUndoValue.push_back(OldValue);
     mRedoValue.push_back(NewValue);
@@ -233,7 +244,8 @@ bool TNoxHistoryNote::GetValue(const TNoxObject* Obj, const std::string& Name, T
 
 void TNoxHistoryNote::AddTarget(TNoxObject* Item) {
   if (!Item || Item->Freeing()) return;
-  if (std::find(mTargetList.begin(), mTargetList.end(), Item) != mTargetList.end()) return;
+  // Positions count the holes too; reading the list closes them.
+  if (!mTargetIndex.emplace(Item, mTargetList.size()).second) return;
   mTargetList.push_back(Item);
   Item->AddFreeObserver(this);
 }
@@ -244,7 +256,7 @@ void TNoxHistoryNote::Execute(TNoxHistoryAction Action) {
   // back on even when a target throws.
   TNoxDeferFree defer;
   TNoxHistoryOff off(mHistory);
-  std::vector<TNoxObject*> targets = mTargetList;
+  std::vector<TNoxObject*> targets = TargetList();
   for (size_t k = targets.size(); k-- > 0;) {
     TNoxObject* t = targets[k];
     if (t->Freeing()) continue;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -39,7 +40,7 @@ class TNoxHistoryNote : private TNoxFreeObserver {
   TNoxHistoryNote& operator=(const TNoxHistoryNote&) = delete;
 
   TNoxHistory* History() const { return mHistory; }
-  const std::vector<TNoxObject*>& TargetList() const { return mTargetList; }
+  const std::vector<TNoxObject*>& TargetList() const;
   const std::vector<std::string>& NameValue() const { return mNameValue; }
   const TNoxVariantArray& RedoValue() const { return mRedoValue; }
   const TNoxVariantArray& UndoValue() const { return mUndoValue; }
@@ -79,8 +80,13 @@ class TNoxHistoryNote : private TNoxFreeObserver {
   int Find(const std::string& Name) const;
 
   TNoxHistory* mHistory;
-  std::vector<TNoxObject*> mTargetList;
+  // Targets in joining order; a freed target leaves a hole that is closed
+  // on the next read, so freeing many targets stays linear.
+  mutable std::vector<TNoxObject*> mTargetList;
+  mutable size_t mHoles = 0;
+  std::unordered_map<TNoxObject*, size_t> mTargetIndex;
   std::vector<std::string> mNameValue;
+  std::unordered_map<std::string, size_t> mKeyIndex;  // keys folded to upper case
   TNoxVariantArray mRedoValue;
   TNoxVariantArray mUndoValue;
 };

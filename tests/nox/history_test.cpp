@@ -379,3 +379,26 @@ TEST(NoxHistory, VisibleAndEnableUndoAndApplyOrAbortLeaveThemAlone) {
   EXPECT_TRUE(s->Visible());
   EXPECT_FALSE(s->Enable());
 }
+
+TEST(NoxHistory, OneChangeOverManyObjectsStaysLinear) {
+  // 5 000 objects created and changed in one open change, half of them freed:
+  // target and key lookups must not scan the whole note each time.
+  Doc d;
+  const int n = 5000;
+  auto* anchor = Create<TShape>(d.list.get());
+  ASSERT_TRUE(d.history.BeginChange(anchor));
+  std::vector<TShape*> shapes;
+  for (int i = 0; i < n; ++i) {
+    shapes.push_back(Create<TShape>(d.list.get()));
+    shapes.back()->SetSize(i + 1);
+  }
+  d.history.EndChange();
+  TNoxHistoryNote* note = d.history.Notes().back();
+  EXPECT_EQ(note->TargetList().size(), size_t(n) + 1);
+  EXPECT_EQ(note->NameValue().size(), size_t(2 * n));
+  for (int i = 0; i < n; i += 2) shapes[size_t(i)]->Free();
+  EXPECT_EQ(note->TargetList().size(), size_t(n / 2) + 1);
+  d.history.Undo();  // the remaining shapes are deleted again
+  EXPECT_TRUE(shapes[1]->Delete());
+  EXPECT_EQ(shapes[1]->Size(), 0);
+}

@@ -167,6 +167,7 @@ inline void Expand(TColor32 c, double* d) {
 }
 
 constexpr int kStrip = 16;  // pixels per column strip (one cache line of a row)
+constexpr int kBand = 256;  // output rows per band of a strip
 
 }  // namespace
 
@@ -192,19 +193,33 @@ void GaussianBlur32(TBitmap32& bitmap, double sigma) {
     }
   });
 
-  // Columns, in strips of kStrip pixels: a strip is expanded (with its
-  // repeated edge rows) before any of its pixels is written.
+  // Columns, in strips of kStrip pixels, each strip in bands of kBand output
+  // rows: a band's input rows are expanded before any of them is written,
+  // and the 2r rows a band shares with the next one are carried over from
+  // its buffer (the image holds results there by then).  So the buffer stays
+  // small however tall the image is.
   const int strips = (w + kStrip - 1) / kStrip;
+  const size_t rowDoubles = size_t(kStrip) * 4;
   ParallelFor(0, strips, 1, [&](int lo, int hi) {
-    std::vector<double> pad(size_t(h + 2 * r) * kStrip * 4);
+    std::vector<double> pad(size_t(std::min(h, kBand) + 2 * r) * rowDoubles);
     for (int s = lo; s < hi; ++s) {
       const int x0 = s * kStrip, n = std::min(kStrip, w - x0);
-      for (int j = 0; j < h + 2 * r; ++j) {
-        const TColor32* src = bitmap.ScanLine(std::clamp(j - r, 0, h - 1)) + x0;
-        double* d = &pad[size_t(j) * kStrip * 4];
+      auto fill = [&](int padRow, int imageRow) {
+        const TColor32* src = bitmap.ScanLine(std::clamp(imageRow, 0, h - 1)) + x0;
+        double* d = &pad[size_t(padRow) * rowDoubles];
         for (int c = 0; c < n; ++c) Expand(src[c], d + c * 4);
+      };
+      for (int y0 = 0; y0 < h; y0 += kBand) {
+        const int rows = std::min(kBand, h - y0);
+        if (y0 == 0) {
+          for (int j = 0; j < rows + 2 * r; ++j) fill(j, j - r);
+        } else {
+          std::memmove(pad.data(), pad.data() + size_t(kBand) * rowDoubles, size_t(2 * r) * rowDoubles * sizeof(double));
+          for (int j = 2 * r; j < rows + 2 * r; ++j) fill(j, y0 + j - r);
+        }
+        for (int c = 0; c < n; ++c)
+          run(pad.data() + c * 4, rows, ptrdiff_t(rowDoubles), wd, r, bitmap.ScanLine(y0) + x0 + c, w);
       }
-      for (int c = 0; c < n; ++c) run(pad.data() + c * 4, h, kStrip * 4, wd, r, bitmap.ScanLine(0) + x0 + c, w);
     }
   });
 }

@@ -74,7 +74,8 @@ TEST(ShadowBlur, FastEqualsPlainLineRoutine) {
     int w, h;
     double sigma;
   } cases[] = {{1, 1, 17.01}, {1, 37, 3.0}, {37, 1, 3.0}, {15, 17, 1.0}, {16, 16, 0.01},
-               {33, 5, 50.0}, {70, 61, 17.01}, {250, 167, 17.01}, {5, 260, 70.0}};
+               {33, 5, 50.0}, {70, 61, 17.01}, {250, 167, 17.01}, {5, 260, 70.0},
+               {3, 600, 17.01}, {20, 513, 2.0}, {17, 257, 0.5}};
   for (bool plain : {false, true}) {
     SetShadowBlurPlainOnly(plain);
     for (const auto& c : cases) {

@@ -20,7 +20,7 @@ namespace {
 
 // ---------------------------------------------------------------- keys
 
-struct KeySpec {
+struct KeyRow {
   std::string key;
   int readDefault, ctorValue;
   std::function<int(TImageEffect&)> get;
@@ -28,21 +28,21 @@ struct KeySpec {
 };
 
 template <class T, class F>
-KeySpec Key(std::string key, int readDefault, int ctorValue, F T::*field) {
-  return KeySpec{key, readDefault, ctorValue, [field](TImageEffect& e) { return int(dynamic_cast<T&>(e).*field); },
+KeyRow Key(std::string key, int readDefault, int ctorValue, F T::*field) {
+  return KeyRow{key, readDefault, ctorValue, [field](TImageEffect& e) { return int(dynamic_cast<T&>(e).*field); },
                  [field](TImageEffect& e, int v) { dynamic_cast<T&>(e).*field = F(v); }};
 }
 
-struct KindSpec {
+struct KindRow {
   TEffTypes kind;
   std::string className;
   bool enabledDefault;
-  std::vector<KeySpec> keys;
+  std::vector<KeyRow> keys;
   std::vector<std::string> extraWritten;  // string keys written after the integer ones
 };
 
-KeySpec BcsKey(std::string key, int TBCSValues::*field) {
-  return KeySpec{key, 0, 0, [field](TImageEffect& e) { return dynamic_cast<TBCSEffect&>(e).Values().*field; },
+KeyRow BcsKey(std::string key, int TBCSValues::*field) {
+  return KeyRow{key, 0, 0, [field](TImageEffect& e) { return dynamic_cast<TBCSEffect&>(e).Values().*field; },
                  [field](TImageEffect& e, int v) {
                    auto& b = dynamic_cast<TBCSEffect&>(e);
                    TBCSValues vals = b.Values();
@@ -51,8 +51,8 @@ KeySpec BcsKey(std::string key, int TBCSValues::*field) {
                  }};
 }
 
-std::vector<KindSpec> AllKinds() {
-  std::vector<KindSpec> k = {
+std::vector<KindRow> AllKinds() {
+  std::vector<KindRow> k = {
       {eftAutoLevelsEffect, "TAutoLevelsEffect", false, {}, {}},
       {eftBCSEffect,
        "TBCSEffect",
@@ -96,10 +96,10 @@ std::vector<KindSpec> AllKinds() {
   return k;
 }
 
-class KeysTable : public ::testing::TestWithParam<KindSpec> {};
+class KeysTable : public ::testing::TestWithParam<KindRow> {};
 
 TEST_P(KeysTable, ConstructorValuesAndRegistration) {
-  const KindSpec& s = GetParam();
+  const KindRow& s = GetParam();
   ASSERT_TRUE(EffectKindRegistered(s.kind));
   auto e = CreateEffect(s.kind);
   EXPECT_EQ(e->EFType, s.kind);
@@ -113,7 +113,7 @@ TEST_P(KeysTable, ConstructorValuesAndRegistration) {
 }
 
 TEST_P(KeysTable, SaveLoadRoundTripInKeyOrder) {
-  const KindSpec& s = GetParam();
+  const KindRow& s = GetParam();
   auto a = CreateEffect(s.kind);
   a->Enabled = false;
   a->MasterAlpha = 77;
@@ -148,7 +148,7 @@ TEST_P(KeysTable, SaveLoadRoundTripInKeyOrder) {
 }
 
 TEST_P(KeysTable, MissingKeysReadTheirDefaults) {
-  const KindSpec& s = GetParam();
+  const KindRow& s = GetParam();
   for (bool withElement : {true, false}) {
     TProjectFile x;
     TElementDocXML* root = x.AddElementXML("El0", nullptr);

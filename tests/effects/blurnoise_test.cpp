@@ -428,3 +428,44 @@ TEST(HighPassEffect, AmountIsScaledFromThePreview) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+// Values from a preset file may be anything: every render stays defined
+// (the sanitizer build checks the arithmetic) and keeps the image's size.
+TEST(BlurNoiseHostile, ExtremeParametersRender) {
+  vxtest::FakeMainWindow mw;
+  mw.Preview = 7;
+  const TBitmap32 photo = vxtest::TestPicture(20, 12);
+  std::vector<std::unique_ptr<TImageEffect>> effects;
+  for (int32_t v : {INT32_MIN, -1, INT32_MAX}) {
+    auto b = std::make_unique<TBlurEffect>();
+    b->SetAmount(v);
+    b->SetBlurAlpha(v);
+    effects.push_back(std::move(b));
+    for (int colour : {0, 1, 2}) {
+      auto n = std::make_unique<TNoiseEffect>();
+      n->SetNoiseColor(colour);
+      n->SetNoiseAmount(v);
+      effects.push_back(std::move(n));
+    }
+    for (int type : {0, 1}) {
+      auto p = std::make_unique<TPhotoNoise_Effect>();
+      p->PHNType = type;
+      p->NoiseVal = v;
+      effects.push_back(std::move(p));
+    }
+    auto h = std::make_unique<THighPass_Effect>();
+    h->Param = v;
+    effects.push_back(std::move(h));
+  }
+  for (auto& e : effects) {
+    TBitmap32 b = photo;
+    e->OnPaint32(b);
+    EXPECT_TRUE(b.SameSize(photo)) << e->Name;
+  }
+}
+
+}  // namespace
+}  // namespace vx

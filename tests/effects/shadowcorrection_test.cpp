@@ -257,3 +257,26 @@ TEST(ShadowCorrectionEffect, PresetThroughTheEffectStack) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST(ShadowCorrectionHostile, ExtremeParametersRender) {
+  const TBitmap32 photo = vxtest::TestPicture(24, 20);
+  for (int32_t v : {INT32_MIN, -1, 1000, INT32_MAX}) {
+    TShadowCorrectionEffect e;
+    e.LightenDarkAreas = v;
+    e.DimmingLightAreas = v;
+    e.Specification = v;
+    e.Saturation = v;
+    e.Realism = v;
+    e.DepthOfProcessing = v;
+    e.ContrastEnhancement = 1;
+    TBitmap32 b = photo;
+    e.OnPaint32(b);
+    EXPECT_TRUE(b.SameSize(photo));
+  }
+}
+
+}  // namespace
+}  // namespace vx

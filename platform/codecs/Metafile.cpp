@@ -183,12 +183,14 @@ class Canvas {
   // Pixels x0 .. x1 (inside the picture) of row y.
   void Span(int y, int x0, int x1, uint32_t c) {
     Spend(uint64_t(x1 - x0 + 1));
-    uint8_t* p = bmp_.ScanLine(y);
-    const uint8_t b = uint8_t(c >> 16), g = uint8_t(c >> 8), r = uint8_t(c);
-    for (int x = x0; x <= x1; ++x) {
-      p[3 * x] = b;
-      p[3 * x + 1] = g;
-      p[3 * x + 2] = r;
+    uint8_t* p = bmp_.ScanLine(y) + 3 * size_t(x0);
+    const size_t bytes = 3 * size_t(x1 - x0 + 1);
+    p[0] = uint8_t(c >> 16), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c);
+    // Doubling copies of the first pixel.
+    for (size_t done = 3; done < bytes;) {
+      size_t k = std::min(done, bytes - done);
+      std::memcpy(p + done, p, k);
+      done += k;
     }
     std::memset(bmp_.AlphaLine(y) + x0, 255, size_t(x1 - x0 + 1));
   }

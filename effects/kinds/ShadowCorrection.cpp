@@ -268,7 +268,12 @@ void AdjustShadowsHighlights(const TBitmap32& source, TBitmap32& target, const A
   BlurredHelperCopy(source, target, sigma);
   if (gAdjustShHook) gAdjustShHook();
   if (!target.SameSize(source) || source.Empty()) return;
-  adjust_sh(source.Bits(), target.Bits(), source.Width(), source.Height(), &params);
+  // adjust_sh works pixel by pixel, so bands of rows give the bytes of one
+  // call over the whole image.
+  const int w = source.Width();
+  ParallelFor(0, source.Height(), std::max(1, 16384 / w), [&](int lo, int hi) {
+    adjust_sh(source.ScanLine(lo), target.ScanLine(lo), w, hi - lo, &params);
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -326,18 +331,21 @@ void TShadowCorrectionEffect::Init(const TPoint&) {}
 void TShadowCorrectionEffect::OnPaint32(TBitmap32& Bitmap) {
   if (Bitmap.Empty() || IsDefault()) return;
   try {
-    const TBitmap32 source = Bitmap;
-    try {
-      // The correction is made on a working copy: the photo only takes the
-      // finished result, so a failure anywhere leaves it as it was.
-      TBitmap32 work;
-      AdjustShadowsHighlights(source, work, MakeParams());
-      if (work.SameSize(Bitmap)) {
-        std::memcpy(Bitmap.Bits(), work.Bits(), Bitmap.PixelCount() * sizeof(TColor32));
-        if (ContrastEnhancement == 1) AutoLevelsClip32(Bitmap);
-      }
-    } catch (...) {
+    // The correction is made into a working image with the photo itself as
+    // the unchanged source: the photo only takes the finished result, so a
+    // failure anywhere leaves it as it was.
+    TBitmap32 work;
+    AdjustShadowsHighlights(Bitmap, work, MakeParams());
+    if (work.SameSize(Bitmap)) {
+      const TRect clip = Bitmap.ClipRect();
+      work.AssignDrawProperties(Bitmap);
+      Bitmap = std::move(work);
+      Bitmap.SetClipRect(clip);
+      if (ContrastEnhancement == 1) AutoLevelsClip32(Bitmap);
     }
+  } catch (...) {
+  }
+  try {
     Bitmap.DrawMode = TDrawMode::dmBlend;
   } catch (...) {
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 
 #include "effects/EffectFactory.h"
 #include "effects/EffectsManager.h"
@@ -195,8 +196,8 @@ TEST(ShadowCorrectionEffect, DefaultsRenderNothing) {
 // for ContrastEnhancement 1) the contrast stretch; 2 enables the correction
 // without the stretch.
 TEST(ShadowCorrectionEffect, RenderIsCorrectionAgainstTheBlurredCopy) {
-  TBitmap32 photo = vxtest::TestPicture(48, 40, 180);
-  for (int ce : {1, 2}) {
+  for (auto [ce, w, h] : {std::tuple{1, 48, 40}, {2, 48, 40}, {2, 60, 700}}) {
+    const TBitmap32 photo = vxtest::TestPicture(w, h, 180);
     TShadowCorrectionEffect e;
     e.ContrastEnhancement = ce;
     e.LightenDarkAreas = 60;
@@ -206,13 +207,13 @@ TEST(ShadowCorrectionEffect, RenderIsCorrectionAgainstTheBlurredCopy) {
     e.OnPaint32(b);
     EXPECT_EQ(b.DrawMode, TDrawMode::dmBlend);
 
-    TBitmap32 expected = photo;
+    TBitmap32 expected = photo;  // blurred at full size: one side is below 375
     GaussianBlur32Reference(expected, 30 / 100.0 * 10 + 0.01);
     const AdjustShParams p = e.MakeParams();
     adjust_sh(photo.Bits(), expected.Bits(), photo.Width(), photo.Height(), &p);
     if (ce == 1) AutoLevelsClip32Reference(expected);
     expected.DrawMode = TDrawMode::dmBlend;
-    ASSERT_TRUE(Same(b, expected)) << ce;
+    ASSERT_TRUE(Same(b, expected)) << ce << " " << w << "x" << h;
     EXPECT_EQ(AlphaComponent(b.Pixel(3, 3)), 180);  // the photo's alpha
   }
 }

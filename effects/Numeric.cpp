@@ -372,7 +372,24 @@ bool SharpenHighPass32(TBitmap32* target, const TBitmap32* source, int mode, flo
   if (!target || !source) return false;
   if (target != source && !target->SameSize(*source)) target->SetSize(source->Width(), source->Height());
   if (mode != 0 && mode != 1) return false;
-  TBitmap32 work(*source);
+  const int w = source->Width(), h = source->Height();
+  const size_t count = source->PixelCount();
+  const TColor32* src = source->Bits();
+  // The work image: the source, then blurred (mode 0) or edge-filtered
+  // (mode 1) inside its border, read from the untouched source.
+  std::unique_ptr<TColor32[]> work(new TColor32[count]);  // every element copied below
+  ParallelFor(0, h, 64, [&](int lo, int hi) {
+    std::copy(src + size_t(lo) * size_t(w), src + size_t(hi) * size_t(w), work.get() + size_t(lo) * size_t(w));
+  });
+  if (w > 2 && h > 2) {
+    const std::array<int, 9> blur{1, 2, 1, 2, 4, 2, 1, 2, 1}, edges{0, -1, 0, -1, 4, -1, 0, -1, 0};
+    ParallelFor(1, h - 1, 64, [&](int lo, int hi) {
+      if (mode == 0)
+        ConvolveRowsPlanar(blur, 16, 0, src, work.get(), w, lo, hi);
+      else
+        ConvolveRowsPlanar(edges, 1, 0, src, work.get(), w, lo, hi);
+    });
+  }
   // round(v * amount) only ever sees v in -255 .. 255, so a table holds it;
   // entries are bounded to +-1024, which ClampToByte(entry + source) cannot tell
   // apart from the true value.
@@ -381,13 +398,7 @@ bool SharpenHighPass32(TBitmap32* target, const TBitmap32* source, int mode, flo
     int64_t r = RoundHalfEven64(double(v) * double(amount));
     lut[v + 255] = int(r < -1024 ? -1024 : (r > 1024 ? 1024 : r));
   }
-  if (mode == 0)
-    Convolve3x3({1, 2, 1, 2, 4, 2, 1, 2, 1}, 16, 0, work);
-  else
-    Convolve3x3({0, -1, 0, -1, 4, -1, 0, -1, 0}, 1, 0, work);
-  const int w = source->Width(), h = source->Height();
-  const TColor32* src = source->Bits();
-  const TColor32* wk = work.Bits();
+  const TColor32* wk = work.get();
   TColor32* dst = target->Bits();
   ParallelFor(0, h, 64, [&](int lo, int hi) {
     for (size_t i = size_t(lo) * w, e = size_t(hi) * w; i < e; ++i) {

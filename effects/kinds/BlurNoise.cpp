@@ -51,7 +51,10 @@ void TBlurEffect::Init(const TPoint&) {}
 
 void TBlurEffect::OnPaint32(TBitmap32& Bitmap) {
   if (Bitmap.Empty()) return;
-  TBitmap32 copy = Bitmap;
+  // The copy takes every pixel from the blurred picture (colours and the
+  // alpha plane), so it needs only the photo's draw properties.
+  TBitmap32 copy;
+  copy.AssignDrawProperties(Bitmap);
   copy.DrawMode = TDrawMode::dmBlend;
   Bitmap.DrawMode = TDrawMode::dmBlend;
   {

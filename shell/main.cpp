@@ -1,6 +1,14 @@
 // The program Velvix.
 #include "shell/Application.h"
+#include "shell/MainWindow.h"
 
 int main(int argc, char** argv) {
-  return vx::RunProgram(argc, argv, [] { return new vx::TPlaceholderMainWindow; });
+  return vx::RunProgram(argc, argv, []() -> QWidget* {
+    auto* window = new vx::TMainWindow;
+    if (!window->Start()) {
+      delete window;  // closed on the start screen: nothing of the window is used afterwards
+      return nullptr;
+    }
+    return window;
+  });
 }

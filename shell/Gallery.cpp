@@ -1,0 +1,402 @@
+#include "shell/Gallery.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include "effects/ImageHelpers.h"
+#include "effects/UiText.h"
+#include "platform/Paths.h"
+#include "shell/GalleryRules.h"
+#include "shell/Style.h"
+
+namespace vx {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Gallery cells: the thumbnail (141 x 92) inside a 3-pixel border, the
+// caption over the picture's lower edge.
+constexpr int kCellWidth = 147;
+constexpr int kCellHeight = 100;
+constexpr int kCellInsetX = 20;  // the drawing rectangle's left and right inset in the cell
+constexpr int kCellInsetTop = 3;
+constexpr int kHintWidth = 120;
+
+QImage MakeBusyMark() {
+  QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(0, 0, 0, 120), 3));
+  p.drawEllipse(QRectF(2, 2, 12, 12));
+  p.setPen(QPen(style::kTextBright, 2));
+  p.drawArc(QRectF(2, 2, 12, 12), 90 * 16, -270 * 16);
+  return img;
+}
+
+}  // namespace
+
+TPresetGallery::TPresetGallery(TEffectsManager& effects, TPresetNames& names, QWidget* parent)
+    : QWidget(parent), effects_(effects), names_(names), searchTimer_(delay::kKeywordSearchMs) {
+  setObjectName(QStringLiteral("PresetGallery"));
+  busyMark_ = MakeBusyMark();
+
+  auto* top = new QHBoxLayout;
+  top->setContentsMargins(0, 0, 0, 0);
+  top->setSpacing(4);
+  btnBack_ = new QToolButton(this);
+  btnBack_->setObjectName(QStringLiteral("BtnBackCategory"));
+  btnBack_->setText(QStringLiteral("‹"));
+  btnCategory_ = new QPushButton(this);
+  btnCategory_->setObjectName(QStringLiteral("BtnCategoryList"));
+  btnNext_ = new QToolButton(this);
+  btnNext_->setObjectName(QStringLiteral("BtnNextCategory"));
+  btnNext_->setText(QStringLiteral("›"));
+  for (QToolButton* b : {btnBack_, btnNext_}) b->setFixedSize(28, 26);
+  btnCategory_->setMinimumHeight(26);
+  menu_ = new QMenu(this);
+  menu_->setObjectName(QStringLiteral("PopupMenuPresetCategoryes"));
+  top->addWidget(btnBack_);
+  top->addWidget(btnCategory_, 1);
+  top->addWidget(btnNext_);
+
+  auto* searchRow = new QHBoxLayout;
+  searchRow->setContentsMargins(0, 0, 0, 0);
+  searchRow->setSpacing(4);
+  search_ = new QLineEdit(this);
+  search_->setObjectName(QStringLiteral("EditKeyWordsSearch"));
+  search_->setMaxLength(150);
+  search_->setPlaceholderText(QString::fromUtf8(uitext::main::kSearchPlaceholder));
+  search_->setClearButtonEnabled(false);
+  btnClear_ = new QToolButton(this);
+  btnClear_->setObjectName(QStringLiteral("BtnCleanSearch"));
+  btnClear_->setText(QStringLiteral("×"));
+  btnClear_->setFixedSize(26, 26);
+  btnClear_->hide();
+  searchRow->addWidget(search_, 1);
+  searchRow->addWidget(btnClear_);
+
+  grid_ = new TThumbnailGrid(this);
+  grid_->setObjectName(QStringLiteral("BrowserImages"));
+  grid_->SetCellSize(QSize(kCellWidth, kCellHeight));
+  grid_->SetThumbnailSize(QSize(kThumbWidth, kThumbHeight));
+  grid_->SetThumbnailBorder(3);
+  grid_->SetBackgroundColor(style::kPanelDark);
+  grid_->SetThumbnailBackground(style::kPanelDark);
+  grid_->SetSelectionColor(style::kAccent);
+  grid_->SetSelectOnPress(false);
+  grid_->SetSpacing(4, 6);
+  grid_->SetHorizontalBorder(6);
+  grid_->SetCellPainter([this](QPainter& p, int index, const QRect& cell, bool selected) {
+    PaintCell(p, index, cell, selected);
+  });
+  grid_->viewport()->installEventFilter(this);
+  grid_->viewport()->setMouseTracking(true);
+
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(6, 6, 6, 6);
+  col->setSpacing(6);
+  col->addLayout(top);
+  col->addLayout(searchRow);
+  col->addWidget(grid_, 1);
+
+  connect(btnCategory_, &QPushButton::clicked, this, [this] {
+    menu_->popup(btnCategory_->mapToGlobal(QPoint(0, btnCategory_->height())));
+  });
+  connect(btnBack_, &QToolButton::clicked, this, [this] { StepCategory(false); });
+  connect(btnNext_, &QToolButton::clicked, this, [this] { StepCategory(true); });
+  connect(grid_, &TThumbnailGrid::itemSelected, this, &TPresetGallery::OnUserSelect);
+  connect(grid_, &TThumbnailGrid::hoveredItemChanged, this, &TPresetGallery::OnHover);
+  connect(search_, &QLineEdit::textChanged, this, [this] { SearchTextChanged(); });
+  connect(btnClear_, &QToolButton::clicked, this, [this] {
+    search_->clear();  // through the change handler: the timer brings the category back
+    grid_->setFocus();
+  });
+  searchTimer_.SetAction([this] { RunSearchNow(); });
+}
+
+TPresetGallery::~TPresetGallery() { StopThumbnailRenderer(); }
+
+void TPresetGallery::SetPhotoSource(std::function<std::shared_ptr<const TBitmap32>()> photo,
+                                    std::function<int()> previewWidth) {
+  photo_ = std::move(photo);
+  previewWidth_ = std::move(previewWidth);
+}
+
+// --- IPresetGallery -----------------------------------------------------------------------------
+
+void TPresetGallery::ClearItems(int thumbWidth, int thumbHeight) {
+  grid_->Clear();
+  grid_->SetThumbnailSize(QSize(thumbWidth, thumbHeight));
+}
+
+void TPresetGallery::AddItem(const std::string& fileName, const TBitmap32& thumbnail) {
+  TThumbnailItem it;
+  it.Image = Bitmap32ToQImage(thumbnail);
+  it.FileName = Q(fileName);
+  it.State = 0;
+  grid_->AddItem(it);
+}
+
+int TPresetGallery::ItemCount() const { return grid_->Count(); }
+int TPresetGallery::ItemState(int index) const { return grid_->State(index); }
+void TPresetGallery::SetItemState(int index, int state) {
+  if (grid_->IsValidIndex(index)) grid_->SetState(index, state);
+}
+std::string TPresetGallery::ItemFileName(int index) const {
+  return grid_->IsValidIndex(index) ? grid_->Item(index).FileName.toStdString() : std::string();
+}
+void TPresetGallery::SetThumbnail(int index, const TBitmap32& thumbnail) {
+  if (grid_->IsValidIndex(index)) grid_->SetImage(index, thumbnail);
+}
+void TPresetGallery::SelectItem(int index) { grid_->SetSelectedIndex(index); }
+void TPresetGallery::LockPainting(bool locked) {
+  if (locked)
+    grid_->BeginUpdate();
+  else
+    grid_->EndUpdate();
+}
+void TPresetGallery::Invalidate() { grid_->viewport()->update(); }
+
+// --- categories ---------------------------------------------------------------------------------
+
+void TPresetGallery::FillCategories() {
+  effects_.LoadPresetCategoryes();
+  menu_->clear();
+  for (int i = 0; i < CategoryCount(); ++i) {
+    QAction* a = menu_->addAction(Q(GetEffectsCategoryName(effects_.CategoryesList[size_t(i)])));
+    a->setObjectName(QStringLiteral("NewItem%1").arg(i));
+    a->setData(i);
+    connect(a, &QAction::triggered, this, [this, i] {
+      ResetSearchBox();
+      SwitchToCategory(i);
+      grid_->setFocus();
+    });
+  }
+  SelectCategory(CategoryCount() > 0 ? 0 : -1);
+}
+
+void TPresetGallery::SelectCategory(int index) {
+  if (index < 0 || index >= CategoryCount()) return;
+  categoryIndex_ = index;
+  caption_ = GetEffectsCategoryName(effects_.CategoryesList[size_t(index)]);
+  btnCategory_->setText(Q(caption_));
+}
+
+bool TPresetGallery::SelectCategoryByFolder(const std::string& folder) {
+  for (int i = 0; i < CategoryCount(); ++i)
+    if (effects_.CategoryesList[size_t(i)] == folder) {
+      SelectCategory(i);
+      return true;
+    }
+  return false;
+}
+
+void TPresetGallery::ShowSelectedCategory() {
+  if (categoryIndex_ < 0 || categoryIndex_ >= CategoryCount()) return;
+  // The renderer reads the gallery inside its steps only, but a refill
+  // replaces every item: stop it first so that none of its steps sees a
+  // half-filled list.
+  StopThumbnailRenderer();
+  searching_ = false;
+  effects_.LoadPresetImageByIDx(categoryIndex_, *this);
+  UpdateAllPreview();
+}
+
+void TPresetGallery::SwitchToCategory(int index) {
+  if (index < 0 || index >= CategoryCount()) return;
+  SelectCategory(index);
+  ShowSelectedCategory();
+  const int h = HighlightAfterCategorySwitch(index, OldCategory, OldPreset, ItemCount());
+  if (h >= 0)
+    grid_->SetSelectedIndex(h);
+  else
+    grid_->ClearSelection();
+}
+
+void TPresetGallery::StepCategory(bool forward) {
+  const int n = CategoryCount();
+  const int next = forward ? NextCategoryIndex(categoryIndex_, n) : PrevCategoryIndex(categoryIndex_, n);
+  if (next < 0) return;
+  SwitchToCategory(next);
+}
+
+// --- thumbnails ---------------------------------------------------------------------------------
+
+void TPresetGallery::StopThumbnailRenderer() {
+  BreackPreviewUpdater = true;
+  if (updater_) {
+    updater_->Stop();
+    updater_.reset();
+  }
+}
+
+void TPresetGallery::UpdateAllPreview() {
+  StopThumbnailRenderer();
+  grid_->SetAllStates(0);
+  BreackPreviewUpdater = false;
+  TRendererGalleryAccess access;
+  access.Gallery = [this]() -> IPresetGallery* { return this; };
+  access.ShownCategory = [this] { return caption_; };
+  access.StopFlag = [this] { return BreackPreviewUpdater; };
+  std::shared_ptr<const TBitmap32> photo = photo_ ? photo_() : nullptr;
+  if (!photo) photo = std::make_shared<const TBitmap32>();
+  const int width = previewWidth_ ? previewWidth_() : 0;
+  updater_ = std::make_unique<TUpdaterCurrPresetPage>(std::move(access), std::move(photo), width);
+  updater_->CategoryStartName = caption_;
+  if (OnRendererCreatedForTesting) OnRendererCreatedForTesting(*updater_);
+  updater_->start(QThread::NormalPriority);
+}
+
+// --- selection ----------------------------------------------------------------------------------
+
+void TPresetGallery::SelectPresetByName(const std::string& name) {
+  for (int i = 0; i < ItemCount(); ++i)
+    if (ExtractFileNameNoExt(ItemFileName(i)) == name) {
+      grid_->SetSelectedIndex(i);
+      return;
+    }
+}
+
+std::string TPresetGallery::GetCurrentPresetFileName() const {
+  const int sel = grid_->SelectedIndex();
+  if (categoryIndex_ < 0 || sel < 0 || sel >= ItemCount()) return {};
+  return ChangeFileExt(ItemFileName(sel), ".eff");
+}
+
+void TPresetGallery::OnUserSelect(int index) {
+  if (!grid_->IsValidIndex(index)) return;
+  if (OnPresetChosen) OnPresetChosen(index, ChangeFileExt(ItemFileName(index), ".eff"));
+}
+
+QString TPresetGallery::ItemDisplayName(int index) const {
+  if (!grid_->IsValidIndex(index)) return {};
+  return Q(names_.DisplayName(ExtractFileNameNoExt(ItemFileName(index))));
+}
+
+void TPresetGallery::OnHover(int index) {
+  if (index != lastHover_) QToolTip::hideText();
+  lastHover_ = index;
+  QString hint;
+  if (index >= 0) {
+    const QString name = ItemDisplayName(index);
+    if (QFontMetrics(font()).horizontalAdvance(name) > kHintWidth) hint = name;
+  }
+  grid_->setToolTip(hint);
+}
+
+bool TPresetGallery::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grid_->viewport() && event->type() == QEvent::ToolTip) {
+    auto* he = static_cast<QHelpEvent*>(event);
+    const int index = grid_->IndexAt(he->pos());
+    OnHover(index);
+    if (grid_->toolTip().isEmpty()) {
+      QToolTip::hideText();
+      return true;
+    }
+    QToolTip::showText(he->globalPos(), grid_->toolTip(), grid_->viewport());
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TPresetGallery::PaintCell(QPainter& p, int index, const QRect& cell, bool selected) {
+  const TRect r{cell.left() + kCellInsetX, cell.top() + kCellInsetTop, cell.left() + cell.width() - kCellInsetX,
+                cell.top() + cell.height() - 5};
+  if (r.Right <= r.Left) return;
+  const TThumbnailItem& item = grid_->Item(index);
+  const int thumbH = grid_->ThumbnailSize().height();
+  const TGalleryCellGeometry g = GalleryCellGeometry(r, thumbH);
+  p.fillRect(QRect(QPoint(g.Ground.Left, g.Ground.Top), QPoint(g.Ground.Right - 1, g.Ground.Bottom - 1)),
+             style::kPanelDark);
+  if (!item.Image.isNull()) p.drawImage(QPoint(g.Thumbnail.X, g.Thumbnail.Y), item.Image);
+  if (selected) {
+    const QSize ts = grid_->ThumbnailSize();
+    p.setPen(QPen(style::kAccent, 3));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(g.Thumbnail.X - 1, g.Thumbnail.Y - 1, ts.width() + 1, ts.height() + 1));
+  }
+  // The caption on a soft band over the picture's lower edge.
+  const QRect cap(QPoint(g.Caption.Left, g.Caption.Top), QPoint(g.Caption.Right - 1, g.Caption.Bottom - 1));
+  const QRect band(g.Thumbnail.X, cap.top() - 1, grid_->ThumbnailSize().width(), cap.height() + 2);
+  p.fillRect(band, QColor(0, 0, 0, 110));
+  p.setPen(style::kTextBright);
+  const QString name = ItemDisplayName(index);
+  p.drawText(cap, Qt::AlignCenter, p.fontMetrics().elidedText(name, Qt::ElideRight, cap.width()));
+  if (item.State != 2) p.drawImage(QPoint(g.BusyMark.X, g.BusyMark.Y), busyMark_);
+  if (HasKeywords && HasKeywords(ChangeFileExt(item.FileName.toStdString(), ".eff"))) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(style::kAccent);
+    p.drawEllipse(QRect(g.KeywordMark.X, g.KeywordMark.Y, 10, 10));
+  }
+}
+
+// --- search -------------------------------------------------------------------------------------
+
+void TPresetGallery::ResetSearchBox() {
+  QSignalBlocker block(search_);
+  search_->clear();
+  btnClear_->hide();
+  searchTimer_.Stop();
+}
+
+void TPresetGallery::SearchTextChanged() {
+  searchTimer_.Restart();
+  const QString t = search_->text();
+  btnClear_->setVisible(!t.isEmpty() && t != QString::fromUtf8(uitext::main::kSearchPlaceholder));
+}
+
+TBitmap32 TPresetGallery::MakePlaceholder() const {
+  TBitmap32 placeholder(kThumbWidth, kThumbHeight);
+  placeholder.Clear(kThumbGround);
+  const TBitmap32* photo = MainWindowLink() ? MainWindowLink()->OriginalBitmap() : nullptr;
+  if (photo && !photo->Empty()) {
+    TBitmap32 small;
+    ResizeBitmap32(photo, &small, kThumbWidth, true, kThumbHeight);
+    small.DrawMode = TDrawMode::dmOpaque;
+    placeholder.Draw((kThumbWidth - small.Width()) / 2, (kThumbHeight - small.Height()) / 2, small);
+  }
+  return placeholder;
+}
+
+void TPresetGallery::RunSearchNow() {
+  searchTimer_.Stop();
+  const std::string text = Trim(search_->text().toStdString());
+  if (text.empty() || search_->text() == QString::fromUtf8(uitext::main::kSearchPlaceholder)) {
+    if (searching_) {
+      SelectCategory(categoryIndex_);
+      ShowSelectedCategory();
+    }
+    return;
+  }
+  StopThumbnailRenderer();
+  searching_ = true;
+  caption_ = uitext::categories::kSearchResults;
+  btnCategory_->setText(Q(caption_));
+  std::vector<std::string> results;
+  if (KeywordMatches) results = KeywordMatches(text);
+  if (!UserNamesFile.empty() && FileExists(UserNamesFile)) {
+    std::vector<std::string> byName =
+        SearchPresetsByName(text, TEffectsManager::PresetsFolder(), UserPresetsFolder, names_.Lines());
+    results.insert(results.end(), byName.begin(), byName.end());
+  }
+  const TBitmap32 placeholder = MakePlaceholder();
+  grid_->BeginUpdate();
+  ClearItems(kThumbWidth, kThumbHeight);
+  for (const std::string& path : results) AddItem(path, placeholder);
+  grid_->EndUpdate();
+  UpdateAllPreview();
+}
+
+}  // namespace vx

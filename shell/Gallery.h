@@ -1,0 +1,143 @@
+// TPresetGallery: the preset side of the effects page: the category button
+// with its menu and the "‹" / "›" steps, the keyword search box, and the
+// thumbnail grid (BrowserImages) whose thumbnails the renderer thread fills
+// in.  It implements the engine's gallery interface for the category fill
+// (TEffectsManager::LoadPresetImageByIDx) and owns the one thumbnail
+// renderer (CurPrewUpdater) with its stop flag (BreackPreviewUpdater).
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/EffectsManager.h"
+#include "effects/MainWindowLink.h"
+#include "shell/PresetNames.h"
+#include "shell/ThumbnailGrid.h"
+#include "shell/ThumbnailRenderer.h"
+#include "shell/Timers.h"
+
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace vx {
+
+class TPresetGallery : public QWidget, public IPresetGallery {
+  Q_OBJECT
+ public:
+  // effects: the main window's stack (categories, fills, applying presets);
+  // names: the display names.  Both outlive the gallery.
+  TPresetGallery(TEffectsManager& effects, TPresetNames& names, QWidget* parent = nullptr);
+  ~TPresetGallery() override;
+
+  // Where the renderer takes its copies of the photo and the preview width
+  // from (read on the GUI thread when a renderer starts).
+  void SetPhotoSource(std::function<std::shared_ptr<const TBitmap32>()> photo, std::function<int()> previewWidth);
+  // Whether keywords are assigned to a preset (the keyword sign); none by
+  // default.  Keyword matches of a search; none by default.
+  std::function<bool(const std::string& presetPath)> HasKeywords;
+  std::function<std::vector<std::string>(const std::string& text)> KeywordMatches;
+  // Where the per-user Names.dat is (the name search runs only when it exists).
+  std::string UserNamesFile;
+  std::string UserPresetsFolder;
+
+  // --- IPresetGallery ---
+  void ClearItems(int thumbWidth, int thumbHeight) override;
+  void AddItem(const std::string& fileName, const TBitmap32& thumbnail) override;
+  int ItemCount() const override;
+  int ItemState(int index) const override;
+  void SetItemState(int index, int state) override;
+  std::string ItemFileName(int index) const override;
+  void SetThumbnail(int index, const TBitmap32& thumbnail) override;
+  void SelectItem(int index) override;
+  void LockPainting(bool locked) override;
+  void Invalidate() override;
+
+  // --- categories ---
+  // Reads the categories from the stack's folder list and fills the menu;
+  // selects category 0.
+  void FillCategories();
+  int CategoryCount() const { return int(effects_.CategoryesList.size()); }
+  int CategoryIndex() const { return categoryIndex_; }
+  // Selects a category (no fill) and shows its display name on the button.
+  void SelectCategory(int index);
+  // Selects the category of that folder name; false when it is not listed.
+  bool SelectCategoryByFolder(const std::string& folder);
+  // The caption of the category button: the shown category.
+  std::string CategoryCaption() const { return caption_; }
+  // ListBoxPresetCategoryesListClick: fills the gallery with the selected
+  // category and restarts the thumbnails.
+  void ShowSelectedCategory();
+  // The menu item, "‹" and "›": select, show, highlight the preset applied
+  // last when it is this category's.
+  void SwitchToCategory(int index);
+  void StepCategory(bool forward);
+
+  // --- thumbnails ---
+  void UpdateAllPreview();
+  void StopThumbnailRenderer();
+  bool BreackPreviewUpdater = false;
+  TUpdaterCurrPresetPage* CurPrewUpdater() const { return updater_.get(); }
+  // Tests: called with each new renderer before it starts.
+  std::function<void(TUpdaterCurrPresetPage&)> OnRendererCreatedForTesting;
+
+  // --- selection and applying ---
+  // SelectPresetByName: highlights the first item whose file name without
+  // extension equals name; never applies it.
+  void SelectPresetByName(const std::string& name);
+  std::string GetCurrentPresetFileName() const;
+  int OldCategory = -1;
+  int OldPreset = -1;
+  // The preset of item idx was chosen by the user (its ".eff" path).
+  std::function<void(int idx, const std::string& presetFile)> OnPresetChosen;
+
+  // --- search ---
+  QLineEdit* SearchBox() const { return search_; }
+  void RunSearchNow();
+  bool ShowingSearchResults() const { return searching_; }
+
+  TThumbnailGrid* Grid() const { return grid_; }
+  QPushButton* CategoryButton() const { return btnCategory_; }
+  QToolButton* BackButton() const { return btnBack_; }
+  QToolButton* NextButton() const { return btnNext_; }
+  QMenu* CategoryMenu() const { return menu_; }
+  // The display name of an item (its key's name, or the key).
+  QString ItemDisplayName(int index) const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void PaintCell(QPainter& p, int index, const QRect& cell, bool selected);
+  void OnUserSelect(int index);
+  void OnHover(int index);
+  void SearchTextChanged();
+  void ResetSearchBox();
+  TBitmap32 MakePlaceholder() const;
+
+  TEffectsManager& effects_;
+  TPresetNames& names_;
+  TThumbnailGrid* grid_ = nullptr;
+  QPushButton* btnCategory_ = nullptr;
+  QToolButton* btnBack_ = nullptr;
+  QToolButton* btnNext_ = nullptr;
+  QLineEdit* search_ = nullptr;
+  QToolButton* btnClear_ = nullptr;
+  QMenu* menu_ = nullptr;
+  TCoalescingTimer searchTimer_;
+  int categoryIndex_ = -1;
+  std::string caption_;
+  bool searching_ = false;
+  bool searchEditing_ = false;
+  int lastHover_ = -1;
+  QImage busyMark_;
+  std::function<std::shared_ptr<const TBitmap32>()> photo_;
+  std::function<int()> previewWidth_;
+  std::unique_ptr<TUpdaterCurrPresetPage> updater_;
+};
+
+}  // namespace vx

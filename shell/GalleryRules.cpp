@@ -1,0 +1,120 @@
+#include "shell/GalleryRules.h"
+
+#include <utility>
+
+#include "platform/DirList.h"
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+
+namespace vx {
+
+namespace {
+
+struct TCategoryName {
+  const char* Folder;
+  const char* Display;
+};
+constexpr TCategoryName kCategoryNames[] = {
+    {"01 Favorites", "Избранное"},      {"02 BlackWhite", "Чёрно-белое"}, {"03 Film", "Фотоплёнки"},
+    {"04 Styling", "Стилизация"},       {"05 Vintage", "Винтаж"},         {"06 Romance", "Свадебные"},
+    {"07 Baby", "Детские"},             {"08 Landscape", "Пейзаж"},       {"09 Cinema", "Кинематограф"},
+    {"10 Other", "Разное"},             {"11 Architecture", "Архитектура"}, {"12 Tourism", "Туризм"},
+    {"13 Selfie", "Селфи"},             {"14 Studio", "Студийные"},       {"15 Underground", "Андеграунд"},
+    {"16 Animals", "Животные"},         {"UserEffects", "Мои эффекты"},
+};
+
+bool IsPresetFile(const std::string& name) { return EndsWithTextAscii(name, ".eff"); }
+
+void Walk(const std::string& folder, const std::string& key, bool takeAll, int depth,
+          std::vector<std::string>& results, std::vector<std::string>& candidates) {
+  if (depth > kMaxSearchDepth) return;
+  const std::string dir = IncludeTrailingSeparator(folder);
+  TDirListFilter files;
+  files.Kind = TDirEntryKind::Files;
+  files.Extensions = {".eff"};
+  for (const std::string& name : ListDirectory(dir, files)) {
+    if (!IsPresetFile(name)) continue;
+    (takeAll ? results : candidates).push_back(dir + name);
+  }
+  TDirListFilter folders;
+  folders.Kind = TDirEntryKind::Folders;
+  for (const std::string& sub : ListDirectory(dir, folders)) {
+    const bool all = takeAll || SearchKey(GetEffectsCategoryName(sub)).find(key) != std::string::npos;
+    Walk(dir + sub, key, all, depth + 1, results, candidates);
+  }
+}
+
+}  // namespace
+
+std::string GetEffectsCategoryName(const std::string& folderName) {
+  for (const TCategoryName& c : kCategoryNames)
+    if (folderName == c.Folder) return c.Display;
+  return folderName;
+}
+
+int PrevCategoryIndex(int current, int count) {
+  if (count <= 0) return -1;
+  if (current <= 0 || current >= count) return count - 1;
+  return current - 1;
+}
+
+int NextCategoryIndex(int current, int count) {
+  if (count <= 0) return -1;
+  if (current < 0) return 0;
+  if (current >= count - 1) return 0;
+  return current + 1;
+}
+
+int HighlightAfterCategorySwitch(int category, int oldCategory, int oldPreset, int itemCount) {
+  if (category != oldCategory || oldPreset < 0 || oldPreset >= itemCount) return -1;
+  return oldPreset;
+}
+
+TGalleryCellGeometry GalleryCellGeometry(const TRect& cell, int thumbHeight) {
+  TGalleryCellGeometry g;
+  g.Ground = {cell.Left - 17, cell.Top, cell.Right + 17, cell.Bottom + 5};
+  g.Thumbnail = {cell.Left - 17, cell.Top + 1};
+  g.Caption = {cell.Left + 2, cell.Top + thumbHeight - 15, cell.Right - 2, cell.Top + thumbHeight + 1};
+  g.BusyMark = {cell.Left - 9, cell.Top + 8};
+  g.KeywordMark = {cell.Right - 30, cell.Top + 4};
+  return g;
+}
+
+std::string SearchKey(const std::string& text) {
+  std::string up = UpperCaseUtf8(text);
+  // "Ё" is D0 81 in UTF-8, "Е" is D0 95.
+  for (size_t p = up.find("\xD0\x81"); p != std::string::npos; p = up.find("\xD0\x81", p + 2)) up[p + 1] = '\x95';
+  return up;
+}
+
+bool SearchNameMatches(const std::string& name, const std::string& text) {
+  const std::string key = SearchKey(text);
+  if (key.empty()) return false;
+  return SearchKey(name).find(key) != std::string::npos;
+}
+
+std::vector<std::string> SearchPresetsByName(const std::string& text, const std::string& presetsFolder,
+                                             const std::string& userPresetsFolder,
+                                             const std::vector<std::string>& namesLines) {
+  std::vector<std::string> results, candidates;
+  const std::string key = SearchKey(text);
+  if (key.empty()) return results;
+  if (!presetsFolder.empty()) Walk(presetsFolder, key, false, 0, results, candidates);
+  if (!userPresetsFolder.empty()) Walk(userPresetsFolder, key, false, 0, results, candidates);
+  std::vector<std::string> candidateKeys;
+  candidateKeys.reserve(candidates.size());
+  for (const std::string& c : candidates) candidateKeys.push_back(UpperCaseUtf8(ExtractFileNameNoExt(c)));
+  for (const std::string& line : namesLines) {
+    const TNameValue nv = SplitNameValue(line, '=');
+    if (SearchKey(std::string(nv.Value)).find(key) == std::string::npos) continue;
+    const std::string want = UpperCaseUtf8(std::string(nv.Name));
+    for (size_t i = 0; i < candidates.size(); ++i)
+      if (candidateKeys[i] == want) {
+        results.push_back(candidates[i]);
+        break;
+      }
+  }
+  return results;
+}
+
+}  // namespace vx

@@ -1,0 +1,559 @@
+#include "shell/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "effects/AppUtils.h"
+#include "effects/ImageHelpers.h"
+#include "effects/UiText.h"
+#include "platform/Paths.h"
+#include "shell/Application.h"
+#include "shell/MainWindowReplacePhoto.h"
+#include "shell/MainWindowRules.h"
+#include "shell/MessageDialog.h"
+#include "shell/StartScreen.h"
+#include "shell/Style.h"
+
+namespace vx {
+
+namespace {
+
+QString StrengthText(int percent) {
+  return QString::fromStdString(uitext::FormatText(StrengthLabelFormat(), std::to_string(percent))) +
+         QStringLiteral("%");
+}
+
+// Runs the caller's work with the hourglass and the preview's painting
+// locked, releasing both also when an exception passes.
+class TBusyScope {
+ public:
+  explicit TBusyScope(TImage32View* view) : view_(view) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    view_->BeginUpdate();
+  }
+  ~TBusyScope() {
+    view_->EndUpdate();
+    QGuiApplication::restoreOverrideCursor();
+  }
+  TBusyScope(const TBusyScope&) = delete;
+  TBusyScope& operator=(const TBusyScope&) = delete;
+
+ private:
+  TImage32View* view_;
+};
+
+}  // namespace
+
+TMainWindow::TMainWindow(TMainWindowOptions options, QWidget* parent)
+    : QMainWindow(parent),
+      options_(std::move(options)),
+      strengthTimer_(delay::kStrengthMs),
+      timerDialogs_(delay::kStartupDialogsMs) {
+  setObjectName(QString::fromUtf8(setting::kMainFormName));
+  // 1. The recent photos.
+  RecentPhotos().Load();
+  // 2. Fields start as declared.
+  // 3. Settings (the placement is applied before the window is shown).
+  LoadSettings();
+  // 4. The effect stack and the engine's view of the window.
+  Effects = std::make_unique<TEffectsManager>();
+  OriginalBitmap = std::make_shared<const TBitmap32>();
+  TMainWindowLinkSource src;
+  src.Photo = [this] { return OriginalBitmap.get(); };
+  src.NoCropPhoto = [this] { return &OriginalNoCropBitmap; };
+  src.PreviewWidth = [this] { return preview_ ? preview_->Bitmap().Width() : 0; };
+  src.Gallery = [this]() -> IPresetGallery* { return gallery_; };
+  src.ShownCategory = [this] { return gallery_ ? gallery_->CategoryCaption() : std::string(); };
+  src.StopFlag = [this] { return gallery_ ? gallery_->BreackPreviewUpdater : true; };
+  src.EditorFirstShow = [this] { return EditorFirstShow; };
+  src.RotateAngle = [this] { return RotateAngle; };
+  src.EditorLocation = [this] { return EditorLocation; };
+  src.EditorB = [this] { return EditorB; };
+  src.EditorC = [this] { return EditorC; };
+  src.EditorS = [this] { return EditorS; };
+  link_ = std::make_unique<TShellMainWindowLink>(this, std::move(src));
+  link_->Install();
+  setAcceptDrops(true);
+  // 5. Caption.
+  setWindowTitle(QStringLiteral("%1 %2").arg(QString::fromUtf8(uitext::product::kTitle),
+                                             QString::fromUtf8(uitext::product::kVersion)));
+  // 6. The per-user folder and the lists.
+  std::string userDir;
+  try {
+    userDir = GetUserDataDir();
+  } catch (...) {
+    userDir.clear();
+  }
+  EnsureUserPresetFiles(userDir, TEffectsManager::PresetsFolder());
+  // 7, 8. The controls and the names.
+  BuildUi();
+  AssociateNamesList.Reload(userDir.empty() ? std::string() : userDir + "Names.dat",
+                            TEffectsManager::PresetsFolder() + "PremiumNames.dat");
+  gallery_->UserNamesFile = userDir.empty() ? std::string() : userDir + "Names.dat";
+  gallery_->UserPresetsFolder = userDir.empty() ? std::string() : userDir + "UserPresets";
+  // 9. The categories: category 0 selected.
+  gallery_->FillCategories();
+  FillRecentPhotoMenu();
+  UpdatePhotoControls();
+  timerDialogs_.SetAction([this] {
+    if (StartupChecks) StartupChecks();
+  });
+}
+
+TMainWindow::~TMainWindow() {
+  if (gallery_) gallery_->StopThumbnailRenderer();
+  if (!closed_) FormClose();
+  // The gallery (a child) goes before the stack it refers to.
+  delete gallery_;
+  gallery_ = nullptr;
+  link_.reset();
+  if (Effects) Effects->Clear();
+}
+
+void TMainWindow::BuildUi() {
+  auto* central = new QWidget(this);
+  central->setObjectName(QStringLiteral("MainCentral"));
+  auto* col = new QVBoxLayout(central);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+
+  // Top panel: photo commands, page buttons, save.
+  topPanel_ = new QWidget(central);
+  topPanel_->setObjectName(QStringLiteral("PanelTop"));
+  topPanel_->setFixedHeight(kTopPanelHeight);
+  topPanel_->setAutoFillBackground(true);
+  QPalette tp = topPanel_->palette();
+  tp.setColor(QPalette::Window, style::kPanelRaised);
+  topPanel_->setPalette(tp);
+  auto* top = new QHBoxLayout(topPanel_);
+  top->setContentsMargins(10, 8, 10, 8);
+  top->setSpacing(6);
+  btnReplace_ = new QPushButton(QStringLiteral("Заменить фото"), topPanel_);
+  btnReplace_->setObjectName(QStringLiteral("BtnReplaseImage1"));
+  btnReplace_->setMinimumHeight(34);
+  btnReplace_->setToolTip(QStringLiteral("Открыть фото (Ctrl+O)"));
+  btnRecent_ = new QToolButton(topPanel_);
+  btnRecent_->setObjectName(QStringLiteral("MenuItemOldPhotos"));
+  btnRecent_->setText(QStringLiteral("Недавние файлы"));
+  btnRecent_->setPopupMode(QToolButton::InstantPopup);
+  btnRecent_->setMinimumHeight(34);
+  recentMenu_ = new QMenu(btnRecent_);
+  for (int i = 1; i <= TRecentPhotos::kMaxCount; ++i) {
+    QAction* a = recentMenu_->addAction(QString());
+    a->setObjectName(QStringLiteral("OldPhoto%1").arg(i));
+    a->setVisible(false);
+    connect(a, &QAction::triggered, this, [this, a] { OpenRecentPhoto(a->data().toInt()); });
+    recentItems_ << a;
+  }
+  btnRecent_->setMenu(recentMenu_);
+  top->addWidget(btnReplace_);
+  top->addWidget(btnRecent_);
+  top->addStretch(1);
+  const char* pages[] = {"Эффекты", "Рамки", "Текст", "Клипарт"};
+  for (const char* name : pages) {
+    auto* b = new QPushButton(QString::fromUtf8(name), topPanel_);
+    b->setCheckable(true);
+    b->setMinimumSize(96, 34);
+    pageButtons_ << b;
+    top->addWidget(b);
+  }
+  pageButtons_[0]->setChecked(true);
+  // The frames, text and clipart pages come with their own work.
+  for (int i = 1; i < pageButtons_.size(); ++i) pageButtons_[i]->setEnabled(false);
+  top->addStretch(1);
+  btnSave_ = new QPushButton(QStringLiteral("Сохранить"), topPanel_);
+  btnSave_->setObjectName(QStringLiteral("ButtonSave"));
+  btnSave_->setMinimumSize(110, 34);
+  btnSave_->setDefault(true);
+  top->addWidget(btnSave_);
+  col->addWidget(topPanel_);
+
+  auto* body = new QHBoxLayout;
+  body->setContentsMargins(0, 0, 0, 0);
+  body->setSpacing(0);
+  sidePanel_ = new QWidget(central);
+  sidePanel_->setObjectName(QStringLiteral("PanelEffectSettings"));
+  sidePanel_->setFixedWidth(kSidePanelWidth);
+  auto* side = new QVBoxLayout(sidePanel_);
+  side->setContentsMargins(0, 0, 0, 0);
+  gallery_ = new TPresetGallery(*Effects, AssociateNamesList, sidePanel_);
+  gallery_->SetPhotoSource([this] { return OriginalBitmap; },
+                           [this] { return preview_ ? preview_->Bitmap().Width() : 0; });
+  gallery_->OnPresetChosen = [this](int idx, const std::string& file) { ApplyPreset(idx, file); };
+  side->addWidget(gallery_);
+  body->addWidget(sidePanel_);
+
+  auto* right = new QVBoxLayout;
+  right->setContentsMargins(0, 0, 0, 0);
+  right->setSpacing(0);
+  preview_ = new TImage32View(central);
+  preview_->setObjectName(QStringLiteral("ImagePreview"));
+  preview_->SetScaleMode(TScaleMode::smOptimal);
+  preview_->SetBackground(style::kPanelDark);
+  preview_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  right->addWidget(preview_, 1);
+
+  auto* bottom = new QWidget(central);
+  bottom->setObjectName(QStringLiteral("PanelBottom"));
+  bottom->setFixedHeight(48);
+  auto* bl = new QHBoxLayout(bottom);
+  bl->setContentsMargins(12, 6, 12, 6);
+  btnCompare_ = new QToolButton(bottom);
+  btnCompare_->setObjectName(QStringLiteral("BtnRestorePreview"));
+  btnCompare_->setText(QStringLiteral("◐"));
+  btnCompare_->setToolTip(QStringLiteral("Сравнить с оригиналом"));
+  btnCompare_->setFixedSize(34, 30);
+  strengthLabel_ = new QLabel(StrengthText(100), bottom);
+  strengthLabel_->setObjectName(QStringLiteral("LabelPresetVal"));
+  strengthLabel_->setMinimumWidth(200);
+  strength_ = new QSlider(Qt::Horizontal, bottom);
+  strength_->setObjectName(QStringLiteral("TrackBarPresetVal"));
+  strength_->setRange(0, 100);
+  strength_->setValue(100);
+  strength_->setFixedWidth(300);
+  bl->addWidget(btnCompare_);
+  bl->addStretch(1);
+  bl->addWidget(strengthLabel_);
+  bl->addWidget(strength_);
+  bl->addStretch(1);
+  right->addWidget(bottom);
+  body->addLayout(right, 1);
+  col->addLayout(body, 1);
+  setCentralWidget(central);
+
+  auto* open = new QAction(QStringLiteral("Открыть фото"), this);
+  open->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+  addAction(open);
+  connect(open, &QAction::triggered, this, [this] { OpenPhotoCommand(); });
+  connect(btnReplace_, &QPushButton::clicked, this, [this] { OpenPhotoCommand(); });
+  connect(btnSave_, &QPushButton::clicked, this, [this] {
+    if (SaveResult && SaveResult()) ImageModifyed = false;
+  });
+  connect(strength_, &QSlider::valueChanged, this, [this] {
+    strengthLabel_->setText(StrengthText(strength_->value()));
+    strengthTimer_.Restart();
+  });
+  strengthTimer_.SetAction([this] { UpdateStrengthEff(); });
+  // Compare: the photo without effects while the button is held.
+  connect(btnCompare_, &QToolButton::pressed, this, [this] {
+    if (OriginalBitmap->Empty()) return;
+    preview_->BeginUpdate();
+    RestorePreview();
+    preview_->EndUpdate();
+  });
+  connect(btnCompare_, &QToolButton::released, this, [this] {
+    if (OriginalBitmap->Empty()) return;
+    preview_->BeginUpdate();
+    RestorePreview();
+    Effects->DrawEffects(preview_->Bitmap());
+    preview_->Changed();
+    preview_->EndUpdate();
+  });
+  resize(1280, 800);
+}
+
+// --- settings -----------------------------------------------------------------------------------
+
+void TMainWindow::LoadSettings() {
+  LoadFormPlacement(this, AppKey(), TWindowState::wsMaximized);
+  Settings = ReadProgramSettings();
+}
+
+void TMainWindow::SaveSettings() {
+  SaveFormPlacement(this, AppKey());
+  WriteProgramSettings(Settings);
+}
+
+void TMainWindow::FillRecentPhotoMenu() {
+  const bool any = vx::FillRecentPhotoMenu(recentItems_, RecentPhotos().Items());
+  btnRecent_->setEnabled(any);
+}
+
+// --- start-up -----------------------------------------------------------------------------------
+
+bool TMainWindow::Start() {
+  const TPresetImages* chosen = nullptr;
+  std::unique_ptr<TFormStart> start;
+  if (!options_.StartPhoto.isEmpty() || !options_.ShowStartScreen) {
+    LoadImageFileName = options_.StartPhoto.toStdString();
+    if (!options_.StartPresetPath.empty()) {
+      try {
+        Effects->LoadPresetFromFile(options_.StartPresetPath);
+        PreloadPreset = FileNameWithoutExt(options_.StartPresetPath);
+      } catch (...) {
+        HandleApplicationException(DescribeCurrentException());
+      }
+    }
+  } else {
+    start = std::make_unique<TFormStart>(nullptr);
+    const int result = start->exec();
+    if (result == kStartResultOk) {
+      LoadImageFileName = start->ImagePath.toStdString();
+      chosen = start->ChosenPresetEntry();
+    }
+  }
+  if (chosen && IsSafePresetEntry(*chosen)) {
+    const std::string path = TEffectsManager::PresetsFolder() + chosen->Category + "/" + chosen->PresetFile;
+    try {
+      Effects->LoadPresetFromFile(path);
+      PreloadPreset = FileNameWithoutExt(chosen->PresetFile);
+    } catch (...) {
+      HandleApplicationException(DescribeCurrentException());
+    }
+    gallery_->SelectCategoryByFolder(chosen->Category);
+  }
+  start.reset();
+  if (LoadImageFileName.empty()) {
+    FormClose();
+    return false;
+  }
+  // The photo: a file that cannot be read leaves the window without one.
+  TBitmap32 photo;
+  std::string error;
+  if (FileExists(LoadImageFileName)) LoadPictureToBitmap32(&photo, LoadImageFileName, 0, 0, error);
+  LoadStartImage(std::move(photo));
+  if (Effects->EffectsCount() > 0) {
+    HistoryEntries.push_back(Effects->SaveToString());
+  }
+  gallery_->ShowSelectedCategory();
+  if (!PreloadPreset.empty()) gallery_->SelectPresetByName(PreloadPreset);
+  timerDialogs_.Restart();
+  return true;
+}
+
+// --- the photo ----------------------------------------------------------------------------------
+
+QSize TMainWindow::ScreenSize() const {
+  if (options_.ScreenSize.isValid()) return options_.ScreenSize;
+  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  return s ? s->size() : QSize(1280, 800);
+}
+
+void TMainWindow::UpdatePhotoControls() {
+  const bool has = OriginalBitmap && !OriginalBitmap->Empty();
+  btnSave_->setEnabled(has);
+  btnCompare_->setEnabled(has);
+  gallery_->setEnabled(has);
+  strength_->setEnabled(has);
+  for (QPushButton* b : pageButtons_)
+    if (b == pageButtons_[0]) b->setEnabled(has);
+}
+
+void TMainWindow::LoadStartImage(TBitmap32&& photo) {
+  photo.Resampler = TResamplerKind::rkLinear;
+  OriginalBitmap = std::make_shared<const TBitmap32>(std::move(photo));
+  UpdatePhotoControls();
+  PreviewImg.SetSize(0, 0);
+  OriginalNoCropBitmap.SetSize(0, 0);
+  const QSize screen = ScreenSize();
+  PrewSize = ComputePrewSize(screen.width(), screen.height(), kSidePanelWidth, kTopPanelHeight, kTitlePanelHeight);
+  DoPreview();
+  HistoryEntries.clear();
+}
+
+void TMainWindow::RestorePreview() {
+  if (PreviewImg.Empty() && OriginalBitmap && !OriginalBitmap->Empty()) {
+    if (Settings.FastSpeed) {
+      const TPoint box = PreviewFitBox(OriginalBitmap->Width(), OriginalBitmap->Height(), PrewSize);
+      ResizeBitmap32(OriginalBitmap.get(), &PreviewImg, box.X, true, box.Y);
+    } else {
+      PreviewImg = *OriginalBitmap;
+    }
+    PreviewImg.Resampler = TResamplerKind::rkLinear;
+  }
+  if (OriginalNoCropBitmap.Empty()) {
+    OriginalNoCropBitmap = PreviewImg;
+    OriginalNoCropBitmap.Resampler = TResamplerKind::rkLinear;
+  }
+  TBitmap32 shown = PreviewImg;
+  shown.Resampler = TResamplerKind::rkLinear;
+  preview_->SetBitmap(std::move(shown));
+}
+
+void TMainWindow::DoPreview() {
+  TBusyScope busy(preview_);
+  if (!OriginalBitmap || OriginalBitmap->Empty()) return;
+  RestorePreview();
+  Effects->OnPaint(preview_->Bitmap());
+  preview_->Changed();
+}
+
+void TMainWindow::UpdateStrengthEff() {
+  strengthTimer_.Stop();
+  strengthLabel_->setText(StrengthText(strength_->value()));
+  Effects->SetAlpha(strength_->value());
+  if (!OriginalBitmap || OriginalBitmap->Empty()) return;
+  RestorePreview();
+  Effects->DrawEffects(preview_->Bitmap());
+  preview_->Changed();
+}
+
+void TMainWindow::ResetAllToDefault() {
+  Effects->Clear();
+  Effects->BorderImagePath.clear();
+  preview_->Layers().Clear();
+  {
+    QSignalBlocker block(strength_);
+    strength_->setValue(100);
+  }
+  strengthTimer_.Stop();
+  strengthLabel_->setText(StrengthText(100));
+  Effects->SetAlpha(100);
+}
+
+bool TMainWindow::IsBitmapEmpty() const {
+  if (Effects->EffectsCount() > 0 || !Effects->BorderImagePath.empty()) return false;
+  for (int i = 0; i < preview_->Layers().Count(); ++i)
+    if (dynamic_cast<TPositionedLayer*>(preview_->Layers().Items(i))) return false;
+  return true;
+}
+
+void TMainWindow::ShowLoadError(const std::string& reason) {
+  ShowMessageBox(reason.empty() ? std::string("Invalid image format") : reason, MB_OK | MB_ICONERROR);
+}
+
+bool TMainWindow::OpenImage(const QString& fileName) {
+  const std::string fn = fileName.toStdString();
+  // The picture is read before anything changes: a path that is no
+  // readable picture (a folder, a vanished file, anything else) shows the
+  // reason and leaves the photo, its name, the recent list and the history
+  // as they were.
+  TBitmap32 photo;
+  std::string error;
+  if (!FileExists(fn)) {
+    error = std::string(uitext::main::kFileNotFound) + " " + fn;
+  } else {
+    LoadPictureToBitmap32(&photo, fn, 0, 0, error);
+    if (photo.Empty() && error.empty()) error = "Invalid image format";
+  }
+  if (photo.Empty()) {
+    ShowLoadError(error);
+    return false;
+  }
+  const bool empty = IsBitmapEmpty();
+  TReplaceDecision d = DecideReplace(empty, Settings.ShowReplaceDialog, Settings.ReplaceResult);
+  if (d.AskQuestion) {
+    bool noShowAgain = false;
+    const int answer = AskReplacePhoto(this, noShowAgain);
+    d = DecideReplace(empty, Settings.ShowReplaceDialog, Settings.ReplaceResult, answer, noShowAgain);
+  }
+  Settings.ShowReplaceDialog = d.ShowDialog;
+  Settings.ReplaceResult = d.ReplaceResult;
+  if (!d.Proceed) return false;
+  if (d.Reset) ResetAllToDefault();
+  EditorFirstShow = true;
+  LoadImageFileName = fn;
+  gallery_->StopThumbnailRenderer();
+  LoadStartImage(std::move(photo));
+  RecentPhotos().Add(fileName);
+  gallery_->Grid()->ClearSelection();
+  gallery_->UpdateAllPreview();
+  ImageModifyed = false;
+  HistoryEntries.clear();
+  HistoryEntries.push_back(Effects->SaveToString());
+  FillRecentPhotoMenu();
+  return true;
+}
+
+void TMainWindow::OpenPhotoCommand() {
+  const QString file = ChooseImageFile(this, true);
+  if (!file.isEmpty()) OpenImage(file);
+}
+
+void TMainWindow::OpenRecentPhoto(int tag) {
+  const QStringList& items = RecentPhotos().Items();
+  if (tag >= 0 && tag < items.size() && items[tag].toStdString() != LoadImageFileName) {
+    const QString path = items[tag];
+    if (!OpenImage(path) && !QFileInfo::exists(path)) RecentPhotos().Remove(path);
+  }
+  FillRecentPhotoMenu();
+}
+
+// --- presets ------------------------------------------------------------------------------------
+
+void TMainWindow::ApplyPreset(int idx, const std::string& presetFile) {
+  if (OriginalBitmap && !OriginalBitmap->Empty()) {
+    try {
+      Effects->LoadPresetFromFile(presetFile);
+    } catch (...) {
+      HandleApplicationException(DescribeCurrentException());
+      return;
+    }
+    gallery_->OldCategory = gallery_->CategoryIndex();
+    gallery_->OldPreset = idx;
+    ImageModifyed = true;
+    DoPreview();
+  }
+  HistoryEntries.push_back(Effects->SaveToString());
+}
+
+// --- drops --------------------------------------------------------------------------------------
+
+void TMainWindow::dragEnterEvent(QDragEnterEvent* e) {
+  if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+void TMainWindow::dropEvent(QDropEvent* e) {
+  const QList<QUrl> urls = e->mimeData()->urls();
+  if (urls.isEmpty()) return;
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    // Only the first path, whole: it is not cut to any length.
+    const QString path = urls.front().toLocalFile();
+    if (!path.isEmpty() && QFileInfo::exists(path)) OpenImage(path);
+  } catch (...) {
+    QGuiApplication::restoreOverrideCursor();
+    throw;
+  }
+  QGuiApplication::restoreOverrideCursor();
+  e->acceptProposedAction();
+}
+
+// --- stop ---------------------------------------------------------------------------------------
+
+bool TMainWindow::FormCloseQuery() {
+  if (!ImageModifyed) return true;
+  const int answer = ShowMessageBox(uitext::main::kSaveChangesQuestion, MB_YESNOCANCEL | MB_ICONQUESTION);
+  if (answer == IDNO) return true;
+  if (answer == IDYES) return SaveResult && SaveResult();
+  return false;
+}
+
+void TMainWindow::FormClose() {
+  if (closed_) return;
+  closed_ = true;
+  hide();
+  gallery_->StopThumbnailRenderer();
+  SaveSettings();
+  RecentPhotos().Save();
+}
+
+void TMainWindow::closeEvent(QCloseEvent* e) {
+  if (closed_) {
+    e->accept();
+    return;
+  }
+  if (!FormCloseQuery()) {
+    e->ignore();
+    return;
+  }
+  FormClose();
+  e->accept();
+}
+
+}  // namespace vx

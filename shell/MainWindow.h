@@ -1,0 +1,155 @@
+// TMainWindow: the main window of the program (MainForm).  It holds the
+// photo (full size, preview source, uncropped preview source), the one
+// effect stack of the window, the preset gallery with its thumbnail
+// renderer, the preview control and the overall strength; it shows the
+// start screen while it is created and saves its settings, placement and
+// recent photos when it closes.  The engine reads it through
+// TShellMainWindowLink.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/EffectsManager.h"
+#include "platform/Bitmap32.h"
+#include "platform/Geometry.h"
+#include "shell/Gallery.h"
+#include "shell/MainWindowLink.h"
+#include "shell/PresetNames.h"
+#include "shell/PreviewView.h"
+#include "shell/Settings.h"
+#include "shell/Timers.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSlider;
+class QToolButton;
+
+namespace vx {
+
+struct TMainWindowOptions {
+  // Shown modally by Start() unless a photo is given here.
+  bool ShowStartScreen = true;
+  QString StartPhoto;          // open this photo in place of the start screen
+  std::string StartPresetPath; // with this preset preloaded (a file below Data/Presets)
+  // The screen the preview box is derived from; empty: the window's screen.
+  QSize ScreenSize;
+};
+
+class TMainWindow : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit TMainWindow(TMainWindowOptions options = {}, QWidget* parent = nullptr);
+  ~TMainWindow() override;
+
+  // The start screen, the photo, the preview and the first gallery.  False
+  // when no photo was chosen: the close handling has run and the window
+  // must not be shown.
+  bool Start();
+
+  // --- state read by the engine and the other pages ---
+  std::string LoadImageFileName;
+  // The photo as loaded.  Never changed in place: a new photo is a new
+  // object, so a renderer still holding the old one is unaffected.
+  std::shared_ptr<const TBitmap32> OriginalBitmap;
+  TBitmap32 PreviewImg;
+  TBitmap32 OriginalNoCropBitmap;
+  TPoint PrewSize;
+  std::unique_ptr<TEffectsManager> Effects;
+  TPresetNames AssociateNamesList;
+  bool ImageModifyed = false;
+  bool LayerModifyed = false;
+  bool EditorFirstShow = true;
+  bool FirstActivate = true;
+  int RotateAngle = 0;
+  int EditorB = 0, EditorC = 0, EditorS = 0;
+  TFloatRect EditorLocation;
+  std::string PreloadPreset;
+  TProgramSettings Settings;
+
+  // The undo history until its own class takes over: the effect strings
+  // recorded, the first being the state after the photo was opened.
+  std::vector<std::string> HistoryEntries;
+
+  // --- operations ---
+  bool OpenImage(const QString& fileName);
+  void RestorePreview();
+  void DoPreview();
+  void UpdateStrengthEff();
+  void ResetAllToDefault();
+  bool IsBitmapEmpty() const;
+  void ApplyPreset(int idx, const std::string& presetFile);
+  void OpenRecentPhoto(int tag);
+  void FillRecentPhotoMenu();
+  void LoadSettings();
+  void SaveSettings();
+
+  // Hooks of later work.  SaveResult: the save of the result (the close
+  // question's Yes); returns whether a file was written; unset: nothing is
+  // saved and the window stays open.  StartupChecks: the news and update
+  // check, run once by the one-shot start-up timer.
+  std::function<bool()> SaveResult;
+  std::function<void()> StartupChecks;
+
+  // --- controls ---
+  TImage32View* ImagePreview() const { return preview_; }
+  TPresetGallery* BrowserImages() const { return gallery_; }
+  QSlider* TrackBarPresetVal() const { return strength_; }
+  QLabel* LabelPresetVal() const { return strengthLabel_; }
+  QPushButton* ButtonSave() const { return btnSave_; }
+  QMenu* RecentMenu() const { return recentMenu_; }
+  const QList<QAction*>& RecentItems() const { return recentItems_; }
+  TCoalescingTimer& StrengthTimer() { return strengthTimer_; }
+  TCoalescingTimer& TimerDialogs() { return timerDialogs_; }
+  bool Closed() const { return closed_; }
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
+
+ private:
+  void BuildUi();
+  bool FormCloseQuery();
+  void FormClose();
+  void ApplyStartChoice();
+  void LoadStartImage(TBitmap32&& photo);
+  void UpdatePhotoControls();
+  QSize ScreenSize() const;
+  void OpenPhotoCommand();
+  void ShowLoadError(const std::string& reason);
+
+  TMainWindowOptions options_;
+  std::unique_ptr<TShellMainWindowLink> link_;
+  TImage32View* preview_ = nullptr;
+  TPresetGallery* gallery_ = nullptr;
+  QSlider* strength_ = nullptr;
+  QLabel* strengthLabel_ = nullptr;
+  QLabel* caption_ = nullptr;
+  QPushButton* btnSave_ = nullptr;
+  QPushButton* btnReplace_ = nullptr;
+  QToolButton* btnRecent_ = nullptr;
+  QToolButton* btnCompare_ = nullptr;
+  QList<QPushButton*> pageButtons_;
+  QWidget* sidePanel_ = nullptr;
+  QWidget* topPanel_ = nullptr;
+  QMenu* recentMenu_ = nullptr;
+  QList<QAction*> recentItems_;
+  TCoalescingTimer strengthTimer_;
+  TCoalescingTimer timerDialogs_;
+  bool closed_ = false;
+  bool closing_ = false;
+};
+
+// The side panel's width and the top bars' heights (they shape the preview box).
+inline constexpr int kSidePanelWidth = 340;
+inline constexpr int kTopPanelHeight = 52;
+inline constexpr int kTitlePanelHeight = 0;
+
+}  // namespace vx

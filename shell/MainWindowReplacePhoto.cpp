@@ -1,0 +1,62 @@
+#include "shell/MainWindowReplacePhoto.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "shell/Application.h"
+
+namespace vx {
+
+namespace {
+TReplacePhotoHook& Hook() {
+  static TReplacePhotoHook hook;
+  return hook;
+}
+}  // namespace
+
+void SetReplacePhotoHook(TReplacePhotoHook hook) { Hook() = std::move(hook); }
+
+TFormReplacePhoto::TFormReplacePhoto(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("FormReplacePhoto"));
+  setWindowTitle(ApplicationTitle());
+  setModal(true);
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(20, 18, 20, 14);
+  col->setSpacing(14);
+  auto* text = new QLabel(QStringLiteral("Применить текущие эффекты и оформление к новой фотографии?"), this);
+  text->setWordWrap(true);
+  col->addWidget(text);
+  check_ = new QCheckBox(QStringLiteral("Запомнить и больше не спрашивать"), this);
+  check_->setObjectName(QStringLiteral("CheckBoxNoShowAgain"));
+  col->addWidget(check_);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  yes_ = new QPushButton(QStringLiteral("Да"), this);
+  no_ = new QPushButton(QStringLiteral("Нет"), this);
+  yes_->setDefault(true);
+  for (QPushButton* b : {yes_, no_}) {
+    b->setMinimumWidth(90);
+    row->addWidget(b);
+  }
+  col->addLayout(row);
+  connect(yes_, &QPushButton::clicked, this, [this] { done(6); });
+  connect(no_, &QPushButton::clicked, this, [this] { done(7); });
+  setFixedWidth(420);
+}
+
+int AskReplacePhoto(QWidget* owner, bool& noShowAgain) {
+  TFormReplacePhoto form(owner);
+  int result = 2;
+  if (Hook())
+    result = Hook()(form);
+  else
+    result = form.exec();
+  if (result != 6 && result != 7) result = 2;
+  noShowAgain = form.CheckBoxNoShowAgain()->isChecked();
+  return result;
+}
+
+}  // namespace vx

@@ -1,0 +1,46 @@
+#include "shell/MainWindowRules.h"
+
+#include <algorithm>
+
+#include "effects/UiText.h"
+
+namespace vx {
+
+TPoint ComputePrewSize(int screenWidth, int screenHeight, int sidePanelWidth, int topPanelHeight,
+                       int titlePanelHeight) {
+  TPoint p;
+  p.X = std::max(1, screenWidth - sidePanelWidth - 20);
+  p.Y = std::max(1, screenHeight - topPanelHeight - titlePanelHeight - 10);
+  return p;
+}
+
+TPoint PreviewFitBox(int photoWidth, int photoHeight, TPoint prewSize) {
+  if (photoWidth > photoHeight) return prewSize;
+  return {prewSize.Y, prewSize.X};
+}
+
+TReplaceDecision DecideReplace(bool nothingApplied, bool showDialog, int rememberedResult, std::optional<int> answer,
+                               bool noShowAgain) {
+  TReplaceDecision d;
+  d.ShowDialog = showDialog;
+  d.ReplaceResult = rememberedResult;
+  if (nothingApplied) return d;
+  if (!showDialog) {
+    d.Reset = rememberedResult == kReplaceAnew;
+    return d;
+  }
+  d.AskQuestion = true;
+  if (!answer) return d;
+  d.ReplaceResult = *answer;
+  if (*answer != kReplaceKeep && *answer != kReplaceAnew) {
+    d.Proceed = false;
+    return d;
+  }
+  d.Reset = *answer == kReplaceAnew;
+  d.ShowDialog = !noShowAgain;
+  return d;
+}
+
+const char* StrengthLabelFormat() { return uitext::main::kOverallStrength; }
+
+}  // namespace vx

@@ -1,0 +1,43 @@
+// Rules of the main window that need no widget: the preview box and the
+// fitted preview size, and the decisions taken when a photo replaces the
+// current one.
+#pragma once
+
+#include <optional>
+
+#include "platform/Geometry.h"
+
+namespace vx {
+
+// The preview box (PrewSize): X for the photo's long side, Y for its short
+// side.  Never below 1 x 1.
+TPoint ComputePrewSize(int screenWidth, int screenHeight, int sidePanelWidth, int topPanelHeight,
+                       int titlePanelHeight);
+// The box a photo of w x h is fitted into: X by Y when wider than high,
+// else Y by X.
+TPoint PreviewFitBox(int photoWidth, int photoHeight, TPoint prewSize);
+
+// The replace-photo question.
+inline constexpr int kReplaceKeep = 6;     // keep the effects and decoration
+inline constexpr int kReplaceAnew = 7;     // start anew
+inline constexpr int kReplaceCancel = 2;   // the question was closed
+
+struct TReplaceDecision {
+  bool AskQuestion = false;   // the dialog is shown
+  bool Proceed = true;        // the photo is opened
+  bool Reset = false;         // everything applied is removed first
+  bool ShowDialog = true;     // the new SettingShowReplaceDialog
+  int ReplaceResult = 6;      // the new SettingReplaceResult
+  friend bool operator==(const TReplaceDecision&, const TReplaceDecision&) = default;
+};
+// nothingApplied: IsBitmapEmpty.  When the question is asked, answer is its
+// result (6, 7 or 2) and noShowAgain the state of its check box; without an
+// answer the question is only announced (AskQuestion true, nothing else
+// decided yet).
+TReplaceDecision DecideReplace(bool nothingApplied, bool showDialog, int rememberedResult,
+                               std::optional<int> answer = std::nullopt, bool noShowAgain = false);
+
+// The strength label text for a percentage ("Общая сила эффектов - 80%").
+const char* StrengthLabelFormat();
+
+}  // namespace vx

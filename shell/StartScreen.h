@@ -1,0 +1,77 @@
+// TFormStart: the start screen.  It offers "Открыть фото", the recent
+// photos, the online tutorial and eight showcase previews, each standing
+// for a preset of a category: choosing one asks for a photo and opens it
+// with that preset loaded.  Results: 1 (a photo was chosen) or 11 (closed,
+// the program ends).
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "shell/StartScreenRules.h"
+#include "shell/Timers.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+
+namespace vx {
+
+inline constexpr int kStartResultOk = 1;
+inline constexpr int kStartResultClose = 11;
+
+// The open dialog of the program (filters of OpenDialogFilters).  With
+// checkSupported, a file of an unsupported extension shows "Данный файл не
+// поддерживается, выберите другой файл." and the dialog again, until a
+// supported file is picked or the dialog is cancelled (empty result).
+QString ChooseImageFile(QWidget* parent, bool checkSupported);
+// Tests: answers in place of the file dialog (an empty text cancels).  An
+// empty function restores the dialog.
+void SetOpenFileDialogHook(std::function<QString()> hook);
+
+class TFormStart : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TFormStart(QWidget* parent = nullptr);
+
+  // The photo chosen and, when a showcase preview was used, its entry.
+  QString ImagePath;
+  int ChosenPreset = -1;
+  const std::vector<TPresetImages>& PresetImages() const { return presetImages_; }
+  const TPresetImages* ChosenPresetEntry() const;
+
+  // The actions of the screen.
+  void OpenPhotoClicked();
+  void PreviewClicked(int index);
+  void OpenImageStart(const QString& fileName);
+  void FillRecentMenu();
+
+  QPushButton* OpenButton() const { return btnOpen_; }
+  QLabel* RecentLink() const { return btnOldFiles_; }
+  QLabel* TutorialLink() const { return labelOnlineHelp_; }
+  QLabel* PreviewCaption(int i) const { return captions_[i]; }
+  QMenu* RecentMenu() const { return recentMenu_; }
+  const QList<QAction*>& RecentItems() const { return recentItems_; }
+
+ protected:
+  void showEvent(QShowEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  std::vector<TPresetImages> presetImages_;
+  QPushButton* btnOpen_ = nullptr;
+  QLabel* btnOldFiles_ = nullptr;
+  QLabel* labelOnlineHelp_ = nullptr;
+  QLabel* images_[kStartPreviewCount] = {};
+  QLabel* captions_[kStartPreviewCount] = {};
+  QMenu* recentMenu_ = nullptr;
+  QList<QAction*> recentItems_;
+  TCoalescingTimer welcomeTimer_;
+};
+
+}  // namespace vx

@@ -1,0 +1,105 @@
+#include "shell/StartScreenRules.h"
+
+#include <charconv>
+
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+
+namespace vx {
+
+std::string TaggedText(const std::string& value, const std::string& open, const std::string& close) {
+  const size_t a = value.find(open);
+  if (a == std::string::npos) return {};
+  const size_t from = a + open.size();
+  const size_t b = value.find(close);
+  // The first closing tag of the value must come after the opening one.
+  if (b == std::string::npos || b < from) return {};
+  return value.substr(from, b - from);
+}
+
+std::vector<TPresetImages> ParseInfDat(const std::vector<std::string>& lines) {
+  std::vector<TPresetImages> out;
+  out.reserve(lines.size());
+  for (const std::string& line : lines) {
+    const TNameValue nv = SplitNameValue(line, '=');
+    TPresetImages e;
+    const std::string num = Trim(nv.Name);
+    int v = 0;
+    auto [p, ec] = std::from_chars(num.data(), num.data() + num.size(), v);
+    if (!num.empty() && ec == std::errc() && p == num.data() + num.size()) e.IDx = v;
+    const std::string value(nv.Value);
+    e.Category = TaggedText(value, "<cat>", "</cat>");
+    e.PresetFile = TaggedText(value, "<preset>", "</preset>");
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+std::vector<TPresetImages> ReadInfDat(const std::string& path) {
+  TTextLines text;
+  if (!FileExists(path) || !TryReadTextFile(path, text)) return {};
+  return ParseInfDat(text.Lines);
+}
+
+bool IsSafePresetEntry(const TPresetImages& entry) {
+  for (const std::string* s : {&entry.Category, &entry.PresetFile}) {
+    if (s->empty()) return false;
+    if (s->find('/') != std::string::npos || s->find('\\') != std::string::npos) return false;
+    if (*s == "." || *s == "..") return false;
+  }
+  return true;
+}
+
+}  // namespace vx
+
+namespace vx {
+std::vector<std::string> OpenDialogFilters() {
+  struct TFamily {
+    const char* Name;
+    const char* Patterns;
+  };
+  static const TFamily kFamilies[] = {
+      {"TIFF изображения", "*.tif;*.tiff;*.fax;*.g3n;*.g3f;*.xif"},
+      {"GIF изображения", "*.gif"},
+      {"JPEG изображения", "*.jpg;*.jpeg;*.jpe;*.jif"},
+      {"PaintBrush", "*.pcx"},
+      {"Windows Bitmap", "*.bmp;*.dib;*.rle"},
+      {"Windows Icon", "*.ico"},
+      {"Windows Cursor", "*.cur"},
+      {"PNG изображения", "*.png"},
+      {"DICOM Bitmap", "*.dcm;*.dic;*.dicom"},
+      {"Windows метафайл", "*.wmf"},
+      {"Enhanced Windows метафайл", "*.emf"},
+      {"Targa Bitmap", "*.tga;*.targa;*.vda;*.icb;*.vst;*.pix"},
+      {"Portable Pixmap, GrayMap, BitMap", "*.pxm;*.ppm;*.pgm;*.pbm"},
+      {"Wireless Bitmap", "*.wbmp"},
+      {"JPEG2000", "*.jp2"},
+      {"JPEG2000 Code Stream", "*.j2k;*.jpc;*.j2c"},
+      {"Multipage PCX", "*.dcx"},
+      {"Photoshop PSD", "*.psd"},
+  };
+  // The file dialog separates patterns by blanks; each pattern is offered in
+  // lower and upper case so that "PHOTO.JPG" is listed too.
+  auto patterns = [](std::string list) {
+    std::string out;
+    size_t start = 0;
+    while (start <= list.size()) {
+      size_t end = list.find(';', start);
+      if (end == std::string::npos) end = list.size();
+      const std::string p = list.substr(start, end - start);
+      if (!p.empty()) {
+        if (!out.empty()) out += ' ';
+        out += p + ' ' + UpperCaseAscii(p);
+      }
+      start = end + 1;
+    }
+    return out;
+  };
+  const std::string all =
+      "*.tif;*.gif;*.jpg;*.pcx;*.bmp;*.ico;*.cur;*.png;*.dcm;*.wmf;*.emf;*.tga;*.pxm;*.wbmp;*.jp2;*.j2k;*.dcx;*.crw;*.psd";
+  std::vector<std::string> out;
+  out.push_back("Все форматы (" + patterns(all) + ")");
+  for (const TFamily& f : kFamilies) out.push_back(std::string(f.Name) + " (" + patterns(f.Patterns) + ")");
+  return out;
+}
+}  // namespace vx

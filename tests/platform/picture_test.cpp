@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -1015,4 +1018,41 @@ TEST(PictureHostile, TinyFilesClaimingHugePicturesAreRefused) {
   pcx[65] = 1, pcx[66] = 0x20, pcx[67] = 0x4E;
   pcx[128] = 0xFF;
   EXPECT_EQ(ReadPictureMemory(pcx.data(), pcx.size()).Error, "Truncated file");
+}
+
+TEST(PictureJpeg, CmykAndProgressivePictures) {
+  for (const char* name : {"cmyk.jpg", "progressive.jpg"}) {
+    PictureReadResult r = ReadPictureFile(DataDir() / name);
+    ASSERT_TRUE(r.Ok()) << name << ": " << r.Error;
+    ASSERT_EQ(r.Bitmap.Width(), 16);
+    for (int y = 0; y < 16; y += 5)
+      for (int x = 0; x < 16; x += 5) EXPECT_LE(MaxColourDiff(At(r.Bitmap, x, y), Px{50, 100, 200, 255}), 6) << name;
+  }
+}
+
+// The thumbnail renderer loads pictures on its own thread while the GUI
+// thread loads others: every reader keeps its state per call.
+TEST(PictureThreads, ConcurrentReadsGiveTheSameResult) {
+  std::vector<std::vector<uint8_t>> files;
+  for (PictureFormat f : {PictureFormat::Jpeg, PictureFormat::Png, PictureFormat::Tiff, PictureFormat::Gif,
+                          PictureFormat::Bmp})
+    files.push_back(EncodePicture(Smooth(64, 48, true), f));
+  files.push_back(ReadBytes(DataDir() / "rgb.jp2"));
+  files.push_back(ReadBytes(DataDir() / "rgba.psd"));
+  std::vector<TIEBitmap> want;
+  for (const auto& f : files) want.push_back(ReadPictureMemory(f.data(), f.size()).Bitmap);
+  std::vector<std::thread> threads;
+  std::atomic<int> mismatches{0};
+  for (int t = 0; t < 6; ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round) {
+        size_t i = size_t(t + round) % files.size();
+        PictureReadResult r = ReadPictureMemory(files[i].data(), files[i].size());
+        if (!r.Ok() || r.Bitmap.Width() != want[i].Width() ||
+            std::memcmp(r.Bitmap.ScanLine(0), want[i].ScanLine(0), want[i].RowBytes() * size_t(want[i].Height())))
+          ++mismatches;
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(mismatches.load(), 0);
 }

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Rounding.h"
 #include "platform/ThreadPool.h"
 
 namespace vx {
@@ -384,6 +385,31 @@ TEST(SharpenHighPassTest, SeparateTargetAndPreconditions) {
   TBitmap32 big = Spot(100, 197);
   ASSERT_TRUE(SharpenHighPass32(&big, &big, 1, 1e30f));
   EXPECT_EQ(RedComponent(big.Pixel(0, 0)), 255);
+}
+
+TEST(SharpenHighPassTest, EqualsTheDirectFormula) {
+  TBitmap32 src(45, 38);
+  for (size_t i = 0; i < src.PixelCount(); ++i) src.Bits()[i] = TColor32(i * 2246822519u) ^ TColor32(i * 7);
+  for (int mode : {0, 1})
+    for (float amount : {0.5f, 1.5f, 2.5f, 1.7f, -0.3f, 3.0f}) {
+      TBitmap32 work = src;
+      if (mode == 0)
+        Convolve3x3Reference({1, 2, 1, 2, 4, 2, 1, 2, 1}, 16, 0, work);
+      else
+        Convolve3x3Reference({0, -1, 0, -1, 4, -1, 0, -1, 0}, 1, 0, work);
+      TBitmap32 got;
+      ASSERT_TRUE(SharpenHighPass32(&got, &src, mode, amount));
+      for (size_t i = 0; i < src.PixelCount(); ++i) {
+        const TColor32 s = src.Bits()[i], b = work.Bits()[i];
+        TColor32 want = s & 0xFF000000u;
+        for (int sh = 0; sh <= 16; sh += 8) {
+          const int sc = int((s >> sh) & 0xFF), bc = int((b >> sh) & 0xFF);
+          const double v = mode == 0 ? double(sc - bc) * amount : double(bc) * amount;
+          want |= TColor32(ClampToByte(RoundHalfEven(v) + sc)) << sh;
+        }
+        ASSERT_EQ(got.Bits()[i], want) << mode << " " << amount << " at " << i;
+      }
+    }
 }
 
 TEST(SharpenHighPassTest, RowSplitEqualsSerial) {

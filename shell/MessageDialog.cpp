@@ -10,10 +10,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QThread>
 #include <cstdio>
 #include <memory>
 
 #include "shell/Application.h"
+#include "shell/Style.h"
 
 namespace vx {
 
@@ -44,15 +46,15 @@ class TMessageLabel : public QLabel {
   }
 };
 
-QStyle::StandardPixmap IconOf(TMsgDlgType t) {
+style::TDialogIcon IconOf(TMsgDlgType t) {
   switch (t) {
-    case TMsgDlgType::mtWarning: return QStyle::SP_MessageBoxWarning;
-    case TMsgDlgType::mtError: return QStyle::SP_MessageBoxCritical;
-    case TMsgDlgType::mtInformation: return QStyle::SP_MessageBoxInformation;
-    case TMsgDlgType::mtConfirmation: return QStyle::SP_MessageBoxQuestion;
+    case TMsgDlgType::mtWarning: return style::TDialogIcon::diWarning;
+    case TMsgDlgType::mtError: return style::TDialogIcon::diError;
+    case TMsgDlgType::mtInformation: return style::TDialogIcon::diInformation;
+    case TMsgDlgType::mtConfirmation: return style::TDialogIcon::diQuestion;
     case TMsgDlgType::mtCustom: break;
   }
-  return QStyle::SP_MessageBoxInformation;
+  return style::TDialogIcon::diInformation;
 }
 
 }  // namespace
@@ -114,7 +116,7 @@ void TMessageForm::Build() {
     image_ = new QLabel(this);
     image_->setObjectName(QStringLiteral("Image"));
     image_->setGeometry(m.IconLeft, m.IconTop, kMessageIconSize, kMessageIconSize);
-    image_->setPixmap(style()->standardIcon(IconOf(request_.Type)).pixmap(kMessageIconSize, kMessageIconSize));
+    image_->setPixmap(style::DialogIcon(IconOf(request_.Type), kMessageIconSize));
   }
 
   message_ = new TMessageLabel(this);
@@ -185,6 +187,14 @@ int MessageBoxDlg(const QString& text, int flags, const QString& caption) {
     // the default button answers.
     std::fprintf(stderr, "%s\n", text.toUtf8().constData());
     return MsgDlgButton(request.DefaultButton).Result;
+  }
+  if (QThread::currentThread() != qApp->thread()) {
+    // Windows belong to the GUI thread: a worker's question is asked there
+    // while the worker waits for the answer.
+    int result = 0;
+    QMetaObject::invokeMethod(
+        qApp, [&] { result = MessageBoxDlg(text, flags, caption); }, Qt::BlockingQueuedConnection);
+    return result;
   }
   QString cap = caption;
   if (cap.isEmpty()) {

@@ -3,13 +3,105 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 namespace vx::style {
 
 namespace {
 QString Hex(const QColor& c) { return c.name(QColor::HexRgb); }
+
+// Fusion draws the frames of check boxes and radio buttons a shade darker
+// than the window, which vanishes on a dark skin: ours are drawn here.
+class TVelvixStyle : public QProxyStyle {
+ public:
+  TVelvixStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+  void drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPainter* p, const QWidget* w) const override {
+    if (pe != PE_IndicatorCheckBox && pe != PE_IndicatorRadioButton) {
+      QProxyStyle::drawPrimitive(pe, opt, p, w);
+      return;
+    }
+    const bool on = opt->state & State_On;
+    const bool enabled = opt->state & State_Enabled;
+    const bool hover = (opt->state & State_MouseOver) && enabled;
+    const QRectF r = QRectF(opt->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(QPen(hover ? kAccent : kBorder, 1));
+    p->setBrush(kPanelDark);
+    if (pe == PE_IndicatorRadioButton) {
+      p->drawEllipse(r);
+      if (on) {
+        p->setPen(Qt::NoPen);
+        p->setBrush(enabled ? kAccent : kTextDisabled);
+        p->drawEllipse(r.adjusted(r.width() * 0.28, r.height() * 0.28, -r.width() * 0.28, -r.height() * 0.28));
+      }
+    } else {
+      p->drawRoundedRect(r, 2, 2);
+      if (on || (opt->state & State_NoChange)) {
+        QPen mark(enabled ? kTextBright : kTextDisabled, std::max(1.5, r.width() / 7.0));
+        mark.setCapStyle(Qt::RoundCap);
+        mark.setJoinStyle(Qt::RoundJoin);
+        p->setPen(mark);
+        p->setBrush(Qt::NoBrush);
+        if (opt->state & State_NoChange) {
+          p->drawLine(QPointF(r.left() + r.width() * 0.25, r.center().y()),
+                      QPointF(r.right() - r.width() * 0.25, r.center().y()));
+        } else {
+          QPainterPath path;
+          path.moveTo(r.left() + r.width() * 0.22, r.top() + r.height() * 0.52);
+          path.lineTo(r.left() + r.width() * 0.42, r.top() + r.height() * 0.72);
+          path.lineTo(r.left() + r.width() * 0.78, r.top() + r.height() * 0.30);
+          p->drawPath(path);
+        }
+      }
+    }
+    p->restore();
+  }
+};
 }  // namespace
+
+QPixmap DialogIcon(TDialogIcon which, int size) {
+  QPixmap pm(size, size);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF r(1, 1, size - 2, size - 2);
+  QColor ground;
+  QString glyph;
+  switch (which) {
+    case TDialogIcon::diWarning: ground = QColor(0xE0, 0xA0, 0x20); glyph = QStringLiteral("!"); break;
+    case TDialogIcon::diError: ground = QColor(0xC8, 0x32, 0x2A); glyph = QStringLiteral("\u00D7"); break;
+    case TDialogIcon::diInformation: ground = QColor(0x3A, 0x86, 0xD0); glyph = QStringLiteral("i"); break;
+    case TDialogIcon::diQuestion: ground = QColor(0x3A, 0x86, 0xD0); glyph = QStringLiteral("?"); break;
+  }
+  p.setPen(Qt::NoPen);
+  p.setBrush(ground);
+  if (which == TDialogIcon::diWarning) {
+    QPainterPath tri;
+    tri.moveTo(r.center().x(), r.top());
+    tri.lineTo(r.right(), r.bottom() - 1);
+    tri.lineTo(r.left(), r.bottom() - 1);
+    tri.closeSubpath();
+    p.drawPath(tri);
+  } else {
+    p.drawEllipse(r);
+  }
+  QFont f(AppFontFamily());
+  f.setPixelSize(int(size * (which == TDialogIcon::diError ? 0.8 : 0.62)));
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(which == TDialogIcon::diWarning ? QColor(0x20, 0x20, 0x20) : kTextBright);
+  QRectF tr = r;
+  if (which == TDialogIcon::diWarning) tr.adjust(0, size * 0.18, 0, 0);
+  if (which == TDialogIcon::diError) tr.adjust(0, -size * 0.06, 0, 0);
+  p.drawText(tr, Qt::AlignCenter, glyph);
+  return pm;
+}
 
 QString AppStyleSheet() {
   // One sheet for the whole program.  Placeholders are replaced by the
@@ -139,7 +231,7 @@ QString AppFontFamily() {
 }
 
 void ApplyAppStyle(QApplication& app) {
-  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(fusion);
+  app.setStyle(new TVelvixStyle);
   app.setPalette(AppPalette());
   QFont f(AppFontFamily());
   f.setPointSize(kFontPointSize);

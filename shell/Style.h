@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QPalette>
+#include <QPixmap>
 #include <QString>
 
 class QApplication;
@@ -37,7 +38,12 @@ QPalette AppPalette();
 // The base font family: the shipped Open Sans when present, else the
 // system's sans serif.
 QString AppFontFamily();
-// Style sheet, palette, font and the Fusion style on the application.
+// Style sheet, palette, font and the program's style (Fusion with our own
+// check boxes and radio buttons) on the application.
 void ApplyAppStyle(QApplication& app);
+
+// The icons of the message dialog, drawn in the skin's colours.
+enum class TDialogIcon { diWarning, diError, diInformation, diQuestion };
+QPixmap DialogIcon(TDialogIcon which, int size = 32);
 
 }  // namespace vx::style

@@ -321,6 +321,20 @@ void TThumbnailGrid::paintEvent(QPaintEvent* e) {
   lastPainted_ = painted;
 }
 
+QPixmap TThumbnailGrid::GrabCell(int index) {
+  if (!IsValidIndex(index)) return QPixmap();
+  QPixmap pm(cell_);
+  pm.fill(background_);
+  QPainter p(&pm);
+  p.setFont(font());
+  const QRect cell(QPoint(0, 0), cell_);
+  if (painter_)
+    painter_(p, index, cell, false);
+  else
+    PaintCell(p, index, cell, false);
+  return pm;
+}
+
 void TThumbnailGrid::resizeEvent(QResizeEvent* e) {
   QAbstractScrollArea::resizeEvent(e);
   Relayout();
@@ -358,6 +372,7 @@ void TThumbnailGrid::mouseMoveEvent(QMouseEvent* e) {
     hovered_ = i;
     emit hoveredItemChanged(i);
   }
+  emit mouseMoved(e->position().toPoint(), e->buttons());
   QAbstractScrollArea::mouseMoveEvent(e);
 }
 

@@ -20,6 +20,7 @@
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QImage>
+#include <QPixmap>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -124,6 +125,9 @@ class TThumbnailGrid : public QAbstractScrollArea {
   // The items with a cell at least partly visible: [first, last], or
   // first > last when none.
   void VisibleRange(int& first, int& last) const;
+  // The cell of item index as painted now (the selection frame left out),
+  // for the drag overlay; null for an invalid index.
+  QPixmap GrabCell(int index);
   // Cells painted by the last paint (for tests and benchmarks).
   int LastPaintedCells() const { return lastPainted_; }
 
@@ -137,6 +141,9 @@ class TThumbnailGrid : public QAbstractScrollArea {
   void itemReleased(int index, Qt::MouseButton button, QPoint pos);
   // The item under the mouse changed (-1: none).
   void hoveredItemChanged(int index);
+  // Every mouse move over the grid (viewport position, buttons held), for
+  // dragging items out of it.
+  void mouseMoved(QPoint pos, Qt::MouseButtons buttons);
 
  protected:
   void paintEvent(QPaintEvent*) override;

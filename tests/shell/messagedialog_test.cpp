@@ -9,27 +9,44 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 #include "shell/Application.h"
 #include "shell/MessageDialog.h"
 #include "shell/MessageDialogRules.h"
 
+// The font library keeps a small cache for the life of the process that no
+// call of Qt's releases; it is not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so"; }
+
 namespace vx {
 namespace {
 
+// One application for the whole program, deleted after the last test so
+// that the sanitizer build sees everything released.
+QApplication* g_app = nullptr;
 QApplication& App() {
   static int argc = 1;
   static char name[] = "messagedialog_test";
   static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    auto* a = new QApplication(argc, argv);
-    SetupApplication(*a);
-    return a;
-  }();
-  return *app;
+  if (!g_app) {
+    g_app = new QApplication(argc, argv);
+    SetupApplication(*g_app);
+  }
+  return *g_app;
 }
+class AppEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    delete g_app;
+    g_app = nullptr;
+  }
+};
+[[maybe_unused]] ::testing::Environment* const g_appEnvironment =
+    ::testing::AddGlobalTestEnvironment(new AppEnvironment);
 
 using B = TMsgDlgBtn;
 using T = TMsgDlgType;
@@ -405,6 +422,21 @@ TEST_F(MessageForm, EmptyCaptionTakesTheActiveDialogThenTheMainWindowThenTheTitl
   QApplication::setActiveWindow(&main);
   MessageBoxDlg(QStringLiteral("t"), MB_ICONERROR);
   EXPECT_EQ(seen, QStringLiteral("Главное окно"));
+}
+
+TEST_F(MessageForm, AWorkerThreadsQuestionIsAskedOnTheGuiThread) {
+  QThread* shownOn = nullptr;
+  SetMessageBoxHook([&](TMessageForm& f) {
+    shownOn = f.thread();
+    return IDRETRY;
+  });
+  int result = 0;
+  std::unique_ptr<QThread> worker(QThread::create([&] { result = ShowMessageBox("Сбой", MB_RETRYCANCEL); }));
+  worker->start();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return worker->isFinished(); }, 5000));
+  worker->wait();
+  EXPECT_EQ(result, IDRETRY);
+  EXPECT_EQ(shownOn, QApplication::instance()->thread());
 }
 
 TEST_F(MessageForm, ShowMessageBoxRunsModallyAndReturnsThePressedButton) {

@@ -17,13 +17,27 @@
 namespace vx {
 namespace {
 
+// One application for the whole program, deleted after the last test so
+// that the sanitizer build sees everything released.
+QApplication* g_app = nullptr;
 QApplication& App() {
   static int argc = 1;
   static char name[] = "settings_test";
   static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
+  if (!g_app) {
+    g_app = new QApplication(argc, argv);
+  }
+  return *g_app;
 }
+class AppEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    delete g_app;
+    g_app = nullptr;
+  }
+};
+[[maybe_unused]] ::testing::Environment* const g_appEnvironment =
+    ::testing::AddGlobalTestEnvironment(new AppEnvironment);
 
 class SettingsStore : public ::testing::Test {
  protected:

@@ -15,16 +15,34 @@
 #include "shell/ThumbnailGrid.h"
 #include "shell/Timers.h"
 
+// The font library keeps a small cache for the life of the process that no
+// call of Qt's releases; it is not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so"; }
+
 namespace vx {
 namespace {
 
+// One application for the whole program, deleted after the last test so
+// that the sanitizer build sees everything released.
+TVelvixApplication* g_app = nullptr;
 TVelvixApplication& App() {
   static int argc = 1;
   static char name[] = "widgets_test";
   static char* argv[] = {name, nullptr};
-  static TVelvixApplication* app = new TVelvixApplication(argc, argv);
-  return *app;
+  if (!g_app) {
+    g_app = new TVelvixApplication(argc, argv);
+  }
+  return *g_app;
 }
+class AppEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    delete g_app;
+    g_app = nullptr;
+  }
+};
+[[maybe_unused]] ::testing::Environment* const g_appEnvironment =
+    ::testing::AddGlobalTestEnvironment(new AppEnvironment);
 
 // Constructed before any widget member of a fixture.
 struct AppFirst {
@@ -104,6 +122,12 @@ TEST_F(Grid, PaintsOnlyTheVisibleCellsOfHundredsOfItems) {
   EXPECT_EQ(shot.pixelColor(inThumb), QColor(0, 128, 255));
   const QRect c0 = grid.CellRect(0);
   EXPECT_EQ(shot.pixelColor(c0.right() + 2, c0.center().y()), QColor(0x1E, 0x1E, 0x1E));
+
+  // The drag overlay's picture of a cell.
+  const QImage cell = grid.GrabCell(0).toImage();
+  ASSERT_EQ(cell.size(), grid.CellSize());
+  EXPECT_EQ(cell.pixelColor(grid.ThumbnailRect(0).center() - grid.CellRect(0).topLeft()), QColor(0, 128, 255));
+  EXPECT_TRUE(grid.GrabCell(600).isNull());
 
   grid.ScrollToItem(599);
   const QRect last = grid.CellRect(599);

@@ -76,6 +76,7 @@ class TGimpCurvesTool32 {
   int prty_CurveType() const { return f_CurveType; }
   void prty_CurveType(int t);
   const TBitmap32& prty_SourceBmp() const { return f_SourceBmp; }
+  bool prty_Color() const { return f_color; }
 
   // Bit flags: 4 graph, 1 horizontal bar, 2 vertical bar.
   void curves_update(int a_update, TBitmap32* a_graph, TBitmap32* a_xrange, TBitmap32* a_yrange);

@@ -13,7 +13,9 @@
 // The vector helpers below are inlined into this unit's loops and never
 // cross an interface, so GCC's note on passing 32-byte vectors without AVX
 // does not apply.
-#if defined(__GNUC__) && !defined(__clang__)
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wpsabi"
+#elif defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 

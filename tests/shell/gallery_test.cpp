@@ -1,0 +1,235 @@
+// Preset gallery rules: category names and stepping, the highlight after a
+// switch, cell geometry, search matching and the name search walk; and the
+// gallery widget's category fill with the renderer behind it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "effects/AppUtils.h"
+#include "effects/EffectsManager.h"
+#include "platform/Paths.h"
+#include "shell/Gallery.h"
+#include "shell/GalleryRules.h"
+
+namespace vx {
+namespace {
+
+namespace fs = std::filesystem;
+
+// "p3" and the like (built without operator+, which g++ 12 warns about here).
+std::string Numbered(char c, int i) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%c%d", c, i);
+  return buf;
+}
+
+TEST(CategoryNames, ShippedFoldersHaveRussianNamesOthersStayAsTheyAre) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"01 Favorites", "Избранное"},   {"02 BlackWhite", "Чёрно-белое"}, {"05 Vintage", "Винтаж"},
+      {"09 Cinema", "Кинематограф"},   {"16 Animals", "Животные"},       {"UserEffects", "Мои эффекты"},
+      {"05 vintage", "05 vintage"},    {"05 Vintage ", "05 Vintage "},   {"", ""},
+      {"17 Мои", "17 Мои"},
+  };
+  for (const auto& [folder, shown] : cases) EXPECT_EQ(GetEffectsCategoryName(folder), shown) << folder;
+}
+
+TEST(CategoryStepping, WrapsAtBothEnds) {
+  struct Case {
+    int current, count, prev, next;
+  };
+  const Case cases[] = {
+      {0, 5, 4, 1}, {4, 5, 3, 0}, {2, 5, 1, 3}, {0, 1, 0, 0}, {-1, 5, 4, 0}, {9, 5, 4, 0}, {0, 0, -1, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PrevCategoryIndex(c.current, c.count), c.prev) << c.current << "/" << c.count;
+    EXPECT_EQ(NextCategoryIndex(c.current, c.count), c.next) << c.current << "/" << c.count;
+  }
+}
+
+TEST(CategoryStepping, HighlightOnlyInTheCategoryOfThePresetAppliedLast) {
+  struct Case {
+    int category, oldCategory, oldPreset, items, want;
+  };
+  const Case cases[] = {
+      {3, 3, 5, 10, 5}, {2, 3, 5, 10, -1}, {3, 3, 12, 10, -1}, {3, 3, -1, 10, -1}, {0, -1, -1, 4, -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(HighlightAfterCategorySwitch(c.category, c.oldCategory, c.oldPreset, c.items), c.want);
+}
+
+TEST(CellGeometry, PartsOfACellFollowItsRectangle) {
+  const TGalleryCellGeometry g = GalleryCellGeometry(TRect{100, 50, 207, 142}, 92);
+  EXPECT_EQ(g.Ground, (TRect{83, 50, 224, 147}));
+  EXPECT_EQ(g.Thumbnail, (TPoint{83, 51}));
+  EXPECT_EQ(g.Caption, (TRect{102, 127, 205, 143}));
+  EXPECT_EQ(g.BusyMark, (TPoint{91, 58}));
+  EXPECT_EQ(g.KeywordMark, (TPoint{177, 54}));
+}
+
+TEST(SearchMatching, CaseAndYoAreIgnored) {
+  struct Case {
+    const char* name;
+    const char* text;
+    bool match;
+  };
+  const Case cases[] = {
+      {"Чёрно-белое", "черно", true}, {"Черно-белое", "ЧЁРНО", true}, {"Винтаж", "винтаж", true},
+      {"Винтаж", "таж", true},        {"Винтаж", "винтажи", false},   {"Ёлка", "ел", true},
+      {"Sepia Tone", "TONE", true},   {"Sepia", "", false},           {"", "a", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SearchNameMatches(c.name, c.text), c.match) << c.name << " / " << c.text;
+}
+
+class NameSearch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::path(VELVIX_TEST_TMP) / "gallery_search";
+    fs::remove_all(root);
+    Touch("Presets/05 Vintage/old.eff");
+    Touch("Presets/05 Vintage/old.jpg");  // a preview picture, not a preset
+    Touch("Presets/05 Vintage/deep/older.EFF");
+    Touch("Presets/03 Film/kodak.eff");
+    Touch("Presets/03 Film/sepia.eff");
+    Touch("User/mine.eff");
+    // A link to the vintage folder must not be walked (nor listed twice).
+    fs::create_directory_symlink(root / "Presets/05 Vintage", root / "Presets/03 Film/link");
+  }
+  void Touch(const std::string& rel) {
+    fs::create_directories((root / rel).parent_path());
+    std::ofstream(root / rel) << "x";
+  }
+  std::vector<std::string> Rel(const std::vector<std::string>& paths) {
+    std::vector<std::string> out;
+    for (const std::string& p : paths) out.push_back(fs::relative(p, root).generic_string());
+    return out;
+  }
+  fs::path root;
+};
+
+TEST_F(NameSearch, FolderMatchesThenNameMatchesPresetFilesOnly) {
+  const std::vector<std::string> names = {"kodak=Винтажная плёнка", "mine=Мой винтаж", "sepia=Сепия",
+                                          "absent=Винтаж без файла"};
+  const auto r = Rel(SearchPresetsByName("ВИНТАЖ", (root / "Presets").string(), (root / "User").string(), names));
+  EXPECT_EQ(r, (std::vector<std::string>{"Presets/05 Vintage/old.eff", "Presets/05 Vintage/deep/older.EFF",
+                                         "Presets/03 Film/kodak.eff", "User/mine.eff"}));
+}
+
+TEST_F(NameSearch, YoInTheTextFindsNamesWrittenWithYe) {
+  const std::vector<std::string> names = {"kodak=Черная плёнка", "sepia=Сепия"};
+  EXPECT_EQ(Rel(SearchPresetsByName("чёрн", (root / "Presets").string(), "", names)),
+            (std::vector<std::string>{"Presets/03 Film/kodak.eff"}));
+  EXPECT_TRUE(SearchPresetsByName("  ", (root / "Presets").string(), "", names).empty());
+  EXPECT_TRUE(SearchPresetsByName("x", (root / "missing").string(), "", names).empty());
+}
+
+// --- the widget ---------------------------------------------------------------------------------
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "gallery_test";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+class GalleryWidget : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    App();
+    prog = fs::path(VELVIX_TEST_TMP) / "gallery_prog";
+    fs::remove_all(prog);
+    for (const char* cat : {"01 Favorites", "b Second", "A First"}) fs::create_directories(prog / "Data/Presets" / cat);
+    for (int i = 0; i < 6; ++i) WritePreset("A First", Numbered('p', i), i % 2 ? eftNegativeEffect : eftGrayScaleEffect);
+    for (int i = 0; i < 3; ++i) WritePreset("b Second", Numbered('q', i), eftFlipHEffect);
+    setenv("XDG_DATA_HOME", (prog / "user").c_str(), 1);
+    SetProgramDirForTesting(prog.string() + "/");
+  }
+  void TearDown() override { SetProgramDirForTesting(""); }
+  void WritePreset(const std::string& cat, const std::string& name, TEffTypes kind) {
+    TEffectsManager m;
+    m.CreateEffByType(kind)->Enabled = true;
+    m.SavePresetToFile((prog / "Data/Presets" / cat / std::string(name).append(".eff")).string());
+  }
+  bool WaitAllDone(TPresetGallery& g) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 60000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      if (g.CurPrewUpdater() && g.CurPrewUpdater()->isFinished()) break;
+    }
+    QCoreApplication::processEvents();
+    for (int i = 0; i < g.ItemCount(); ++i)
+      if (g.ItemState(i) != 2) return false;
+    return true;
+  }
+  fs::path prog;
+};
+
+TEST_F(GalleryWidget, CategoriesSortedWithoutCaseAndUserPresetsLast) {
+  TEffectsManager effects;
+  TPresetNames names;
+  TPresetGallery g(effects, names);
+  g.FillCategories();
+  ASSERT_EQ(g.CategoryCount(), 4);
+  EXPECT_EQ(effects.CategoryesList,
+            (std::vector<std::string>{"01 Favorites", "A First", "b Second", "UserEffects"}));
+  EXPECT_EQ(g.CategoryCaption(), "Избранное");
+  g.StepCategory(false);
+  EXPECT_EQ(g.CategoryCaption(), "Мои эффекты");
+  g.StepCategory(true);
+  EXPECT_EQ(g.CategoryIndex(), 0);
+  g.StopThumbnailRenderer();
+}
+
+TEST_F(GalleryWidget, QuickSwitchingLeavesEveryThumbnailOfTheLastCategoryDone) {
+  TEffectsManager effects;
+  TPresetNames names;
+  TPresetGallery g(effects, names);
+  auto photo = std::make_shared<const TBitmap32>(TBitmap32(48, 32));
+  g.SetPhotoSource([photo] { return photo; }, [] { return 400; });
+  g.FillCategories();
+  for (int i = 0; i < 30; ++i) {
+    g.SwitchToCategory(1 + i % 2);
+    if (i % 5 == 0) QCoreApplication::processEvents();
+  }
+  g.SwitchToCategory(1);
+  ASSERT_EQ(g.ItemCount(), 6);
+  EXPECT_TRUE(WaitAllDone(g));
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(fs::path(g.ItemFileName(i)).filename(), Numbered('p', i).append(".eff"));
+  g.SwitchToCategory(2);
+  EXPECT_EQ(g.ItemCount(), 3);
+  EXPECT_TRUE(WaitAllDone(g));
+}
+
+TEST_F(GalleryWidget, SelectingFromCodeNeverAppliesAndCurrentPresetNeedsASelection) {
+  TEffectsManager effects;
+  TPresetNames names;
+  TPresetGallery g(effects, names);
+  int chosen = 0;
+  g.OnPresetChosen = [&](int, const std::string&) { ++chosen; };
+  g.FillCategories();
+  g.SwitchToCategory(1);
+  g.Grid()->ClearSelection();
+  EXPECT_EQ(g.GetCurrentPresetFileName(), "");
+  g.SelectPresetByName("p3");
+  EXPECT_EQ(g.Grid()->SelectedIndex(), 3);
+  EXPECT_EQ(fs::path(g.GetCurrentPresetFileName()).filename(), "p3.eff");
+  g.SelectPresetByName("P3");  // exact comparison: nothing changes
+  EXPECT_EQ(g.Grid()->SelectedIndex(), 3);
+  EXPECT_EQ(chosen, 0);
+  // The preset applied last is highlighted again when its category returns.
+  g.OldCategory = 1;
+  g.OldPreset = 4;
+  g.SwitchToCategory(2);
+  EXPECT_EQ(g.Grid()->SelectedIndex(), -1);
+  g.SwitchToCategory(1);
+  EXPECT_EQ(g.Grid()->SelectedIndex(), 4);
+  EXPECT_EQ(chosen, 0);
+}
+
+}  // namespace
+}  // namespace vx

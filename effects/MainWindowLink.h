@@ -6,10 +6,10 @@
 // default, so an implementation overrides only what it has.  A missing link,
 // or a preview width of 0, means pixel lengths are not scaled.
 //
-// Threads: the thumbnail renderer reads OriginalBitmap and PreviewWidth from
-// its own thread while it renders; the shell must not change or free the
-// photo while a renderer runs (it raises the stop flag and waits first).  All
-// gallery calls are made only inside Synchronize.
+// Threads: the thumbnail renderer renders under a TScopedThreadLink holding
+// a TPhotoSnapshotLink, so it reads its own copies of the photo and the
+// preview width, never the live ones.  All gallery calls are made only
+// inside Synchronize.
 #pragma once
 
 #include <functional>
@@ -79,9 +79,66 @@ class IMainWindowLink {
   virtual void ProcessMessages() {}
 };
 
-// The installed link, or nullptr.  Not owned.
+// The link in force on the calling thread: the one set for this thread by a
+// TScopedThreadLink, else the installed one; nullptr when none.  Not owned.
 IMainWindowLink* MainWindowLink();
 void SetMainWindowLink(IMainWindowLink* link);
+
+// Sets a link for the calling thread alone for the length of a scope (the
+// previous thread link comes back afterwards).  A worker that renders with
+// its own stack uses it so that everything the engine reads of the main
+// window on that thread comes from the worker's own copies.
+class TScopedThreadLink {
+ public:
+  explicit TScopedThreadLink(IMainWindowLink* link);
+  ~TScopedThreadLink();
+  TScopedThreadLink(const TScopedThreadLink&) = delete;
+  TScopedThreadLink& operator=(const TScopedThreadLink&) = delete;
+
+ private:
+  IMainWindowLink* previous_;
+};
+
+// A link for a worker thread: the photo and the preview width are its own
+// copies, taken when it is made (make it on the GUI thread, inside
+// Synchronize), so that the worker never reads the live photo.  The uncropped
+// preview-size photo is not offered; everything else (editor values, gallery,
+// stop flag, Synchronize, ProcessMessages) is forwarded to `forward`, which
+// may be nullptr for the neutral defaults.
+class TPhotoSnapshotLink : public IMainWindowLink {
+ public:
+  TPhotoSnapshotLink(const TBitmap32* photo, int previewWidth, IMainWindowLink* forward);
+  // Copies of forward's photo and preview width.
+  explicit TPhotoSnapshotLink(IMainWindowLink* forward);
+
+  int PreviewWidth() const override { return previewWidth_; }
+  const TBitmap32* OriginalBitmap() const override { return hasPhoto_ ? &photo_ : nullptr; }
+  const TBitmap32* OriginalNoCropBitmap() const override { return nullptr; }
+  bool EditorFirstShow() const override { return forward_ ? forward_->EditorFirstShow() : true; }
+  int RotateAngle() const override { return forward_ ? forward_->RotateAngle() : 0; }
+  TFloatRect EditorLocation() const override { return forward_ ? forward_->EditorLocation() : TFloatRect{}; }
+  int EditorB() const override { return forward_ ? forward_->EditorB() : 0; }
+  int EditorC() const override { return forward_ ? forward_->EditorC() : 0; }
+  int EditorS() const override { return forward_ ? forward_->EditorS() : 0; }
+  IPresetGallery* Gallery() override { return forward_ ? forward_->Gallery() : nullptr; }
+  std::string ShownCategory() const override { return forward_ ? forward_->ShownCategory() : std::string(); }
+  bool StopFlag() const override { return forward_ ? forward_->StopFlag() : false; }
+  void Synchronize(const std::function<void()>& fn) override {
+    if (forward_)
+      forward_->Synchronize(fn);
+    else
+      fn();
+  }
+  void ProcessMessages() override {
+    if (forward_) forward_->ProcessMessages();
+  }
+
+ private:
+  TBitmap32 photo_;
+  bool hasPhoto_ = false;
+  int previewWidth_ = 0;
+  IMainWindowLink* forward_ = nullptr;
+};
 
 // The link's preview width, 0 without a link.
 int LinkPreviewWidth();

@@ -356,3 +356,55 @@ TEST(Pipeline, StacksRenderOnTwoThreadsAtOnce) {
     ref.DeleteEffect(1);
   }
 }
+
+TEST(Pipeline, WorkerRendersFromItsOwnCopiesOfThePhoto) {
+  // The thumbnail renderer takes its copies on the GUI thread; the window may
+  // then replace its photo and preview while the worker renders.
+  vxtest::FakeMainWindow mw;
+  mw.Photo.SetSize(40, 20);
+  mw.Photo.Clear(0xFF102030u);
+  mw.Preview = 20;
+  mw.Category = "Винтаж";
+  TPhotoSnapshotLink snapshot(&mw);
+  mw.Photo.SetSize(8, 8);
+  mw.Photo.Clear(0xFFFFFFFFu);
+  mw.Preview = 8;
+
+  TBitmap32 out;
+  int seenPreview = -1;
+  std::string seenCategory;
+  std::thread worker([&] {
+    TScopedThreadLink scope(&snapshot);
+    TEffectsManager m;
+    AddTest(m, 255, [&](TBitmap32& b) {
+      seenPreview = LinkPreviewWidth();
+      vxtest::InvertColours(b);
+    });
+    m.GetPreview(out, -1, -1);
+    seenCategory = MainWindowLink()->ShownCategory();  // forwarded to the window
+  });
+  worker.join();
+  EXPECT_EQ(out.Width(), 160);
+  EXPECT_EQ(out.Height(), 80);
+  EXPECT_EQ(out.Pixel(10, 10), 0xFFEFDFCFu);
+  EXPECT_EQ(seenPreview, 20);
+  EXPECT_EQ(seenCategory, "Винтаж");
+  // Other threads still see the window itself.
+  EXPECT_EQ(MainWindowLink(), &mw);
+  EXPECT_EQ(LinkPreviewWidth(), 8);
+
+  // Scopes nest and restore; a snapshot of no photo offers none.
+  TPhotoSnapshotLink empty(nullptr, 5, nullptr);
+  {
+    TScopedThreadLink outer(&snapshot);
+    {
+      TScopedThreadLink inner(&empty);
+      EXPECT_EQ(MainWindowLink(), &empty);
+      EXPECT_EQ(MainWindowLink()->OriginalBitmap(), nullptr);
+      EXPECT_EQ(LinkPreviewWidth(), 5);
+    }
+    EXPECT_EQ(MainWindowLink(), &snapshot);
+    EXPECT_EQ(snapshot.OriginalNoCropBitmap(), nullptr);
+  }
+  EXPECT_EQ(MainWindowLink(), &mw);
+}

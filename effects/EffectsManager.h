@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/GimpCurves.h"  // CopyCurvesData: the whole curves record of a curves effect
 #include "effects/ImageEffect.h"
 #include "effects/MainWindowLink.h"
 #include "effects/ProjectFile.h"
@@ -61,8 +62,9 @@ class TEffectsManager {
 
   // Stack operations (indices zero-based).  Deleting and moving keep the
   // effect objects themselves (they move between slots), so an effect keeps
-  // everything it holds; pointers obtained with GetEffect stay valid for the
-  // effects that remain.
+  // everything it holds, the curves record of a curves effect included
+  // (CopyCurvesData is needed only where curves pass between two effects);
+  // pointers obtained with GetEffect stay valid for the effects that remain.
   TImageEffect* CreateEffByType(TEffTypes EffTypes);
   // Appends an effect object made elsewhere (tests, tools); its EFType is
   // kept as set.  Returns it, or nullptr when the stack is busy or e is null.

@@ -8,6 +8,7 @@
 #include "effects/AppUtils.h"
 #include "effects/EffectFactory.h"
 #include "effects/EffectsManager.h"
+#include "effects/kinds/CurvesLevels.h"
 #include "support/EngineFakes.h"
 
 using namespace vx;
@@ -425,4 +426,43 @@ TEST(PresetFiles, EffectErrorsWhileSavingAreSwallowed) {
   // The effect string swallows them the same way.
   EXPECT_NE(m.SaveToString().find("TNoiseEffect"), std::string::npos);
   EXPECT_EQ(m.SaveToString().find("eftSharpen_Effect"), std::string::npos);
+}
+
+TEST(EffectStack, CurvesSurviveMovesAndPassThroughUpdates) {
+  TEffectsManager m;
+  m.CreateEffByType(eftBlurEffect);
+  auto* curves = dynamic_cast<TCurvesEffect*>(m.CreateEffByType(eftCurvesEffect));
+  ASSERT_NE(curves, nullptr);
+  m.CreateEffByType(eftNoiseEffect);
+
+  // A record unlike the defaults in every part: types, points and curves.
+  TCurves custom = curves->Curves();
+  custom.curve_type[2] = GIMP_CURVE_FREE;
+  custom.points[1][8][0] = 128;
+  custom.points[1][8][1] = 40;
+  custom.points[4][16][1] = 200;
+  for (int i = 0; i < 256; ++i) custom.curve[3][i] = uint8_t(255 - i);
+  ASSERT_FALSE(SameCurves(custom, curves->Curves()));
+  CopyCurvesData(custom, curves->Curves());
+  EXPECT_TRUE(SameCurves(curves->Curves(), custom));
+  CopyCurvesData(custom, custom);  // onto itself: unchanged
+  EXPECT_TRUE(SameCurves(curves->Curves(), custom));
+
+  EXPECT_EQ(m.PresetItemUp(1), 0);
+  EXPECT_EQ(m.PresetItemDown(0), 1);
+  EXPECT_EQ(m.PresetItemDown(1), 2);
+  m.DeleteEffect(0);
+  ASSERT_EQ(m.EffectsCount(), 2);
+  auto* moved = dynamic_cast<TCurvesEffect*>(m.GetEffect(1));
+  ASSERT_NE(moved, nullptr);
+  EXPECT_TRUE(SameCurves(moved->Curves(), custom));
+
+  // The preset editor's way: a new effect of the kind, then UpdEffect.
+  m.AddEffect(moved);
+  ASSERT_EQ(m.EffectsCount(), 3);
+  auto* added = dynamic_cast<TCurvesEffect*>(m.GetEffect(2));
+  ASSERT_NE(added, nullptr);
+  EXPECT_FALSE(SameCurves(added->Curves(), custom));  // parameters not copied by AddEffect
+  m.UpdEffect(2, moved);
+  EXPECT_TRUE(SameCurves(added->Curves(), custom));
 }

@@ -269,7 +269,10 @@ void TEffectsManager::CollectPresetPaths(int idx, std::vector<std::string>& out,
     if (!vx::FileExists(user + "Favorites.dat") || !TryReadTextFile(user + "Favorites.dat", lines)) return;
     for (const std::string& line : lines.Lines) {
       if (Trim(line).empty()) continue;
-      out.push_back(ResolveCaseInsensitive(JoinPath(PresetsFolder(), ToSlashes(line)), ProgramDir()));
+      // A line that would climb out of the presets folder names no file.
+      const std::string rel = ToSlashes(line);
+      if (HasParentComponent(rel) || rel.find('\0') != std::string::npos) continue;
+      out.push_back(ResolveCaseInsensitive(JoinPath(PresetsFolder(), rel), ProgramDir()));
     }
     return;
   }

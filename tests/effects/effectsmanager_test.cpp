@@ -348,6 +348,15 @@ TEST(PresetLists, CategoriesAndPresetFiles) {
   vxtest::WriteAll(f.UserDir() + "Favorites.dat", "\\art\\A.eff\r\n\\gone\\x.eff\r\n");
   m.LoadPresetListByIdx(0, list);
   EXPECT_EQ(list, (std::vector<std::string>{presets + "art/A.eff", presets + "gone/x.eff"}));
+  // A line with a ".." component is no file, even when it names one that
+  // exists (here the user's own preset, outside the program folder).
+  const std::string userBase = std::filesystem::path(f.user.Path()).parent_path().filename().string();
+  vxtest::WriteAll(f.UserDir() + "Favorites.dat", "\\..\\..\\..\\" + userBase +
+                                                      "\\Zor Software\\Glimmora\\UserPresets\\mine.eff\r\n"
+                                                      "\\art\\..\\art\\b.eff\r\n\\art\\A.eff\r\n");
+  ASSERT_TRUE(std::filesystem::exists(presets + "../../../" + userBase + "/Zor Software/Glimmora/UserPresets/mine.eff"));
+  m.LoadPresetListByIdx(0, list);
+  EXPECT_EQ(list, (std::vector<std::string>{presets + "art/A.eff"}));
 
   m.LoadPresetListByIdx(1, list);
   EXPECT_TRUE(list.empty());  // "Basic" has no presets

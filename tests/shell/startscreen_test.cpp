@@ -1,0 +1,191 @@
+// The start screen: inf.dat, the open dialog's filters, and the screen's
+// choices (photo, showcase preset, recent photo, close).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <filesystem>
+#include <fstream>
+
+#include "effects/AppUtils.h"
+#include "platform/TextFile.h"
+#include "shell/MessageDialog.h"
+#include "shell/Settings.h"
+#include "shell/StartScreen.h"
+#include "shell/StartScreenRules.h"
+
+namespace vx {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(InfDat, TaggedTextTakesTheFirstOpeningAndTheFirstClosingTag) {
+  struct Case {
+    const char* value;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"<cat>05 Vintage</cat>", "05 Vintage"},
+      {"x<cat>a</cat><cat>b</cat>", "a"},
+      {"</cat><cat>a</cat>", ""},  // the first closing tag comes before the opening one
+      {"<cat>a", ""},
+      {"a</cat>", ""},
+      {"<cat></cat>", ""},
+      {"<cat><cat>a</cat>", "<cat>a"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TaggedText(c.value, "<cat>", "</cat>"), c.want) << c.value;
+}
+
+TEST(InfDat, LinesBecomeEntriesInFileOrder) {
+  const std::vector<TPresetImages> got = ParseInfDat({
+      "1=<cat>05 Vintage</cat><preset>Old.eff</preset>",
+      "x=<preset>P.eff</preset><cat>03 Film</cat>",
+      "7",
+      " 12 =<cat>a=b</cat>",
+  });
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[0], (TPresetImages{1, "05 Vintage", "Old.eff"}));
+  EXPECT_EQ(got[1], (TPresetImages{1, "03 Film", "P.eff"}));
+  EXPECT_EQ(got[2], (TPresetImages{7, "", ""}));
+  EXPECT_EQ(got[3], (TPresetImages{12, "a=b", ""}));
+}
+
+TEST(InfDat, EntriesNamingAnotherFolderAreRefused) {
+  struct Case {
+    TPresetImages e;
+    bool safe;
+  };
+  const Case cases[] = {
+      {{1, "05 Vintage", "Old.eff"}, true}, {{1, "..", "Old.eff"}, false},    {{1, "a/b", "Old.eff"}, false},
+      {{1, "a", "..\\x.eff"}, false},       {{1, "", "Old.eff"}, false},      {{1, "a", ""}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsSafePresetEntry(c.e), c.safe) << c.e.Category << "|" << c.e.PresetFile;
+}
+
+TEST(InfDat, FileIsReadWithItsByteOrderMark) {
+  const fs::path p = fs::path(VELVIX_TEST_TMP) / "startscreen_inf.dat";
+  fs::create_directories(p.parent_path());
+  WriteTextFile(p.string(), {"1=<cat>Кино</cat><preset>Фильм.eff</preset>"}, TTextEncoding::Utf16LE, true);
+  const auto got = ReadInfDat(p.string());
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].Category, "Кино");
+  EXPECT_EQ(got[0].PresetFile, "Фильм.eff");
+  EXPECT_TRUE(ReadInfDat((p.string() + ".none")).empty());
+}
+
+TEST(OpenDialog, AllFormatsFirstThenOneEntryPerFamily) {
+  const auto f = OpenDialogFilters();
+  ASSERT_EQ(f.size(), 19u);
+  EXPECT_EQ(f[0].rfind("Все форматы (*.tif *.TIF *.gif *.GIF *.jpg *.JPG", 0), 0u);
+  EXPECT_NE(f[0].find("*.psd *.PSD)"), std::string::npos);
+  EXPECT_EQ(f[3], "JPEG изображения (*.jpg *.JPG *.jpeg *.JPEG *.jpe *.JPE *.jif *.JIF)");
+  EXPECT_EQ(f[18], "Photoshop PSD (*.psd *.PSD)");
+}
+
+// --- the screen ---------------------------------------------------------------------------------
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "startscreen_test";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+class StartForm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    App();
+    prog = fs::path(VELVIX_TEST_TMP) / "startscreen_prog";
+    fs::remove_all(prog);
+    fs::create_directories(prog / "Data/Images/Start");
+    std::vector<std::string> lines;
+    const char* cats[] = {"05 Vintage", "03 Film", "16 Animals", "x", "02 BlackWhite", "07 Baby", "09 Cinema", "10 Other"};
+    for (int i = 0; i < 8; ++i)
+      lines.push_back(std::to_string(i + 1) + "=<cat>" + cats[i] + "</cat><preset>P" + std::to_string(i) + ".eff</preset>");
+    WriteTextFile((prog / "Data/Images/Start/inf.dat").string(), lines, TTextEncoding::Utf8, true);
+    SetProgramDirForTesting(prog.string() + "/");
+    SetSettingsFolderForTesting(QString::fromStdString((prog / "settings").string()));
+    RecentPhotos().Clear();
+    photo = prog / "photo.png";
+    std::ofstream(photo) << "x";
+  }
+  void TearDown() override {
+    SetOpenFileDialogHook({});
+    SetMessageBoxHook({});
+    SetProgramDirForTesting("");
+    RecentPhotos().Clear();
+  }
+  fs::path prog, photo;
+};
+
+TEST_F(StartForm, CaptionsShowTheCategoriesOfTheShowcase) {
+  TFormStart f;
+  EXPECT_EQ(f.PresetImages().size(), 8u);
+  EXPECT_EQ(f.PreviewCaption(0)->text(), QStringLiteral("Винтаж"));
+  EXPECT_EQ(f.PreviewCaption(2)->text(), QStringLiteral("Животные"));
+  EXPECT_EQ(f.PreviewCaption(3)->text(), QStringLiteral("x"));
+  EXPECT_EQ(f.size(), QSize(817, 540));
+}
+
+TEST_F(StartForm, UnsupportedFileAsksAgainAndCancelLeavesTheScreenOpen) {
+  TFormStart f;
+  int dialogs = 0, messages = 0;
+  SetOpenFileDialogHook([&] { return ++dialogs == 1 ? QStringLiteral("/tmp/readme.txt") : QString(); });
+  SetMessageBoxHook([&](TMessageForm& m) {
+    ++messages;
+    EXPECT_EQ(m.Text(), QStringLiteral("Данный файл не поддерживается, выберите другой файл."));
+    return IDOK;
+  });
+  f.OpenPhotoClicked();
+  EXPECT_EQ(dialogs, 2);
+  EXPECT_EQ(messages, 1);
+  EXPECT_TRUE(f.ImagePath.isEmpty());
+  EXPECT_EQ(f.result(), 0);
+  EXPECT_EQ(RecentPhotos().Count(), 0);
+}
+
+TEST_F(StartForm, ChosenPhotoGoesToTheTopOfTheRecentList) {
+  RecentPhotos().Add(QStringLiteral("/old/a.jpg"));
+  TFormStart f;
+  const QString p = QString::fromStdString(photo.string());
+  SetOpenFileDialogHook([&] { return p; });
+  f.OpenPhotoClicked();
+  EXPECT_EQ(f.result(), kStartResultOk);
+  EXPECT_EQ(f.ImagePath, p);
+  EXPECT_EQ(f.ChosenPresetEntry(), nullptr);
+  EXPECT_EQ(RecentPhotos().Items().front(), p);
+}
+
+TEST_F(StartForm, ShowcasePreviewTakesAnyFileAndRemembersItsPreset) {
+  TFormStart f;
+  SetOpenFileDialogHook([] { return QStringLiteral("/tmp/any.xyz"); });
+  f.PreviewClicked(1);
+  EXPECT_EQ(f.result(), kStartResultOk);
+  ASSERT_NE(f.ChosenPresetEntry(), nullptr);
+  EXPECT_EQ(f.ChosenPresetEntry()->Category, "03 Film");
+  EXPECT_EQ(f.ChosenPresetEntry()->PresetFile, "P1.eff");
+}
+
+TEST_F(StartForm, RecentMenuHidesMissingFilesAndTheLinkWithoutAny) {
+  {
+    TFormStart f;
+    f.FillRecentMenu();
+    EXPECT_TRUE(f.RecentLink()->isHidden());
+  }
+  RecentPhotos().Add(QStringLiteral("/no/such/file.jpg"));
+  RecentPhotos().Add(QString::fromStdString(photo.string()));
+  TFormStart f;
+  f.FillRecentMenu();
+  EXPECT_FALSE(f.RecentLink()->isHidden());
+  EXPECT_TRUE(f.RecentItems()[0]->isVisible());
+  EXPECT_EQ(f.RecentItems()[0]->text(), QStringLiteral("&1. photo.png"));
+  EXPECT_FALSE(f.RecentItems()[1]->isVisible());
+  f.RecentItems()[0]->trigger();
+  EXPECT_EQ(f.result(), kStartResultOk);
+  EXPECT_EQ(f.ImagePath, QString::fromStdString(photo.string()));
+}
+
+}  // namespace
+}  // namespace vx

@@ -99,6 +99,30 @@ void TBitmapLayer::Paint(TBitmap32& buffer) {
   buffer.SetClipRect(saved);
 }
 
+// --- stippled frame --------------------------------------------------------------------------------
+
+void DrawStippledFrame(TBitmap32& buffer, const TRect& r, const std::vector<TColor32>& pattern, double& counter,
+                       double step) {
+  if (pattern.empty() || r.IsEmpty()) return;
+  const TRect clip = buffer.ClipRect();
+  const double n = double(pattern.size());
+  auto plot = [&](int x, int y) {
+    double k = std::fmod(std::floor(counter), n);
+    if (k < 0) k += n;
+    if (x >= clip.Left && x < clip.Right && y >= clip.Top && y < clip.Bottom) buffer.Pixel(x, y) = pattern[size_t(k)];
+    counter += step;
+  };
+  const int l = r.Left, t = r.Top, rr = r.Right - 1, b = r.Bottom - 1;
+  // Walking a rectangle far outside the buffer would only advance the
+  // counter; the walk is still bounded by the rectangle's own size.
+  for (int x = l; x <= rr; ++x) plot(x, t);
+  for (int y = t + 1; y <= b; ++y) plot(rr, y);
+  if (b > t)
+    for (int x = rr - 1; x >= l; --x) plot(x, b);
+  if (rr > l)
+    for (int y = b - 1; y > t; --y) plot(l, y);
+}
+
 // --- TLayerCollection -------------------------------------------------------------------------------
 
 TLayerCollection::~TLayerCollection() { Clear(); }

@@ -131,6 +131,18 @@ class TBitmapLayer : public TPositionedLayer {
   void Paint(TBitmap32& buffer) override;
 };
 
+// A rectangle's outline drawn with a stipple pattern, as the selection
+// frames are: the pixels of the outline of r (right and bottom exclusive, so
+// the outline runs along columns Left and Right - 1 and rows Top and
+// Bottom - 1) are visited once each, clockwise from the top-left corner:
+// the top row left to right, the right column downwards, the bottom row
+// right to left, the left column upwards.  Each visited pixel takes
+// pattern[floor(counter) mod n] and counter then advances by step; only
+// pixels inside the buffer's clip rectangle are written, but every pixel
+// advances the counter.  An empty pattern or rectangle draws nothing.
+void DrawStippledFrame(TBitmap32& buffer, const TRect& r, const std::vector<TColor32>& pattern, double& counter,
+                       double step = 1.0);
+
 class TLayerCollection {
  public:
   TLayerCollection() = default;

@@ -481,6 +481,40 @@ TEST_F(Preview, LayerChangesRepaintUnlessUpdatesAreLocked) {
   EXPECT_GT(layer->paints, before);
 }
 
+TEST(Layers, StippledFrameWalksTheOutlineClockwiseOnce) {
+  TBitmap32 b(6, 5);
+  const TColor32 W = 0xFFFFFFFFu, K = 0xFF000000u;
+  double counter = 0;
+  DrawStippledFrame(b, TRect{1, 1, 5, 4}, {W, W, K, K}, counter);
+  // Outline of columns 1..4 and rows 1..3: 4 + 2 + 3 + 1 = 10 pixels.
+  EXPECT_DOUBLE_EQ(counter, 10.0);
+  const TColor32 expected[5][6] = {
+      {0, 0, 0, 0, 0, 0},
+      {0, W, W, K, K, 0},  // top row: steps 0..3
+      {0, W, 0, 0, W, 0},  // right column: step 4; left column (upwards): step 9
+      {0, W, K, K, W, 0},  // right column: step 5; bottom row right to left: steps 6, 7, 8
+      {0, 0, 0, 0, 0, 0},
+  };
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(b.Pixel(x, y), expected[y][x]) << x << "," << y;
+
+  // Clipped pixels still advance the counter; a line of one row is walked once.
+  TBitmap32 c(4, 4);
+  c.SetClipRect(TRect{0, 0, 2, 4});
+  counter = 0.5;
+  DrawStippledFrame(c, TRect{0, 0, 4, 1}, {W, K}, counter, 0.5);
+  EXPECT_DOUBLE_EQ(counter, 2.5);
+  EXPECT_EQ(c.Pixel(0, 0), W);  // floor(0.5) = 0
+  EXPECT_EQ(c.Pixel(1, 0), K);  // floor(1.0) = 1
+  EXPECT_EQ(c.Pixel(2, 0), 0u);  // clipped
+  // Off the buffer and empty input: nothing written, nothing crashes.
+  counter = 0;
+  DrawStippledFrame(c, TRect{-100, -100, -50, -50}, {W}, counter);
+  DrawStippledFrame(c, TRect{2, 2, 2, 3}, {W}, counter);
+  DrawStippledFrame(c, TRect{0, 0, 4, 4}, {}, counter);
+  EXPECT_EQ(c.Pixel(0, 3), 0u);
+}
+
 // --- coalescing timer ----------------------------------------------------------------------------------
 
 TEST(CoalescingTimer, RapidRestartsFireOnceAfterThePause) {

@@ -79,67 +79,47 @@ constexpr size_t kRowBlock = 32;  // row pass: outputs summed side by side
 constexpr size_t kBand = 16;      // column pass: columns summed side by side
 constexpr size_t kBandBlock = 2;  // column pass: rows per step
 
-// Row pass: out[i] for i in [0, n rounded up to kRowBlock).  Eight named
-// accumulators stay in registers and keep the adders busy.
-PLIXEL_CLONES void SumRow(const double* c, size_t n, const Kernel& k, int32_t* out) {
+// Thirty-two outputs side by side, out[j] for j in [0, 32): cell j of `c`
+// is the centre of output j and its neighbours at distance t lie t * tap
+// cells away.  Eight named accumulators stay in registers and keep the
+// adders busy; each output's sum keeps the order of the kernel.
+PLIXEL_INLINE void Sum32(const double* p, ptrdiff_t tap, const Kernel& k, int32_t* o) {
   const double w0 = k.w[0];
-  for (size_t i0 = 0; i0 < n; i0 += kRowBlock) {
-    const double* p = c + i0;
-    V4d a0 = w0 * LoadV4d(p), a1 = w0 * LoadV4d(p + 4);
-    V4d a2 = w0 * LoadV4d(p + 8), a3 = w0 * LoadV4d(p + 12);
-    V4d a4 = w0 * LoadV4d(p + 16), a5 = w0 * LoadV4d(p + 20);
-    V4d a6 = w0 * LoadV4d(p + 24), a7 = w0 * LoadV4d(p + 28);
-    for (int t = 1; t < k.size; ++t) {
-      const double wt = k.w[t];
-      const double* lo = p - t;
-      const double* hi = p + t;
-      a0 += wt * Pair(lo, hi);
-      a1 += wt * Pair(lo + 4, hi + 4);
-      a2 += wt * Pair(lo + 8, hi + 8);
-      a3 += wt * Pair(lo + 12, hi + 12);
-      a4 += wt * Pair(lo + 16, hi + 16);
-      a5 += wt * Pair(lo + 20, hi + 20);
-      a6 += wt * Pair(lo + 24, hi + 24);
-      a7 += wt * Pair(lo + 28, hi + 28);
-    }
-    int32_t* o = out + i0;
-    StoreLevels(o, a0); StoreLevels(o + 4, a1); StoreLevels(o + 8, a2); StoreLevels(o + 12, a3);
-    StoreLevels(o + 16, a4); StoreLevels(o + 20, a5); StoreLevels(o + 24, a6);
-    StoreLevels(o + 28, a7);
+  V4d a0 = w0 * LoadV4d(p), a1 = w0 * LoadV4d(p + 4);
+  V4d a2 = w0 * LoadV4d(p + 8), a3 = w0 * LoadV4d(p + 12);
+  V4d a4 = w0 * LoadV4d(p + 16), a5 = w0 * LoadV4d(p + 20);
+  V4d a6 = w0 * LoadV4d(p + 24), a7 = w0 * LoadV4d(p + 28);
+  for (int t = 1; t < k.size; ++t) {
+    const double wt = k.w[t];
+    const ptrdiff_t d = ptrdiff_t(t) * tap;
+    const double* lo = p - d;
+    const double* hi = p + d;
+    a0 += wt * Pair(lo, hi);
+    a1 += wt * Pair(lo + 4, hi + 4);
+    a2 += wt * Pair(lo + 8, hi + 8);
+    a3 += wt * Pair(lo + 12, hi + 12);
+    a4 += wt * Pair(lo + 16, hi + 16);
+    a5 += wt * Pair(lo + 20, hi + 20);
+    a6 += wt * Pair(lo + 24, hi + 24);
+    a7 += wt * Pair(lo + 28, hi + 28);
   }
+  StoreLevels(o, a0); StoreLevels(o + 4, a1); StoreLevels(o + 8, a2); StoreLevels(o + 12, a3);
+  StoreLevels(o + 16, a4); StoreLevels(o + 20, a5); StoreLevels(o + 24, a6);
+  StoreLevels(o + 28, a7);
+}
+
+// Row pass: out[i] for i in [0, n rounded up to kRowBlock).
+PLIXEL_CLONES void SumRow(const double* c, size_t n, const Kernel& k, int32_t* out) {
+  static_assert(kRowBlock == 32, "one block of Sum32 per step");
+  for (size_t i0 = 0; i0 < n; i0 += kRowBlock) Sum32(c + i0, 1, k, out + i0);
 }
 
 // Column pass: rows [0, n rounded up to kBandBlock) of a band, kBand outputs
-// per row, out[row * kBand + lane].
+// per row, out[row * kBand + lane].  Two rows of a band are 32 neighbouring
+// cells, each column's neighbours one band apart.
 PLIXEL_CLONES void SumBand(const double* c, size_t n, const Kernel& k, int32_t* out) {
-  static_assert(kBand == 16 && kBandBlock == 2, "two rows of four accumulators");
-  const double w0 = k.w[0];
-  for (size_t y = 0; y < n; y += kBandBlock) {
-    const double* p = c + y * kBand;
-    const double* q = p + kBand;
-    V4d a0 = w0 * LoadV4d(p), a1 = w0 * LoadV4d(p + 4);
-    V4d a2 = w0 * LoadV4d(p + 8), a3 = w0 * LoadV4d(p + 12);
-    V4d b0 = w0 * LoadV4d(q), b1 = w0 * LoadV4d(q + 4);
-    V4d b2 = w0 * LoadV4d(q + 8), b3 = w0 * LoadV4d(q + 12);
-    for (int t = 1; t < k.size; ++t) {
-      const double wt = k.w[t];
-      const ptrdiff_t d = ptrdiff_t(t) * ptrdiff_t(kBand);
-      const double* lo = p - d;
-      const double* hi = p + d;
-      a0 += wt * Pair(lo, hi);
-      a1 += wt * Pair(lo + 4, hi + 4);
-      a2 += wt * Pair(lo + 8, hi + 8);
-      a3 += wt * Pair(lo + 12, hi + 12);
-      b0 += wt * Pair(lo + 16, hi + 16);
-      b1 += wt * Pair(lo + 20, hi + 20);
-      b2 += wt * Pair(lo + 24, hi + 24);
-      b3 += wt * Pair(lo + 28, hi + 28);
-    }
-    int32_t* o = out + y * kBand;
-    StoreLevels(o, a0); StoreLevels(o + 4, a1); StoreLevels(o + 8, a2); StoreLevels(o + 12, a3);
-    StoreLevels(o + 16, b0); StoreLevels(o + 20, b1); StoreLevels(o + 24, b2);
-    StoreLevels(o + 28, b3);
-  }
+  static_assert(kBand * kBandBlock == 32, "two rows of a band per Sum32");
+  for (size_t y = 0; y < n; y += kBandBlock) Sum32(c + y * kBand, ptrdiff_t(kBand), k, out + y * kBand);
 }
 
 PLIXEL_INLINE V4d Level(const V4u& px, int shift) {

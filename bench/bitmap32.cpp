@@ -3,7 +3,9 @@
 
 #include <random>
 
+#include "effects/ImageHelpers.h"
 #include "platform/Bitmap32.h"
+#include "platform/IEBitmap.h"
 #include "platform/Resample.h"
 #include "platform/ThreadPool.h"
 
@@ -88,6 +90,20 @@ void BM_Rotate180InPlace(benchmark::State& st) {
   st.SetItemsProcessed(int64_t(st.iterations()) * int64_t(b.PixelCount()));
 }
 BENCHMARK(BM_Rotate180InPlace)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The conversion into the 24-bit picture with its alpha plane, into a
+// picture that already has the size (as the layer merge reuses its images).
+void BM_ToIEBitmap(benchmark::State& st) {
+  const vx::TBitmap32& src = Big();
+  vx::TIEBitmap dst;
+  vx::Bitmap32ToIEBitmap(&src, &dst);
+  for (auto _ : st) {
+    vx::Bitmap32ToIEBitmap(&src, &dst);
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(int64_t(st.iterations()) * int64_t(src.PixelCount()));
+}
+BENCHMARK(BM_ToIEBitmap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -508,8 +508,22 @@ void TMainWindow::dragEnterEvent(QDragEnterEvent* e) {
   if (e->mimeData()->hasUrls()) e->acceptProposedAction();
 }
 
+bool TMainWindow::event(QEvent* e) {
+  // The main window's own layout takes drops meant for docking; ours are
+  // files.
+  if (e->type() == QEvent::Drop) {
+    dropEvent(static_cast<QDropEvent*>(e));
+    return true;
+  }
+  return QMainWindow::event(e);
+}
+
 void TMainWindow::dropEvent(QDropEvent* e) {
-  const QList<QUrl> urls = e->mimeData()->urls();
+  DropFiles(e->mimeData()->urls());
+  e->acceptProposedAction();
+}
+
+void TMainWindow::DropFiles(const QList<QUrl>& urls) {
   if (urls.isEmpty()) return;
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   try {
@@ -521,7 +535,6 @@ void TMainWindow::dropEvent(QDropEvent* e) {
     throw;
   }
   QGuiApplication::restoreOverrideCursor();
-  e->acceptProposedAction();
 }
 
 // --- stop ---------------------------------------------------------------------------------------

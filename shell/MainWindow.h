@@ -25,6 +25,7 @@
 #include "shell/Timers.h"
 
 class QAction;
+class QUrl;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -113,6 +114,13 @@ class TMainWindow : public QMainWindow {
   void closeEvent(QCloseEvent* e) override;
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dropEvent(QDropEvent* e) override;
+  bool event(QEvent* e) override;
+
+ public:
+  // Opens the first dropped path when it exists as a file or folder.
+  void DropFiles(const QList<QUrl>& urls);
+
+ private:
 
  private:
   void BuildUi();

@@ -1,0 +1,446 @@
+// The main window on its main road: start with a photo, the gallery and its
+// thumbnails, applying a preset, the strength redraw, opening and replacing
+// photos, drops, the close question and the stop.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QMimeData>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "effects/AppUtils.h"
+#include "effects/EffectsManager.h"
+#include "effects/ImageHelpers.h"
+#include "platform/Paths.h"
+#include "shell/Application.h"
+#include "shell/MainWindow.h"
+#include "shell/MainWindowReplacePhoto.h"
+#include "shell/MainWindowRules.h"
+#include "shell/MessageDialog.h"
+#include "shell/StartScreen.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace vx {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(PreviewBox, ScreenGivesTheBoxAndPortraitPhotosTurnIt) {
+  EXPECT_EQ(ComputePrewSize(1920, 1080, 340, 52, 0), (TPoint{1560, 1018}));
+  EXPECT_EQ(ComputePrewSize(100, 50, 340, 52, 0), (TPoint{1, 1}));
+  const TPoint box{1560, 830};
+  EXPECT_EQ(PreviewFitBox(4000, 3000, box), (TPoint{1560, 830}));
+  EXPECT_EQ(PreviewFitBox(3000, 4000, box), (TPoint{830, 1560}));
+  EXPECT_EQ(PreviewFitBox(500, 500, box), (TPoint{830, 1560}));
+}
+
+TEST(ReplaceDecision, TableOfSettingsAndAnswers) {
+  struct Case {
+    bool empty, show;
+    int remembered;
+    std::optional<int> answer;
+    bool noShowAgain;
+    TReplaceDecision want;  // AskQuestion, Proceed, Reset, ShowDialog, ReplaceResult
+  };
+  const Case cases[] = {
+      // Nothing applied: no question, whatever the settings.
+      {true, true, 7, std::nullopt, false, {false, true, false, true, 7}},
+      {true, false, 7, std::nullopt, false, {false, true, false, false, 7}},
+      // Remembered answers.
+      {false, false, 7, std::nullopt, false, {false, true, true, false, 7}},
+      {false, false, 6, std::nullopt, false, {false, true, false, false, 6}},
+      {false, false, 2, std::nullopt, false, {false, true, false, false, 2}},
+      // The question.
+      {false, true, 6, std::nullopt, false, {true, true, false, true, 6}},
+      {false, true, 6, 7, true, {true, true, true, false, 7}},
+      {false, true, 6, 6, false, {true, true, false, true, 6}},
+      {false, true, 7, 6, true, {true, true, false, false, 6}},
+      {false, true, 6, 2, true, {true, false, false, true, 2}},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(DecideReplace(c.empty, c.show, c.remembered, c.answer, c.noShowAgain), c.want) << "case " << i;
+  }
+}
+
+// --- the window ---------------------------------------------------------------------------------
+
+TVelvixApplication& App() {
+  static int argc = 1;
+  static char name[] = "mainwindow_test";
+  static char* argv[] = {name, nullptr};
+  static TVelvixApplication* app = [] {
+    auto* a = new TVelvixApplication(argc, argv);
+    SetupApplication(*a);
+    return a;
+  }();
+  return *app;
+}
+
+TBitmap32 Photo(int w, int h, uint32_t seed) {
+  TBitmap32 b(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      b.Pixel(x, y) = 0xFF000000u | (uint32_t(x * 255 / w) << 16) | (uint32_t(y * 255 / h) << 8) | ((x * y + seed) & 0xFF);
+  return b;
+}
+
+bool Same(const TBitmap32& a, const TBitmap32& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
+  return true;
+}
+
+class Window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    App();
+    root = fs::path(VELVIX_TEST_TMP) / "mainwindow" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(root);
+    prog = root / "prog";
+    for (const char* cat : {"01 Favorites", "03 Film", "05 Vintage"}) fs::create_directories(prog / "Data/Presets" / cat);
+    Preset("03 Film", "neg", {eftNegativeEffect});
+    Preset("03 Film", "gray", {eftGrayScaleEffect});
+    Preset("03 Film", "noise", {eftNoiseEffect});
+    for (int i = 0; i < 12; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "v%02d", i);
+      Preset("05 Vintage", name, {eftFlipHEffect, eftNegativeEffect});
+    }
+    setenv("XDG_DATA_HOME", (root / "user").c_str(), 1);
+    SetProgramDirForTesting(prog.string() + "/");
+    SetSettingsFolderForTesting(QString::fromStdString((root / "settings").string()));
+    RecentPhotos().Clear();
+    photoA = (root / "a.png").string();
+    photoB = (root / "b.png").string();
+    ASSERT_TRUE(SaveBitmap32ToFile(&(bmpA = Photo(64, 40, 1)), photoA));
+    ASSERT_TRUE(SaveBitmap32ToFile(&(bmpB = Photo(30, 50, 7)), photoB));
+    // The window keeps its photo with a linear resampler, which the reduced
+    // copies follow.
+    bmpA.Resampler = bmpB.Resampler = TResamplerKind::rkLinear;
+    SetMessageBoxHook([this](TMessageForm& m) {
+      messages.push_back(m.Text().toStdString());
+      return answer;
+    });
+  }
+  void TearDown() override {
+    SetMessageBoxHook({});
+    SetReplacePhotoHook({});
+    SetOpenFileDialogHook({});
+    SetProgramDirForTesting("");
+    RecentPhotos().Clear();
+  }
+  std::string Preset(const std::string& cat, const std::string& name, std::vector<TEffTypes> kinds) {
+    TEffectsManager m;
+    for (TEffTypes k : kinds) m.CreateEffByType(k)->Enabled = true;
+    const std::string p = (prog / "Data/Presets" / cat / name).string() + ".eff";
+    m.SavePresetToFile(p);
+    return p;
+  }
+  std::unique_ptr<TMainWindow> Started(const std::string& photo) {
+    TMainWindowOptions o;
+    o.StartPhoto = QString::fromStdString(photo);
+    o.ScreenSize = QSize(800, 600);
+    auto w = std::make_unique<TMainWindow>(o);
+    EXPECT_TRUE(w->Start());
+    return w;
+  }
+  static bool WaitThumbnails(TMainWindow& w) {
+    TPresetGallery* g = w.BrowserImages();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 60000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      if (!g->CurPrewUpdater() || g->CurPrewUpdater()->isFinished()) break;
+    }
+    QCoreApplication::processEvents();
+    for (int i = 0; i < g->ItemCount(); ++i)
+      if (g->ItemState(i) != 2) return false;
+    return true;
+  }
+  // The preview the window must show for a preset on photo `bmp`.
+  TBitmap32 ExpectedPreview(const TBitmap32& bmp, const std::string& preset, TPoint prewSize) {
+    TBitmap32 src;
+    const TPoint box = PreviewFitBox(bmp.Width(), bmp.Height(), prewSize);
+    ResizeBitmap32(&bmp, &src, box.X, true, box.Y);
+    TEffectsManager m;
+    m.LoadPresetFromFile(preset);
+    m.OnPaint(src);
+    return src;
+  }
+  void ClickItem(TMainWindow& w, int index) {
+    TThumbnailGrid* grid = w.BrowserImages()->Grid();
+    grid->resize(320, 600);
+    grid->ScrollToItem(index);
+    const QPoint c = grid->CellRect(index).center();
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, c);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, c);
+  }
+  int FilmIndex(TMainWindow& w, const std::string& name) {
+    TPresetGallery* g = w.BrowserImages();
+    for (int i = 0; i < g->ItemCount(); ++i)
+      if (ExtractFileNameNoExt(g->ItemFileName(i)) == name) return i;
+    return -1;
+  }
+  fs::path root, prog;
+  std::string photoA, photoB;
+  TBitmap32 bmpA, bmpB;
+  std::vector<std::string> messages;
+  int answer = IDOK;
+};
+
+TEST_F(Window, StartsWithThePhotoAndEveryThumbnailIsThePresetsRender) {
+  auto w = Started(photoA);
+  EXPECT_EQ(w->LoadImageFileName, photoA);
+  EXPECT_TRUE(w->ButtonSave()->isEnabled());
+  EXPECT_EQ(w->PrewSize, (TPoint{440, 538}));
+  EXPECT_EQ(w->ImagePreview()->Bitmap().Width(), 440);
+  EXPECT_EQ(w->ImagePreview()->Bitmap().Height(), 275);
+  TPresetGallery* g = w->BrowserImages();
+  EXPECT_EQ(g->CategoryCaption(), "Избранное");
+  g->SwitchToCategory(1);
+  EXPECT_EQ(g->CategoryCaption(), "Фотоплёнки");
+  ASSERT_EQ(g->ItemCount(), 3);
+  ASSERT_TRUE(WaitThumbnails(*w));
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    if (ExtractFileNameNoExt(g->ItemFileName(i)) == "noise") continue;  // random output
+    TEffectsManager m;
+    m.LoadPresetFromFile(g->ItemFileName(i));
+    TBitmap32 img;
+    ResizeBitmap32(&bmpA, &img, 160, true, 160);
+    m.OnPaint(img);
+    const TBitmap32 thumb = MakeGalleryThumbnail(img);
+    EXPECT_EQ(g->Grid()->Item(i).Image, Bitmap32ToQImage(thumb));
+  }
+}
+
+TEST_F(Window, ClickAppliesThePresetToThePreviewAndStrengthOnlyRedraws) {
+  auto w = Started(photoA);
+  TPresetGallery* g = w->BrowserImages();
+  g->SwitchToCategory(1);
+  const int neg = FilmIndex(*w, "neg");
+  ClickItem(*w, neg);
+  EXPECT_TRUE(w->ImageModifyed);
+  EXPECT_EQ(g->OldCategory, 1);
+  EXPECT_EQ(g->OldPreset, neg);
+  EXPECT_EQ(w->HistoryEntries.size(), 1u);
+  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), ExpectedPreview(bmpA, g->ItemFileName(neg), w->PrewSize)));
+
+  // A preset with random output: moving the strength keeps its pattern.
+  const int noise = FilmIndex(*w, "noise");
+  ClickItem(*w, noise);
+  const TBitmap32 full = w->ImagePreview()->Bitmap();
+  w->TrackBarPresetVal()->setValue(40);
+  EXPECT_TRUE(w->StrengthTimer().IsPending());
+  w->StrengthTimer().Flush();
+  EXPECT_EQ(w->Effects->Alpha(), 40);
+  EXPECT_EQ(w->LabelPresetVal()->text(), QStringLiteral("Общая сила эффектов - 40%"));
+  TBitmap32 expected = w->PreviewImg;
+  {
+    // The kept render drawn with master alpha RoundHalfEven(40 * 255 / 100) = 102.
+    TBitmap32 render = w->Effects->RenderImage();
+    render.DrawMode = TDrawMode::dmBlend;
+    render.MasterAlpha = 102;
+    expected.Draw(expected.BoundsRect(), render.BoundsRect(), render);
+  }
+  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), expected));
+  EXPECT_FALSE(Same(w->ImagePreview()->Bitmap(), full));
+  w->TrackBarPresetVal()->setValue(100);
+  w->StrengthTimer().Flush();
+  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), full));
+  WaitThumbnails(*w);
+}
+
+TEST_F(Window, PathsThatAreNoPictureChangeNothing) {
+  auto w = Started(photoA);
+  RecentPhotos().Add(QString::fromStdString(photoA));
+  w->HistoryEntries = {"h0", "h1"};
+  const auto photoBefore = w->OriginalBitmap;
+  const std::string bad = (root / "bad.png").string();
+  std::ofstream(bad) << "this is text";
+  const std::string folder = (root / "folder.jpg").string();
+  fs::create_directories(folder);
+  const std::string gone = (root / "gone.jpg").string();
+  for (const std::string& path : {bad, folder, gone}) {
+    SCOPED_TRACE(path);
+    messages.clear();
+    EXPECT_FALSE(w->OpenImage(QString::fromStdString(path)));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_FALSE(messages[0].empty());
+    EXPECT_EQ(w->OriginalBitmap, photoBefore);
+    EXPECT_EQ(w->LoadImageFileName, photoA);
+    EXPECT_EQ(RecentPhotos().Count(), 1);
+    EXPECT_EQ(w->HistoryEntries, (std::vector<std::string>{"h0", "h1"}));
+  }
+  EXPECT_NE(messages[0].find(gone), std::string::npos);
+  // A dropped folder: the same, and the path is taken whole.
+  std::string longDir = (root / std::string(200, 'd') / std::string(100, 'e')).string();
+  fs::create_directories(longDir);
+  const std::string longPhoto = longDir + "/photo.png";
+  ASSERT_TRUE(SaveBitmap32ToFile(&bmpB, longPhoto));
+  ASSERT_GT(longPhoto.size(), 260u);
+  messages.clear();
+  w->DropFiles({QUrl::fromLocalFile(QString::fromStdString(folder))});
+  EXPECT_EQ(w->LoadImageFileName, photoA);
+  EXPECT_EQ(messages.size(), 1u);
+  messages.clear();
+  // Only the first of several dropped files is opened.
+  w->DropFiles({QUrl::fromLocalFile(QString::fromStdString(longPhoto)), QUrl::fromLocalFile(QString::fromStdString(photoA))});
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  EXPECT_EQ(w->LoadImageFileName, longPhoto);
+  EXPECT_EQ(w->OriginalBitmap->Width(), 30);
+  WaitThumbnails(*w);
+}
+
+TEST_F(Window, ReplacingAPhotoAsksAndRemembersTheAnswer) {
+  auto w = Started(photoA);
+  w->BrowserImages()->SwitchToCategory(1);
+  ClickItem(*w, FilmIndex(*w, "neg"));
+  ASSERT_EQ(w->Effects->EffectsCount(), 1);
+  int asked = 0;
+  SetReplacePhotoHook([&](TFormReplacePhoto& f) {
+    ++asked;
+    f.CheckBoxNoShowAgain()->setChecked(true);
+    return asked == 1 ? 2 : 7;  // first closed, then "Нет"
+  });
+  EXPECT_FALSE(w->OpenImage(QString::fromStdString(photoB)));
+  EXPECT_EQ(w->LoadImageFileName, photoA);
+  EXPECT_EQ(w->Effects->EffectsCount(), 1);
+  EXPECT_EQ(w->Settings.ReplaceResult, 2);
+  EXPECT_TRUE(w->Settings.ShowReplaceDialog);
+  EXPECT_TRUE(w->OpenImage(QString::fromStdString(photoB)));
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(w->Effects->EffectsCount(), 0);
+  EXPECT_FALSE(w->Settings.ShowReplaceDialog);
+  EXPECT_EQ(w->Settings.ReplaceResult, 7);
+  EXPECT_FALSE(w->ImageModifyed);
+  EXPECT_EQ(w->HistoryEntries.size(), 1u);
+  EXPECT_EQ(RecentPhotos().Items().front().toStdString(), photoB);
+  // Portrait photo: fitted into 538 x 440.
+  EXPECT_EQ(w->ImagePreview()->Bitmap().Height(), 440);
+  // The remembered answer: effects removed again without a question.
+  ClickItem(*w, FilmIndex(*w, "gray"));
+  EXPECT_TRUE(w->OpenImage(QString::fromStdString(photoA)));
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(w->Effects->EffectsCount(), 0);
+  ASSERT_TRUE(WaitThumbnails(*w));
+}
+
+TEST_F(Window, CloseQuestionDecidesAndTheStopSavesEverything) {
+  struct Case {
+    bool modified;
+    int answer;
+    bool saveSucceeds;
+    bool closes;
+    int questions;
+  };
+  const Case cases[] = {
+      {false, IDCANCEL, false, true, 0}, {true, IDNO, false, true, 1},   {true, IDCANCEL, false, false, 1},
+      {true, IDYES, false, false, 1},    {true, IDYES, true, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    RecentPhotos().Clear();
+    auto w = Started(photoA);
+    RecentPhotos().Add(QString::fromStdString(photoA));
+    w->ImageModifyed = c.modified;
+    w->Settings.FastSpeed = false;
+    int saves = 0;
+    w->SaveResult = [&] {
+      ++saves;
+      return c.saveSucceeds;
+    };
+    // Close while the renderer works through a category.
+    w->BrowserImages()->SwitchToCategory(2);
+    answer = c.answer;
+    messages.clear();
+    w->show();
+    const bool closed = w->close();
+    EXPECT_EQ(closed, c.closes);
+    EXPECT_EQ(w->Closed(), c.closes);
+    EXPECT_EQ(int(messages.size()), c.questions);
+    if (c.questions) {
+      EXPECT_EQ(messages[0], "Изображение было изменено. Сохранить изменения?");
+    }
+    EXPECT_EQ(saves, c.answer == IDYES ? 1 : 0);
+    if (c.closes) {
+      EXPECT_FALSE(w->isVisible());
+      EXPECT_EQ(w->BrowserImages()->CurPrewUpdater(), nullptr);
+      EXPECT_FALSE(ReadProgramSettings().FastSpeed);
+      TRecentPhotos stored;
+      stored.Load();
+      EXPECT_EQ(stored.Count(), 1);
+    } else {
+      EXPECT_TRUE(w->isVisible());
+      WriteProgramSettings(TProgramSettings{});
+    }
+    w->hide();
+  }
+}
+
+TEST_F(Window, StartScreenClosedEndsWithoutAPhotoAfterSavingSettings) {
+  TMainWindowOptions o;
+  o.ScreenSize = QSize(800, 600);
+  auto w = std::make_unique<TMainWindow>(o);
+  w->Settings.ZorNews = false;
+  QTimer::singleShot(0, [] {
+    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->done(kStartResultClose);
+  });
+  EXPECT_FALSE(w->Start());
+  EXPECT_TRUE(w->Closed());
+  EXPECT_TRUE(w->LoadImageFileName.empty());
+  EXPECT_FALSE(ReadProgramSettings().ZorNews);
+  w.reset();
+}
+
+TEST_F(Window, StartScreenShowcasePresetIsPreloadedAndRecorded) {
+  TMainWindowOptions o;
+  o.ScreenSize = QSize(800, 600);
+  o.StartPhoto = QString::fromStdString(photoA);
+  o.StartPresetPath = (prog / "Data/Presets/03 Film/gray.eff").string();
+  auto w = std::make_unique<TMainWindow>(o);
+  ASSERT_TRUE(w->Start());
+  EXPECT_EQ(w->PreloadPreset, "gray");
+  EXPECT_EQ(w->Effects->EffectsCount(), 1);
+  EXPECT_EQ(w->HistoryEntries.size(), 1u);
+  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), ExpectedPreview(bmpA, o.StartPresetPath, w->PrewSize)));
+  WaitThumbnails(*w);
+}
+
+TEST_F(Window, RapidCategorySwitchingEndsWithTheRightThumbnails) {
+  auto w = Started(photoA);
+  TPresetGallery* g = w->BrowserImages();
+  for (int i = 0; i < 40; ++i) {
+    if (i % 3 == 0)
+      g->StepCategory(true);
+    else
+      g->SwitchToCategory(1 + i % 2);
+    if (i % 4 == 0) QCoreApplication::processEvents();
+  }
+  g->SwitchToCategory(2);
+  ASSERT_EQ(g->ItemCount(), 12);
+  ASSERT_TRUE(WaitThumbnails(*w));
+  TEffectsManager m;
+  m.LoadPresetFromFile(g->ItemFileName(0));
+  TBitmap32 img;
+  ResizeBitmap32(&bmpA, &img, 160, true, 160);
+  m.OnPaint(img);
+  const QImage want = Bitmap32ToQImage(MakeGalleryThumbnail(img));
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(g->Grid()->Item(i).Image, want) << i;
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,54 @@
+// velvix-datagen: writes the data the program ships beside itself.
+//
+//   velvix-datagen OUTPUT_FOLDER RECIPE_FOLDER [FONT_FOLDER ...]
+//
+// OUTPUT_FOLDER receives Data/, Resources/ and Samples/ (the sample photos
+// used by tests and the README).  RECIPE_FOLDER holds the preset recipes
+// (presets/*.txt); the fonts are copied from the FONT_FOLDERs (default
+// /usr/share/fonts/truetype).  The same inputs give the same bytes on
+// every run: fixed seeds, no time stamps, fixed orders.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/velvix-datagen/Generator.h"
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: velvix-datagen OUTPUT_FOLDER RECIPE_FOLDER [FONT_FOLDER ...]\n");
+    return 2;
+  }
+  std::string root = std::filesystem::absolute(argv[1]).lexically_normal().string();
+  if (root.empty() || root.back() != '/') root += '/';
+  const std::string recipes = argv[2];
+  std::vector<std::string> fonts;
+  for (int i = 3; i < argc; ++i) fonts.emplace_back(argv[i]);
+  if (fonts.empty()) fonts.emplace_back("/usr/share/fonts/truetype");
+  try {
+    // Earlier output is replaced whole, so nothing stale survives a change.
+    std::error_code ec;
+    for (const char* d : {"Data", "Resources", "Samples"}) std::filesystem::remove_all(root + d, ec);
+    // VELVIX_DATAGEN_TIMES=1 prints how long each part took.
+    const bool times = std::getenv("VELVIX_DATAGEN_TIMES") != nullptr;
+    auto part = [&](const char* name, auto&& fn) {
+      const auto t0 = std::chrono::steady_clock::now();
+      fn();
+      if (times)
+        std::fprintf(stderr, "%s: %.2f s\n", name,
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    };
+    part("fonts", [&] { vxgen::WriteFonts(root, fonts); });
+    part("textures", [&] { vxgen::WriteTextures(root); });
+    part("frames and clipart", [&] { vxgen::WriteArt(root); });
+    part("samples", [&] { vxgen::WriteSamples(root); });
+    part("presets", [&] { vxgen::WritePresets(root, recipes); });
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "velvix-datagen: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

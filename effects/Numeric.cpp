@@ -132,31 +132,39 @@ void NoiseRows(int width, int height, int drawsPerPixel, const RowFn& row) {
   });
 }
 
+// Channel plus offset clamped to a byte.  The offset of a draw and its shift
+// reach about 1.5 * 2^31 for ranges near INT32_MAX, so the sum is taken in
+// 64 bits (the same value wherever the 32-bit sum did not overflow).
+inline uint8_t AddClampByte(uint8_t c, int64_t offset) {
+  const int64_t v = int64_t(c) + offset;
+  return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
 template <int Stride>
 void ColorNoiseRow(uint8_t* p, int width, int range, uint32_t& s) {
-  const int half = range / 2;
+  const int64_t half = range / 2;
   for (int x = 0; x < width; ++x, p += Stride) {
     s = LcgNext(s);
-    int rb = LcgScale(s, range);
+    const int64_t rb = LcgScale(s, range);
     s = LcgNext(s);
-    int rg = LcgScale(s, range);
+    const int64_t rg = LcgScale(s, range);
     s = LcgNext(s);
-    int rr = LcgScale(s, range);
-    p[0] = uint8_t(ClampToByte(p[0] + rb - half));
-    p[1] = uint8_t(ClampToByte(p[1] + rg - half));
-    p[2] = uint8_t(ClampToByte(p[2] + rr - half));
+    const int64_t rr = LcgScale(s, range);
+    p[0] = AddClampByte(p[0], rb - half);
+    p[1] = AddClampByte(p[1], rg - half);
+    p[2] = AddClampByte(p[2], rr - half);
   }
 }
 
 template <int Stride>
 void GrayNoiseRow(uint8_t* p, int width, int range, bool brighten, uint32_t& s) {
-  const int shift = brighten ? range / 2 : -(range / 2);
+  const int64_t shift = brighten ? range / 2 : -(range / 2);
   for (int x = 0; x < width; ++x, p += Stride) {
     s = LcgNext(s);
-    int r = LcgScale(s, range) + shift;
-    p[0] = uint8_t(ClampToByte(p[0] + r));
-    p[1] = uint8_t(ClampToByte(p[1] + r));
-    p[2] = uint8_t(ClampToByte(p[2] + r));
+    const int64_t r = int64_t(LcgScale(s, range)) + shift;
+    p[0] = AddClampByte(p[0], r);
+    p[1] = AddClampByte(p[1], r);
+    p[2] = AddClampByte(p[2], r);
   }
 }
 

@@ -238,6 +238,54 @@ TEST(NoiseTest, RowSplitGivesTheSequentialDrawsAndLeavesTheSameState) {
   }
 }
 
+// Ranges up to INT32_MAX: the draw plus its shift no longer fits an int, yet
+// every channel is still the clamped exact sum (checked against the draws
+// taken one by one, in 64 bits).  Run under UBSan this also proves the sums
+// never overflow.
+TEST(NoiseTest, HugeRangesGiveTheExactClampedSum) {
+  const int ranges[] = {INT32_MAX, INT32_MAX - 1, (1 << 30) + 1, 1 << 30, 1 << 29, 511};
+  for (const int range : ranges) {
+    for (int mode = 0; mode < 3; ++mode) {  // 0 colour, 1 grey brighten, 2 grey centred
+      const int drawsPerPixel = mode == 0 ? 3 : 1;
+      const int64_t shift = mode == 1 ? range / 2 : -(range / 2);
+      TIEBitmap b(7, 5);
+      for (int y = 0; y < b.Height(); ++y)
+        for (size_t i = 0; i < b.RowBytes(); ++i) b.ScanLine(y)[i] = uint8_t((i * 37 + y * 11) & 0xFF);
+      const TIEBitmap before = b;
+      TBitmap32 b32(5, 3);
+      for (size_t i = 0; i < b32.PixelCount(); ++i) b32.Bits()[i] = TColor32(0x80000000u + i * 0x00030507u);
+      const TBitmap32 before32 = b32;
+      SetNoiseRandSeed(4242);
+      std::vector<int64_t> draws(size_t(drawsPerPixel) * (7 * 5 + 5 * 3));
+      for (auto& d : draws) d = NoiseRandom(range);
+      SetNoiseRandSeed(4242);
+      if (mode == 0) {
+        ApplyColorNoise(b, range);
+        ApplyColorNoise(b32, range);
+      } else {
+        ApplyGrayNoise(b, range, mode == 1);
+        ApplyGrayNoise(b32, range, mode == 1);
+      }
+      auto want = [&](uint8_t c, size_t pixel, int channel) {
+        const int64_t v = int64_t(c) + draws[pixel * drawsPerPixel + (mode == 0 ? channel : 0)] + shift;
+        return uint8_t(std::clamp<int64_t>(v, 0, 255));
+      };
+      size_t pixel = 0;
+      for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x, ++pixel)
+          for (int c = 0; c < 3; ++c)
+            ASSERT_EQ(b.ScanLine(y)[3 * x + c], want(before.ScanLine(y)[3 * x + c], pixel, c))
+                << range << " mode " << mode << " at " << x << "," << y;
+      for (size_t i = 0; i < b32.PixelCount(); ++i, ++pixel) {
+        const TColor32 got = b32.Bits()[i], was = before32.Bits()[i];
+        for (int c = 0; c < 3; ++c)
+          ASSERT_EQ(uint8_t(got >> (8 * c)), want(uint8_t(was >> (8 * c)), pixel, c)) << range << " mode " << mode;
+        ASSERT_EQ(got >> 24, was >> 24);  // alpha kept
+      }
+    }
+  }
+}
+
 TEST(NoiseTest, Bitmap32KeepsAlpha) {
   TBitmap32 b(4, 3);
   b.Clear(Color32(100, 100, 100, 33));

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <unordered_map>
@@ -164,9 +165,18 @@ void TEffectsManager::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement
   };
   // ElCount from a file is bounded by the effects the element holds: no
   // index past the last ElInfo<i> / El<i> present (an element without any
-  // still holds effect 0, read with its defaults).
+  // still holds effect 0, read with its defaults), and no more effects than
+  // the element has elements in all, so that one child named with a huge
+  // index cannot make the stack fill the gap below it with defaults.
   const int64_t elCount = XML.ReadInteger(effects, "ElCount", 0);
-  const int64_t n = std::min<int64_t>(elCount, lastIndex) + 1;
+  int64_t elements = 0;
+  for (std::vector<const TElementDocXML*> todo{effects}; !todo.empty();) {
+    const TElementDocXML* e = todo.back();
+    todo.pop_back();
+    ++elements;
+    for (const auto& c : e->Elements()) todo.push_back(c.get());
+  }
+  const int64_t n = std::min({elCount, lastIndex, elements - 1}) + 1;
   for (int64_t i = 0; i < n; ++i) {
     const std::string idx = std::to_string(i);
     TElementDocXML* info = child("ElInfo" + idx);

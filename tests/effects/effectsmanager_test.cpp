@@ -169,6 +169,11 @@ TEST(EffectStack, LoadingFromDocuments) {
        {eftNoiseEffect}},
       {"ElCount past the last El", "<Settings><Effects><ElCount>5</ElCount><El2></El2></Effects></Settings>",
        {eftAutoLevelsEffect, eftAutoLevelsEffect, eftAutoLevelsEffect}},
+      {"huge index of one child fills no gap", "<Settings><Effects><ElCount>999999999</ElCount><ElInfo999999999>"
+                                               "<Elinfo_Type>eftNoiseEffect</Elinfo_Type></ElInfo999999999>"
+                                               "</Effects></Settings>",
+       {eftAutoLevelsEffect, eftAutoLevelsEffect, eftAutoLevelsEffect, eftAutoLevelsEffect}},
+      {"empty Effects holds effect 0", "<Settings><Effects></Effects></Settings>", {eftAutoLevelsEffect}},
       {"negative ElCount", "<Settings><Effects><ElCount>-3</ElCount><El0></El0></Effects></Settings>", {}},
       {"history form: Settings nested", "<Snap><Settings><Effects><ElCount>0</ElCount><ElInfo0><Elinfo_Type>"
                                         "eftSharpen_Effect</Elinfo_Type></ElInfo0></Effects></Settings></Snap>",

@@ -20,11 +20,6 @@ void MakeOpaque(TBitmap32& b) {
   for (size_t i = 0; i < n; ++i) p[i] |= 0xFF000000u;
 }
 
-// Noise ranges from a preset are held to 2^30: far beyond anything that
-// changes a byte differently, and small enough that the noise routines'
-// integer sums (value + draw + half the range) cannot overflow.
-inline int NoiseRange(int32_t v) { return std::min<int32_t>(v, int32_t(1) << 30); }
-
 }  // namespace
 
 // ---- kind 19 ------------------------------------------------------------------
@@ -99,9 +94,9 @@ void TNoiseEffect::Init(const TPoint&) {}
 void TNoiseEffect::OnPaint32(TBitmap32& Bitmap) {
   if (FNoiseColor < 0 || FNoiseColor > 2) return;
   if (FNoiseColor == 2)
-    ApplyColorNoise(Bitmap, NoiseRange(FNoiseAmount));
+    ApplyColorNoise(Bitmap, FNoiseAmount);
   else
-    ApplyGrayNoise(Bitmap, NoiseRange(FNoiseAmount), FNoiseColor == 0);
+    ApplyGrayNoise(Bitmap, FNoiseAmount, FNoiseColor == 0);
   MakeOpaque(Bitmap);
   Bitmap.DrawMode = TDrawMode::dmBlend;
 }
@@ -185,7 +180,7 @@ void TPhotoNoise_Effect::CombineLayer(const TBitmap32& layer, TBitmap32& Bitmap,
 void TPhotoNoise_Effect::MakeFastNoise1(TBitmap32& Bitmap) {
   TBitmap32 layer(Bitmap.Width(), Bitmap.Height());
   layer.Clear(0xFF4E4E4Eu);
-  for (int i = 0; i < 3; ++i) ApplyGrayNoise(layer, NoiseRange(NoiseVal), false);
+  for (int i = 0; i < 3; ++i) ApplyGrayNoise(layer, NoiseVal, false);
   CombineLayer(layer, Bitmap, 77);
   MakeOpaque(Bitmap);
 }
@@ -193,8 +188,8 @@ void TPhotoNoise_Effect::MakeFastNoise1(TBitmap32& Bitmap) {
 void TPhotoNoise_Effect::MakeFastNoise2(TBitmap32& Bitmap) {
   TBitmap32 layer(Bitmap.Width(), Bitmap.Height());
   layer.Clear(0xFF4E4E4Eu);
-  ApplyGrayNoise(layer, NoiseRange(NoiseVal), true);
-  ApplyGrayNoise(layer, NoiseRange(NoiseVal), false);
+  ApplyGrayNoise(layer, NoiseVal, true);
+  ApplyGrayNoise(layer, NoiseVal, false);
   CombineLayer(layer, Bitmap, 50);
   MakeOpaque(Bitmap);
 }

@@ -225,6 +225,22 @@ TEST(NoiseEffect, KindsOfNoiseAndOutOfRange) {
     EXPECT_TRUE(Same(b, Opaque(expected))) << colour;
     EXPECT_EQ(b.DrawMode, TDrawMode::dmBlend);
   }
+  // Amounts up to INT32_MAX go to the noise routines as they stand.
+  for (int colour : {0, 1, 2}) {
+    TNoiseEffect e;
+    e.SetNoiseColor(colour);
+    e.SetNoiseAmount(INT32_MAX);
+    SetNoiseRandSeed(99);
+    TBitmap32 b = photo;
+    e.OnPaint32(b);
+    SetNoiseRandSeed(99);
+    TBitmap32 expected = photo;
+    if (colour == 2)
+      ApplyColorNoise(expected, INT32_MAX);
+    else
+      ApplyGrayNoise(expected, INT32_MAX, colour == 0);
+    EXPECT_TRUE(Same(b, Opaque(expected))) << colour;
+  }
   for (int colour : {-1, 3}) {
     TNoiseEffect e;
     e.SetNoiseColor(colour);

@@ -152,6 +152,7 @@ void TMainWindow::BuildUi() {
   btnRecent_->setText(QStringLiteral("Недавние файлы"));
   btnRecent_->setPopupMode(QToolButton::InstantPopup);
   btnRecent_->setMinimumHeight(34);
+  btnRecent_->setStyleSheet(QStringLiteral("QToolButton { padding-left: 10px; padding-right: 20px; }"));
   recentMenu_ = new QMenu(btnRecent_);
   for (int i = 1; i <= TRecentPhotos::kMaxCount; ++i) {
     QAction* a = recentMenu_->addAction(QString());
@@ -325,7 +326,11 @@ bool TMainWindow::Start() {
   // The photo: a file that cannot be read leaves the window without one.
   TBitmap32 photo;
   std::string error;
-  if (FileExists(LoadImageFileName)) LoadPictureToBitmap32(&photo, LoadImageFileName, 0, 0, error);
+  if (FileExists(LoadImageFileName))
+    LoadPictureToBitmap32(&photo, LoadImageFileName, 0, 0, error);
+  else
+    error = std::string(uitext::main::kFileNotFound) + " " + LoadImageFileName;
+  if (photo.Empty()) ShowLoadError(error);
   LoadStartImage(std::move(photo));
   if (Effects->EffectsCount() > 0) {
     HistoryEntries.push_back(Effects->SaveToString());

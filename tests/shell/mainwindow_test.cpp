@@ -26,6 +26,7 @@
 #include "shell/MessageDialog.h"
 #include "shell/StartScreen.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -225,6 +226,22 @@ TEST_F(Window, StartsWithThePhotoAndEveryThumbnailIsThePresetsRender) {
     const TBitmap32 thumb = MakeGalleryThumbnail(img);
     EXPECT_EQ(g->Grid()->Item(i).Image, Bitmap32ToQImage(thumb));
   }
+}
+
+TEST_F(Window, FirstRunUsesTheDefaultsAndFillsTheRecentMenuAsPhotosOpen) {
+  auto w = Started(photoA);
+  EXPECT_EQ(w->Settings, TProgramSettings{});
+  for (QAction* a : w->RecentItems()) EXPECT_FALSE(a->isVisible());
+  EXPECT_EQ(w->LabelPresetVal()->text(), QStringLiteral("Общая сила эффектов - 100%"));
+  ASSERT_TRUE(w->OpenImage(QString::fromStdString(photoB)));
+  EXPECT_TRUE(w->RecentItems()[0]->isVisible());
+  EXPECT_EQ(w->RecentItems()[0]->text(), QStringLiteral("&1. b.png"));
+  EXPECT_EQ(w->RecentItems()[0]->data().toInt(), 0);
+  // The entry of the photo already open only refreshes the menu.
+  const auto photo = w->OriginalBitmap;
+  w->OpenRecentPhoto(0);
+  EXPECT_EQ(w->OriginalBitmap, photo);
+  WaitThumbnails(*w);
 }
 
 TEST_F(Window, ClickAppliesThePresetToThePreviewAndStrengthOnlyRedraws) {

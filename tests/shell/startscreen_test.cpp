@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QToolButton>
 #include <filesystem>
 #include <fstream>
 
@@ -127,6 +128,11 @@ TEST_F(StartForm, CaptionsShowTheCategoriesOfTheShowcase) {
   EXPECT_EQ(f.PreviewCaption(2)->text(), QStringLiteral("Животные"));
   EXPECT_EQ(f.PreviewCaption(3)->text(), QStringLiteral("x"));
   EXPECT_EQ(f.size(), QSize(817, 540));
+  auto* close = f.findChild<QToolButton*>(QStringLiteral("BtnCloseStart"));
+  ASSERT_NE(close, nullptr);
+  close->click();
+  EXPECT_EQ(f.result(), kStartResultClose);
+  EXPECT_TRUE(f.ImagePath.isEmpty());
 }
 
 TEST_F(StartForm, UnsupportedFileAsksAgainAndCancelLeavesTheScreenOpen) {

@@ -349,6 +349,7 @@ TFloatRect ClampFloatRect(const TFloatRect& Rect, float Min, float Max) {
 
 void CopyResampler(vx::TBitmap32& Target, const vx::TBitmap32& Source) { Target.Resampler = Source.Resampler; }
 void EnsureResampler(vx::TBitmap32& Bitmap, vx::TResamplerKind Kind) { Bitmap.Resampler = Kind; }
+void ApplyResampler(vx::TBitmap32& Bitmap, vx::TResamplerKind Kind) { EnsureResampler(Bitmap, Kind); }
 void CopyDrawMode(vx::TBitmap32& Target, const vx::TBitmap32& Source) {
   Target.DrawMode = Source.DrawMode;
   Target.CombineMode = Source.CombineMode;
@@ -369,8 +370,10 @@ uint8_t gFontCharset = 0;
 const std::vector<std::string>& FontFamilyList() { return gFontList; }
 uint8_t FontFamilyCharset() { return gFontCharset; }
 
-void BuildFontList(uint8_t Charset) {
-  std::vector<std::string> list;
+void BuildFontList(uint8_t Charset) { EnumerateFonts(Charset); }
+
+void EnumerateFonts(uint8_t Charset) {
+  std::vector<std::string> list = gFontList;
   // A configuration of our own, released afterwards, so the list leaves no
   // fontconfig state behind.
   if (FcConfig* config = FcInitLoadConfigAndFonts()) {

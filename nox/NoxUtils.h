@@ -80,6 +80,9 @@ TFloatRect ClampFloatRect(const TFloatRect& Rect, float Min, float Max);
 
 void CopyResampler(vx::TBitmap32& Target, const vx::TBitmap32& Source);
 void EnsureResampler(vx::TBitmap32& Bitmap, vx::TResamplerKind Kind);
+// EnsureResampler; our resamplers carry no pixel access mode and the kernel
+// kind (rkKernel) is itself the kernel choice, so nothing more is set.
+void ApplyResampler(vx::TBitmap32& Bitmap, vx::TResamplerKind Kind);
 void CopyDrawMode(vx::TBitmap32& Target, const vx::TBitmap32& Source);
 void ApplyDrawMode(vx::TBitmap32& Bitmap, vx::TDrawMode Mode);
 void ApplyDrawModeCombine(vx::TBitmap32& Bitmap, vx::TDrawMode Mode, vx::TCombineMode Combine);
@@ -90,8 +93,12 @@ void ApplyDrawModeCombine(vx::TBitmap32& Bitmap, vx::TDrawMode Mode, vx::TCombin
 // regard to letter case), filled by BuildFontList.
 const std::vector<std::string>& FontFamilyList();
 uint8_t FontFamilyCharset();
-// Fills the list from fontconfig with the outline (TrueType / OpenType)
-// families that cover the character set (204: Cyrillic; others: any).
+// Adds to the list, from fontconfig, the TrueType families that cover the
+// character set (204: Cyrillic; others: any), each at most 64 characters
+// and each once (compared without regard to letter case); stores Charset
+// as the list's character set and sorts the list.
+void EnumerateFonts(uint8_t Charset);
+// Fills the list once at start-up (EnumerateFonts).
 void BuildFontList(uint8_t Charset);
 
 // ---------------------------------------------------------- files, folders

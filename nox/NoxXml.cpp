@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <istream>
+#include <ostream>
 #include <sstream>
 
 #include "nox/NoxUtils.h"
@@ -229,5 +231,25 @@ std::string TNoxXml::SaveToString() const {
 }
 
 bool TNoxXml::SaveToFile(const std::string& FileName) const { return WriteFileAtomic(FileName, SaveToString()); }
+
+bool TNoxXml::LoadFromStream(std::istream& In) {
+  std::string data;
+  char buf[65536];
+  while (In) {
+    In.read(buf, sizeof buf);
+    std::streamsize n = In.gcount();
+    if (n <= 0) break;
+    if (data.size() + size_t(n) > kMaxDocumentSize) return false;
+    data.append(buf, size_t(n));
+  }
+  if (In.bad()) return false;
+  return LoadFromString(data);
+}
+
+bool TNoxXml::SaveToStream(std::ostream& Out) const {
+  std::string text = SaveToString();
+  Out.write(text.data(), std::streamsize(text.size()));
+  return bool(Out);
+}
 
 }  // namespace nox

@@ -18,6 +18,7 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 
 #include "nox/NoxTypes.h"
@@ -104,6 +105,11 @@ class TNoxXml {
   // Saving writes an XML declaration with the encoding (UTF-8 text).
   bool SaveToFile(const std::string& FileName) const;
   std::string SaveToString() const;
+  // The same over streams (the clipboard's data): loading reads from the
+  // stream's position to its end (refused beyond kMaxDocumentSize), saving
+  // writes at the stream's position.
+  bool LoadFromStream(std::istream& In);
+  bool SaveToStream(std::ostream& Out) const;
 
  private:
   bool Adopt();

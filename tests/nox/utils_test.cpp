@@ -124,6 +124,10 @@ TEST(NoxFonts, ListIsSortedAndHoldsEachFamilyOnce) {
   for (const auto& f : list)
     if (f == "DejaVu Sans") dejavu = true;
   EXPECT_TRUE(dejavu);
+  // A further enumeration adds to the list; families already there stay once.
+  const std::vector<std::string> before = list;
+  EnumerateFonts(204);
+  EXPECT_EQ(FontFamilyList(), before);
 }
 
 TEST(NoxFiles, CreateFileWithFoldersAndCreateFolders) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,37 @@ TEST(NoxXml, SavedTextNamesUtf8AndEntitiesStayText) {
   EXPECT_EQ(y.Root().Attribute("a").find("BOOM"), std::string::npos);
   EXPECT_FALSE(y.LoadFromString("<unclosed"));
   EXPECT_FALSE(y.LoadFromString(""));
+}
+
+TEST(NoxXml, StreamsReadFromTheirPositionAndDetectTheEncoding) {
+  TNoxXml x;
+  x.Root().SetName("Doc");
+  x.Root().SetProperty("T", std::string("Я"), std::string());
+  std::stringstream out;
+  out << "head";  // the document goes where the stream stands
+  ASSERT_TRUE(x.SaveToStream(out));
+  EXPECT_EQ(out.str(), "head" + x.SaveToString());
+
+  std::istringstream in(out.str());
+  in.seekg(4);
+  TNoxXml y;
+  ASSERT_TRUE(y.LoadFromStream(in));
+  EXPECT_EQ(y.Root().Name(), "Doc");
+  EXPECT_EQ(y.Root().GetProperty("T", ""), "Я");
+
+  // UTF-16LE with a byte-order mark: <d t="Я"/>
+  std::string utf16("\xFF\xFE", 2);
+  for (char16_t c : std::u16string(u"<d t=\"\u042F\"/>")) {
+    utf16 += char(c & 0xFF);
+    utf16 += char(c >> 8);
+  }
+  std::istringstream in16(utf16);
+  ASSERT_TRUE(y.LoadFromStream(in16));
+  EXPECT_EQ(y.Root().Name(), "d");
+  EXPECT_EQ(y.Root().GetProperty("t", ""), "Я");
+
+  std::istringstream broken("<d");
+  EXPECT_FALSE(y.LoadFromStream(broken));
 }
 
 TEST(NoxPersist, ObjectRoundTripKeepsAttributeOrderAndDefaults) {

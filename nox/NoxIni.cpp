@@ -112,6 +112,9 @@ std::string TNoxIni::ToText() const {
 bool TNoxIni::Load(const std::string& FileName) {
   try {
     mSections->Clear(true);
+    // A file that is not there reads as an empty tree, as from any reader
+    // by section and key; one that cannot be read (or is too large) fails.
+    if (!FileExistsLib(FileName) && !FolderExistsLib(FileName)) return true;
     std::string bytes;
     if (!ReadFileLimited(FileName, kMaxFileSize, bytes)) return false;
     vx::TTextLines text = vx::DecodeTextLines(bytes, vx::TTextEncoding::Detect);

@@ -51,7 +51,11 @@ TEST(NoxIni, MissingFileGivesAnEmptyTreeAndEmptySectionsAreNotWritten) {
   TNoxPtr<TNoxIni> ini(Create<TNoxIni>());
   noxtest::WriteAll(dir / "a.ini", "[S]\nk=v\n");
   ASSERT_TRUE(ini->Load(noxtest::Lib(dir / "a.ini")));
-  EXPECT_FALSE(ini->Load(noxtest::Lib(dir / "missing.ini")));
+  EXPECT_TRUE(ini->Load(noxtest::Lib(dir / "missing.ini")));  // an empty file, as it were
+  EXPECT_EQ(ini->Sections()->Count(), 0);
+  ASSERT_TRUE(ini->Load(noxtest::Lib(dir / "a.ini")));
+  fs::create_directories(dir / "folder.ini");
+  EXPECT_FALSE(ini->Load(noxtest::Lib(dir / "folder.ini")));  // there, but no file
   EXPECT_EQ(ini->Sections()->Count(), 0);
   auto* s = Create<TNoxIniSection>(ini->Sections());
   s->SetName("Empty");

@@ -1056,3 +1056,36 @@ TEST(PictureThreads, ConcurrentReadsGiveTheSameResult) {
   for (auto& th : threads) th.join();
   EXPECT_EQ(mismatches.load(), 0);
 }
+
+TEST(PictureSmallFormats, IconWithPngPictureAndBitmapWithAlphaMask) {
+  // A 256 x 256 icon entry stored as PNG, half transparent.
+  PictureReadResult r = ReadPictureFile(DataDir() / "png256.ico");
+  ASSERT_TRUE(r.Ok()) << r.Error;
+  EXPECT_EQ(r.Format, PictureFormat::Ico);
+  ASSERT_EQ(r.Bitmap.Width(), 256);
+  Px p = At(r.Bitmap, 100, 100);
+  EXPECT_NEAR(p.a, 128, 1);
+  EXPECT_EQ(p.r, 10);
+  EXPECT_EQ(p.b, 30);
+  // A 32-bit bitmap with a version 5 header and explicit masks: alpha in
+  // the low byte, red in the high one.
+  std::vector<uint8_t> b(14 + 124, 0);
+  auto p32 = [&](size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[at + k] = uint8_t(v >> (8 * k));
+  };
+  b[0] = 'B', b[1] = 'M';
+  p32(10, 14 + 124);
+  p32(14, 124);
+  p32(18, 1), p32(22, 1);
+  b[26] = 1, b[28] = 32;
+  p32(30, 3);  // bit fields
+  p32(54, 0xFF000000u), p32(58, 0x00FF0000u), p32(62, 0x0000FF00u), p32(66, 0x000000FFu);
+  for (uint8_t v : {uint8_t(77), uint8_t(3), uint8_t(2), uint8_t(1)}) b.push_back(v);  // A=77, B=3, G=2, R=1
+  r = ReadPictureMemory(b.data(), b.size());
+  ASSERT_TRUE(r.Ok()) << r.Error;
+  p = At(r.Bitmap, 0, 0);
+  EXPECT_EQ(p.r, 1);
+  EXPECT_EQ(p.g, 2);
+  EXPECT_EQ(p.b, 3);
+  EXPECT_EQ(p.a, 77);
+}

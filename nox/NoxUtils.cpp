@@ -322,8 +322,10 @@ float NormalizeAngle(float Angle) {
 }
 
 int PointSide(TFloatPoint P, TFloatPoint A, TFloatPoint B) {
-  float v = (float(A.X) - float(P.X)) * (float(B.Y) - float(P.Y)) -
-            (float(A.Y) - float(P.Y)) * (float(B.X) - float(P.X));
+  // In double: differences of singles are exact there and their products
+  // nearly so, so a point beside a line is not rounded onto it.
+  double v = (double(float(A.X)) - double(float(P.X))) * (double(float(B.Y)) - double(float(P.Y))) -
+             (double(float(A.Y)) - double(float(P.Y))) * (double(float(B.X)) - double(float(P.X)));
   return v > 0 ? 1 : (v < 0 ? -1 : 0);
 }
 

@@ -96,6 +96,10 @@ TEST(NoxGeometry, PointSidesTrianglesAndQuads) {
   EXPECT_EQ(PointSide({0, 0}, {1, 0}, {0, 1}), 1);
   EXPECT_EQ(PointSide({0, 0}, {0, 1}, {1, 0}), -1);
   EXPECT_EQ(PointSide({0, 0}, {1, 1}, {2, 2}), 0);
+  // 8193 * 8190 and 8191 * 8192 differ by 2 but round to the same single:
+  // the point lies just beside the line, not on it.
+  EXPECT_EQ(PointSide({0, 0}, {8193, 8191}, {8192, 8190}), -1);
+  EXPECT_TRUE(PointInTriangle({0, 0}, {8193, 8191}, {8193, 0}, {8192, 8190}));
   TFloatPoint a{0, 0}, b{10, 0}, c{10, 10}, d{0, 10};
   EXPECT_TRUE(PointInTriangle(a, b, c, {6, 2}));
   EXPECT_TRUE(PointInTriangle(a, c, b, {6, 2}));  // either winding

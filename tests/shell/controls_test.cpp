@@ -29,6 +29,8 @@ QApplication& App() {
   static char name[] = "controls_test";
   static char* argv[] = {name, nullptr};
   if (!g_app) {
+    // The tests never need a display, whoever runs them.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     g_app = new QApplication(argc, argv);
   }
   return *g_app;

@@ -33,6 +33,8 @@ QApplication& App() {
   static char name[] = "messagedialog_test";
   static char* argv[] = {name, nullptr};
   if (!g_app) {
+    // The tests never need a display, whoever runs them.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     g_app = new QApplication(argc, argv);
     SetupApplication(*g_app);
   }

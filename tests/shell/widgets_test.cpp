@@ -30,6 +30,8 @@ TVelvixApplication& App() {
   static char name[] = "widgets_test";
   static char* argv[] = {name, nullptr};
   if (!g_app) {
+    // The tests never need a display, whoever runs them.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     g_app = new TVelvixApplication(argc, argv);
   }
   return *g_app;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <cstdio>
 #include <filesystem>
@@ -229,6 +230,63 @@ TEST_F(GalleryWidget, SelectingFromCodeNeverAppliesAndCurrentPresetNeedsASelecti
   g.SwitchToCategory(1);
   EXPECT_EQ(g.Grid()->SelectedIndex(), 4);
   EXPECT_EQ(chosen, 0);
+}
+
+TEST_F(GalleryWidget, SearchListsMatchesAndClearingBringsTheCategoryBack) {
+  TEffectsManager effects;
+  TPresetNames names;
+  names.Assign({"q1=Зеркальный вид", "p2=Вид сверху"}, {});
+  const fs::path userNames = prog / "user/Names.dat";
+  fs::create_directories(userNames.parent_path());
+  std::ofstream(userNames) << "q1=x";
+  TPresetGallery g(effects, names);
+  g.UserNamesFile = userNames.string();
+  g.KeywordMatches = [this](const std::string& text) {
+    EXPECT_EQ(text, "вид");  // trimmed
+    return std::vector<std::string>{(prog / "Data/Presets/A First/p0.eff").string()};
+  };
+  g.FillCategories();
+  g.SwitchToCategory(1);
+  g.SearchBox()->setText(QStringLiteral("  вид "));
+  g.RunSearchNow();
+  EXPECT_TRUE(g.ShowingSearchResults());
+  EXPECT_EQ(g.CategoryCaption(), "Результаты поиска");
+  std::vector<std::string> found;
+  for (int i = 0; i < g.ItemCount(); ++i) found.push_back(fs::path(g.ItemFileName(i)).filename().string());
+  // Keyword matches first, then the names in the order of the names list.
+  EXPECT_EQ(found, (std::vector<std::string>{"p0.eff", "q1.eff", "p2.eff"}));
+  EXPECT_TRUE(WaitAllDone(g));
+  g.SearchBox()->clear();
+  g.RunSearchNow();
+  EXPECT_FALSE(g.ShowingSearchResults());
+  EXPECT_EQ(g.CategoryCaption(), "A First");
+  EXPECT_EQ(g.ItemCount(), 6);
+  EXPECT_TRUE(WaitAllDone(g));
+}
+
+TEST_F(GalleryWidget, CellsShowTheThumbnailAndNamesFallBackToTheKey) {
+  TEffectsManager effects;
+  TPresetNames names;
+  names.Assign({"p1=Первый"}, {});
+  TPresetGallery g(effects, names);
+  g.resize(340, 500);
+  g.FillCategories();
+  g.SwitchToCategory(1);
+  EXPECT_EQ(g.ItemDisplayName(1), QStringLiteral("Первый"));
+  EXPECT_EQ(g.ItemDisplayName(2), QStringLiteral("p2"));
+  g.StopThumbnailRenderer();
+  TBitmap32 thumb(kThumbWidth, kThumbHeight);
+  thumb.Clear(0xFF00FF00u);
+  g.SetThumbnail(0, thumb);
+  g.SetItemState(0, 2);
+  g.show();
+  const QImage shot = g.Grid()->viewport()->grab().toImage();
+  const QRect cell = g.Grid()->CellRect(0);
+  // The picture's top left corner sits 3 pixels in and 4 down; the cell's
+  // corner itself is the dark ground.
+  EXPECT_EQ(shot.pixelColor(cell.left() + 3 + 5, cell.top() + 4 + 5), QColor(0, 255, 0));
+  EXPECT_EQ(shot.pixelColor(cell.left() + 1, cell.top() + 1), QColor(0x1E, 0x1E, 0x1E));
+  g.hide();
 }
 
 }  // namespace

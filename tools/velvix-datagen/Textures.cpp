@@ -1,8 +1,11 @@
 // Textures, masks, the light textures and the selection handles.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "platform/ThreadPool.h"
 #include "tools/velvix-datagen/Generator.h"
 #include "tools/velvix-datagen/Raster.h"
 
@@ -148,8 +151,7 @@ RGB GlowSum(const std::vector<Glow>& g, float u, float v, float aspect) {
   return s;
 }
 
-void WriteSunFlare(const std::string& path, int w, int h, float sx, float sy, RGB warm, uint32_t seed,
-                   float rays) {
+void WriteSunFlare(const std::string& path, int w, int h, float sx, float sy, RGB warm, uint32_t seed, float rays) {
   const float aspect = float(h) / float(w);
   TBitmap32 b;
   Fill(b, w, h, [&](int x, int y) {
@@ -233,8 +235,7 @@ void WriteDust(const std::string& path, int w, int h, uint32_t seed) {
 
 // ---- gradients ---------------------------------------------------------------
 
-void WriteGradient(const std::string& path, int w, int h, const std::vector<RGB>& stops, float angleDeg,
-                   bool radial) {
+void WriteGradient(const std::string& path, int w, int h, const std::vector<RGB>& stops, float angleDeg, bool radial) {
   const float a = angleDeg * kPi / 180.f, ca = std::cos(a), sa = std::sin(a);
   TBitmap32 b;
   Fill(b, w, h, [&](int x, int y) {
@@ -322,70 +323,95 @@ void WriteMarker(const std::string& path, int size) {
 }  // namespace
 
 void WriteTextures(const std::string& root) {
+  // Each picture is one job; the jobs run over the thread pool.
+  std::vector<std::function<void()>> jobs;
+  auto add = [&](std::function<void()> f) { jobs.push_back(std::move(f)); };
   const std::string t = root + "Data/Textures/";
   // Large surfaces (texturize, text fill).
-  WriteSurface(t + "All/paper.jpg", Surface::Paper, 1024, 768, 11, 4);
-  WriteSurface(t + "All/canvas.jpg", Surface::Canvas, 1024, 768, 12, 4);
-  WriteSurface(t + "All/grunge.jpg", Surface::Grunge, 1024, 768, 13, 3);
-  WriteSurface(t + "All/concrete.jpg", Surface::Concrete, 1024, 768, 14, 6);
-  WriteSurface(t + "All/old_paper.jpg", Surface::OldPaper, 1024, 768, 15, 3);
-  WriteSurface(t + "All/cardboard.jpg", Surface::Cardboard, 1024, 768, 16, 4);
-  WriteSurface(t + "All/linen.jpg", Surface::Linen, 1024, 768, 17, 8);
-  WriteSurface(t + "All/watercolor.jpg", Surface::Watercolor, 1024, 768, 18, 3);
-  WriteSurface(t + "All/crackle.jpg", Surface::Crackle, 1024, 768, 19, 6);
+  add([=] { WriteSurface(t + "All/paper.jpg", Surface::Paper, 1024, 768, 11, 4); });
+  add([=] { WriteSurface(t + "All/canvas.jpg", Surface::Canvas, 1024, 768, 12, 4); });
+  add([=] { WriteSurface(t + "All/grunge.jpg", Surface::Grunge, 1024, 768, 13, 3); });
+  add([=] { WriteSurface(t + "All/concrete.jpg", Surface::Concrete, 1024, 768, 14, 6); });
+  add([=] { WriteSurface(t + "All/old_paper.jpg", Surface::OldPaper, 1024, 768, 15, 3); });
+  add([=] { WriteSurface(t + "All/cardboard.jpg", Surface::Cardboard, 1024, 768, 16, 4); });
+  add([=] { WriteSurface(t + "All/linen.jpg", Surface::Linen, 1024, 768, 17, 8); });
+  add([=] { WriteSurface(t + "All/watercolor.jpg", Surface::Watercolor, 1024, 768, 18, 3); });
+  add([=] { WriteSurface(t + "All/crackle.jpg", Surface::Crackle, 1024, 768, 19, 6); });
   // Small tiles (the text texture picker and the tiled texturize mode).
-  const Surface smalls[] = {Surface::Paper,  Surface::Canvas,    Surface::Grunge, Surface::Linen,
-                            Surface::Wood,   Surface::Crackle,   Surface::Cardboard, Surface::Concrete,
+  const Surface smalls[] = {Surface::Paper,    Surface::Canvas,    Surface::Grunge,    Surface::Linen,
+                            Surface::Wood,     Surface::Crackle,   Surface::Cardboard, Surface::Concrete,
                             Surface::OldPaper, Surface::Watercolor};
   for (int i = 0; i < 10; ++i)
-    WriteSurface(t + "Small/" + std::to_string(350 + i) + ".jpg", smalls[i], 256, 256, uint32_t(100 + i), 4);
+    add([=] {
+      WriteSurface(t + "Small/" + std::to_string(350 + i) + ".jpg", smalls[i], 256, 256, uint32_t(100 + i), 4);
+    });
 
   // Mask overlays on black, screened or added over the photo.
-  WriteBokeh(t + "NewMask/bokeh_warm.jpg", 1024, 768, 201, {Hex(0xFFC070), Hex(0xFF9050), Hex(0xFFE0A0)}, 40);
-  WriteBokeh(t + "NewMask/bokeh_cool.jpg", 1024, 768, 202, {Hex(0x80B0FF), Hex(0xB0E0FF), Hex(0xD0A0FF)}, 40);
-  WriteBokeh(t + "NewMask/bokeh_city.jpg", 1024, 768, 203,
-             {Hex(0xFF6060), Hex(0xFFD060), Hex(0x60FF90), Hex(0x70A0FF)}, 70);
-  WriteGlows(t + "NewMask/leak_red.jpg", 1024, 768,
-             {{0.f, 0.2f, 0.45f, Hex(0xFF3010), 1.1f}, {0.1f, 0.9f, 0.3f, Hex(0xFF9020), 0.7f}}, 0.02f);
-  WriteGlows(t + "NewMask/leak_gold.jpg", 1024, 768,
-             {{1.f, 0.f, 0.5f, Hex(0xFFB040), 1.0f}, {0.85f, 0.6f, 0.25f, Hex(0xFF7030), 0.6f}}, 0.02f);
-  WriteGlows(t + "NewMask/leak_rainbow.jpg", 1024, 768,
-             {{0.05f, 0.5f, 0.3f, Hex(0xFF2060), 0.9f},
-              {0.3f, 0.1f, 0.25f, Hex(0xFFA020), 0.7f},
-              {0.95f, 0.8f, 0.3f, Hex(0x3080FF), 0.8f}},
-             0.02f);
-  WriteGlows(t + "NewMask/haze_soft.jpg", 1024, 768,
-             {{0.5f, -0.1f, 0.7f, Hex(0xFFF0E0), 0.6f}, {0.5f, 1.1f, 0.6f, Hex(0xE0E8FF), 0.35f}}, 0.01f);
-  WriteDust(t + "NewMask/dust.jpg", 1024, 768, 204);
+  add([=] {
+    WriteBokeh(t + "NewMask/bokeh_warm.jpg", 1024, 768, 201, {Hex(0xFFC070), Hex(0xFF9050), Hex(0xFFE0A0)}, 40);
+  });
+  add([=] {
+    WriteBokeh(t + "NewMask/bokeh_cool.jpg", 1024, 768, 202, {Hex(0x80B0FF), Hex(0xB0E0FF), Hex(0xD0A0FF)}, 40);
+  });
+  add([=] {
+    WriteBokeh(t + "NewMask/bokeh_city.jpg", 1024, 768, 203,
+               {Hex(0xFF6060), Hex(0xFFD060), Hex(0x60FF90), Hex(0x70A0FF)}, 70);
+  });
+  add([=] {
+    WriteGlows(t + "NewMask/leak_red.jpg", 1024, 768,
+               {{0.f, 0.2f, 0.45f, Hex(0xFF3010), 1.1f}, {0.1f, 0.9f, 0.3f, Hex(0xFF9020), 0.7f}}, 0.02f);
+  });
+  add([=] {
+    WriteGlows(t + "NewMask/leak_gold.jpg", 1024, 768,
+               {{1.f, 0.f, 0.5f, Hex(0xFFB040), 1.0f}, {0.85f, 0.6f, 0.25f, Hex(0xFF7030), 0.6f}}, 0.02f);
+  });
+  add([=] {
+    WriteGlows(t + "NewMask/leak_rainbow.jpg", 1024, 768,
+               {{0.05f, 0.5f, 0.3f, Hex(0xFF2060), 0.9f},
+                {0.3f, 0.1f, 0.25f, Hex(0xFFA020), 0.7f},
+                {0.95f, 0.8f, 0.3f, Hex(0x3080FF), 0.8f}},
+               0.02f);
+  });
+  add([=] {
+    WriteGlows(t + "NewMask/haze_soft.jpg", 1024, 768,
+               {{0.5f, -0.1f, 0.7f, Hex(0xFFF0E0), 0.6f}, {0.5f, 1.1f, 0.6f, Hex(0xE0E8FF), 0.35f}}, 0.01f);
+  });
+  add([=] { WriteDust(t + "NewMask/dust.jpg", 1024, 768, 204); });
 
   // Light textures (screened): warm sun flares.
   const std::string hz = t + "Sunlight/Horizontal/", vt = t + "Sunlight/Vertical/";
-  WriteSunFlare(hz + "30.jpg", 1024, 640, 0.15f, 0.12f, Hex(0xFFA040), 301, 0.6f);
-  WriteSunFlare(hz + "31.jpg", 1024, 640, 0.85f, 0.1f, Hex(0xFFC060), 302, 0.5f);
-  WriteSunFlare(hz + "32.jpg", 1024, 640, 0.8f, 0.18f, Hex(0xFF9030), 303, 0.8f);
-  WriteSunFlare(hz + "33.jpg", 1024, 640, 0.5f, 0.0f, Hex(0xFFD080), 304, 0.4f);
-  WriteSunFlare(hz + "34.jpg", 1024, 640, 0.05f, 0.5f, Hex(0xFF7040), 305, 0.7f);
-  WriteSunFlare(hz + "35.jpg", 1024, 640, 0.7f, 0.3f, Hex(0x90C0FF), 306, 0.3f);
-  WriteSunFlare(vt + "40.jpg", 640, 1024, 0.2f, 0.08f, Hex(0xFFA040), 307, 0.6f);
-  WriteSunFlare(vt + "41.jpg", 640, 1024, 0.85f, 0.1f, Hex(0xFFC060), 308, 0.7f);
-  WriteSunFlare(vt + "42.jpg", 640, 1024, 0.5f, 0.02f, Hex(0xFFE0A0), 309, 0.4f);
+  add([=] { WriteSunFlare(hz + "30.jpg", 1024, 640, 0.15f, 0.12f, Hex(0xFFA040), 301, 0.6f); });
+  add([=] { WriteSunFlare(hz + "31.jpg", 1024, 640, 0.85f, 0.1f, Hex(0xFFC060), 302, 0.5f); });
+  add([=] { WriteSunFlare(hz + "32.jpg", 1024, 640, 0.8f, 0.18f, Hex(0xFF9030), 303, 0.8f); });
+  add([=] { WriteSunFlare(hz + "33.jpg", 1024, 640, 0.5f, 0.0f, Hex(0xFFD080), 304, 0.4f); });
+  add([=] { WriteSunFlare(hz + "34.jpg", 1024, 640, 0.05f, 0.5f, Hex(0xFF7040), 305, 0.7f); });
+  add([=] { WriteSunFlare(hz + "35.jpg", 1024, 640, 0.7f, 0.3f, Hex(0x90C0FF), 306, 0.3f); });
+  add([=] { WriteSunFlare(vt + "40.jpg", 640, 1024, 0.2f, 0.08f, Hex(0xFFA040), 307, 0.6f); });
+  add([=] { WriteSunFlare(vt + "41.jpg", 640, 1024, 0.85f, 0.1f, Hex(0xFFC060), 308, 0.7f); });
+  add([=] { WriteSunFlare(vt + "42.jpg", 640, 1024, 0.5f, 0.02f, Hex(0xFFE0A0), 309, 0.4f); });
 
   // Toning pictures.
   const std::string tn = t + "Toning/";
-  WriteGradient(tn + "sunset.jpg", 800, 600, {Hex(0xFF8A3D), Hex(0xE8507A), Hex(0x4B2A7A)}, 90.f, false);
-  WriteGradient(tn + "teal_orange.jpg", 800, 600, {Hex(0x1F6F7A), Hex(0x808080), Hex(0xF29A4A)}, 35.f, false);
-  WriteGradient(tn + "warm_glow.jpg", 800, 600, {Hex(0xFFE2B0), Hex(0xD88A4A), Hex(0x5A2A1A)}, 0.f, true);
-  WriteGradient(tn + "cold_night.jpg", 800, 600, {Hex(0x9FC4E8), Hex(0x3A5A8A), Hex(0x101830)}, 0.f, true);
-  WriteGradient(tn + "pastel.jpg", 800, 600, {Hex(0xF7C6D9), Hex(0xF3E7C4), Hex(0xBFE3E0)}, 20.f, false);
-  WriteGradient(tn + "forest.jpg", 800, 600, {Hex(0xD8E0A0), Hex(0x6A9050), Hex(0x1E3A28)}, 100.f, false);
-  WriteGradient(tn + "purple_haze.jpg", 800, 600, {Hex(0xC09AF0), Hex(0x7A4AA0), Hex(0x2A1840)}, 135.f, false);
-  WriteGradient(tn + "golden.jpg", 800, 600, {Hex(0xFFF0C0), Hex(0xE0A840), Hex(0x7A4A10)}, 60.f, false);
+  add([=] { WriteGradient(tn + "sunset.jpg", 800, 600, {Hex(0xFF8A3D), Hex(0xE8507A), Hex(0x4B2A7A)}, 90.f, false); });
+  add([=] {
+    WriteGradient(tn + "teal_orange.jpg", 800, 600, {Hex(0x1F6F7A), Hex(0x808080), Hex(0xF29A4A)}, 35.f, false);
+  });
+  add([=] { WriteGradient(tn + "warm_glow.jpg", 800, 600, {Hex(0xFFE2B0), Hex(0xD88A4A), Hex(0x5A2A1A)}, 0.f, true); });
+  add([=] {
+    WriteGradient(tn + "cold_night.jpg", 800, 600, {Hex(0x9FC4E8), Hex(0x3A5A8A), Hex(0x101830)}, 0.f, true);
+  });
+  add([=] { WriteGradient(tn + "pastel.jpg", 800, 600, {Hex(0xF7C6D9), Hex(0xF3E7C4), Hex(0xBFE3E0)}, 20.f, false); });
+  add([=] { WriteGradient(tn + "forest.jpg", 800, 600, {Hex(0xD8E0A0), Hex(0x6A9050), Hex(0x1E3A28)}, 100.f, false); });
+  add([=] {
+    WriteGradient(tn + "purple_haze.jpg", 800, 600, {Hex(0xC09AF0), Hex(0x7A4AA0), Hex(0x2A1840)}, 135.f, false);
+  });
+  add([=] { WriteGradient(tn + "golden.jpg", 800, 600, {Hex(0xFFF0C0), Hex(0xE0A840), Hex(0x7A4A10)}, 60.f, false); });
 
   // Film grain pictures (overlaid).
-  WriteGrain(t + "PhotoNoise/fine.jpg", 512, 512, 401, 0.35f, 0.f, false);
-  WriteGrain(t + "PhotoNoise/coarse.jpg", 512, 512, 402, 0.5f, 0.6f, false);
-  WriteGrain(t + "PhotoNoise/colour.jpg", 512, 512, 403, 0.45f, 0.3f, true);
-  WriteGrain(t + "PhotoNoise/soft.jpg", 512, 512, 404, 0.25f, 0.8f, false);
+  add([=] { WriteGrain(t + "PhotoNoise/fine.jpg", 512, 512, 401, 0.35f, 0.f, false); });
+  add([=] { WriteGrain(t + "PhotoNoise/coarse.jpg", 512, 512, 402, 0.5f, 0.6f, false); });
+  add([=] { WriteGrain(t + "PhotoNoise/colour.jpg", 512, 512, 403, 0.45f, 0.3f, true); });
+  add([=] { WriteGrain(t + "PhotoNoise/soft.jpg", 512, 512, 404, 0.25f, 0.8f, false); });
 
   // Protected spot of the light effect: black, opaque in the middle.
   TBitmap32 spot;
@@ -397,23 +423,29 @@ void WriteTextures(const std::string& root) {
 
   // Vignette masks 0..5.
   const std::string vg = root + "Resources/Vignette/";
-  WriteVignetteMask(vg + "0.jpg", 0.55f, 1.35f, 0.f, 1.f, 1.f);
-  WriteVignetteMask(vg + "1.jpg", 0.35f, 1.15f, 0.f, 0.9f, 0.9f);
-  WriteVignetteMask(vg + "2.jpg", 0.7f, 1.05f, 1.f, 1.f, 1.f);
-  WriteVignetteMask(vg + "3.jpg", 0.2f, 1.6f, 0.f, 1.f, 1.f);
-  WriteVignetteMask(vg + "4.jpg", 0.3f, 1.15f, 0.f, 0.85f, 0.85f);
-  WriteVignetteMask(vg + "5.jpg", 0.6f, 1.0f, 0.f, 10.f, 1.f);
+  add([=] { WriteVignetteMask(vg + "0.jpg", 0.55f, 1.35f, 0.f, 1.f, 1.f); });
+  add([=] { WriteVignetteMask(vg + "1.jpg", 0.35f, 1.15f, 0.f, 0.9f, 0.9f); });
+  add([=] { WriteVignetteMask(vg + "2.jpg", 0.7f, 1.05f, 1.f, 1.f, 1.f); });
+  add([=] { WriteVignetteMask(vg + "3.jpg", 0.2f, 1.6f, 0.f, 1.f, 1.f); });
+  add([=] { WriteVignetteMask(vg + "4.jpg", 0.3f, 1.15f, 0.f, 0.85f, 0.85f); });
+  add([=] { WriteVignetteMask(vg + "5.jpg", 0.6f, 1.0f, 0.f, 10.f, 1.f); });
 
   // Old-photo masks 0..7.
   const std::string op = root + "Resources/OldPhoto/";
   const float edges[] = {0.08f, 0.12f, 0.05f, 0.16f, 0.1f, 0.06f, 0.2f, 0.03f};
   for (int i = 0; i < 8; ++i)
-    WriteOldPhotoMask(op + std::to_string(i) + ".jpg", uint32_t(500 + i), edges[i], float(1 + i % 4),
-                      float(2 + (i * 3) % 7));
+    add([=] {
+      WriteOldPhotoMask(op + std::to_string(i) + ".jpg", uint32_t(500 + i), edges[i], float(1 + i % 4),
+                        float(2 + (i * 3) % 7));
+    });
 
   // Selection handles.
-  WriteMarker(root + "Data/marker2.png", 11);
-  WriteMarker(root + "Resources/Images/Marker2.png", 13);
+  add([=] { WriteMarker(root + "Data/marker2.png", 11); });
+  add([=] { WriteMarker(root + "Resources/Images/Marker2.png", 13); });
+
+  vx::ParallelFor(0, int(jobs.size()), 1, [&](int lo, int hi) {
+    for (int i = lo; i < hi; ++i) jobs[size_t(i)]();
+  });
 }
 
 }  // namespace vxgen

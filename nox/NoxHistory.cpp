@@ -260,22 +260,7 @@ void TNoxHistoryNote::Execute(TNoxHistoryAction Action) {
   for (size_t k = targets.size(); k-- > 0;) {
     TNoxObject* t = targets[k];
     if (t->Freeing()) continue;
-    auto* o2 = NoxCast<TNoxObject2>(t);
-    if (o2) o2->BeginUpdate();
-    struct Close {
-      TNoxObject2* o;
-      ~Close() noexcept(false) {
-        if (!o) return;
-        if (std::uncaught_exceptions() > 0) {
-          try {
-            o->EndUpdate(2);
-          } catch (...) {
-          }
-        } else {
-          o->EndUpdate(2);
-        }
-      }
-    } close{o2};
+    TNoxUpdateBatch batch(NoxCast<TNoxObject2>(t));
     if (auto* o3 = NoxCast<TNoxObject3>(t)) o3->HistoryAction(Action, this);
   }
 }

@@ -45,21 +45,8 @@ void TNoxObject::RunCreate(TNoxObject* owner) {
   mUniqueName = std::string(ClassName()) + "_" + std::to_string(gInstanceCounter);
   mOwner = owner;
   AttachOwner();
-  struct AfterCreateStep {
-    TNoxObject* self;
-    ~AfterCreateStep() noexcept(false) {
-      // AfterCreate runs once whatever Construct did; when Construct threw,
-      // an exception from AfterCreate must not replace it.
-      if (std::uncaught_exceptions() > 0) {
-        try {
-          self->AfterCreate();
-        } catch (...) {
-        }
-      } else {
-        self->AfterCreate();
-      }
-    }
-  } step{this};
+  // AfterCreate runs once whatever Construct did.
+  TNoxFinally afterCreate([this] { AfterCreate(); });
   Construct();
 }
 
@@ -158,21 +145,7 @@ void TNoxObject::Assign(TNoxObject* From, TNoxClass Target) {
   for (TNoxObject* o = From->Owner(); o; o = o->Owner())
     if (o == this) return;  // copying would first destroy the source
   AssignBegin(From, Target);
-  struct End {
-    TNoxObject* self;
-    TNoxObject* from;
-    TNoxClass target;
-    ~End() noexcept(false) {
-      if (std::uncaught_exceptions() > 0) {
-        try {
-          self->AssignEnd(from, target);
-        } catch (...) {
-        }
-      } else {
-        self->AssignEnd(from, target);
-      }
-    }
-  } end{this, From, Target};
+  TNoxFinally end([&] { AssignEnd(From, Target); });
   AssignData(From, Target);
 }
 
@@ -306,11 +279,7 @@ void TNoxObjectList::Clear(bool Free) {
     // The item is out of the list already: its own DetachOwner need not look.
     TNoxObject* saved = mDetaching;
     mDetaching = item;
-    struct Restore {
-      TNoxObject*& slot;
-      TNoxObject* value;
-      ~Restore() { slot = value; }
-    } restore{mDetaching, saved};
+    TNoxFinally restore([&] { mDetaching = saved; });
     item->Free();
   }
 }

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +28,36 @@ namespace nox {
 
 class TNoxObject;
 class TNoxObjectList;
+
+// Runs a final step; when an exception that was not yet passing at
+// `uncaughtBefore` is now passing, an exception from the step is dropped so
+// that the first one goes on.
+template <class F>
+void NoxRunFinal(int uncaughtBefore, F& step) {
+  if (std::uncaught_exceptions() > uncaughtBefore) {
+    try {
+      step();
+    } catch (...) {
+    }
+  } else {
+    step();
+  }
+}
+
+// The final step of a protected block: runs Step when the scope ends,
+// also when an exception passes (see NoxRunFinal).
+template <class F>
+class TNoxFinally {
+ public:
+  explicit TNoxFinally(F step) : mStep(std::move(step)) {}
+  ~TNoxFinally() noexcept(false) { NoxRunFinal(mUncaught, mStep); }
+  TNoxFinally(const TNoxFinally&) = delete;
+  TNoxFinally& operator=(const TNoxFinally&) = delete;
+
+ private:
+  F mStep;
+  int mUncaught = std::uncaught_exceptions();
+};
 
 struct TNoxClassInfo {
   const char* Name;

@@ -27,24 +27,9 @@ void TNoxUpdateCore::EndUpdate(int Level) {
 void TNoxUpdateCore::RunChange() {
   if (mUpdating) return;
   mUpdating = true;
-  struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{mUpdating};
+  TNoxFinally reset([this] { mUpdating = false; });
   BeforeChange();
-  struct After {
-    TNoxUpdateCore* self;
-    ~After() noexcept(false) {
-      if (std::uncaught_exceptions() > 0) {
-        try {
-          self->AfterChange();
-        } catch (...) {
-        }
-      } else {
-        self->AfterChange();
-      }
-    }
-  } after{this};
+  TNoxFinally after([this] { AfterChange(); });
   Change();
 }
 
@@ -65,10 +50,7 @@ template <class F>
 void RecordWith(TNoxUpdateCore* core, TNoxObject* self, F write) {
   TNoxHistory* h = core->CoreHistory();
   if (h && h->BeginChange(self)) {
-    struct End {
-      TNoxHistory* h;
-      ~End() { h->EndChange(); }
-    } end{h};
+    TNoxFinally end([h] { h->EndChange(); });
     write(h->ActiveNote());
   }
 }
@@ -151,24 +133,8 @@ bool TNoxPersistCore::LoadNote(TNoxXmlNote Note, TNoxPacked* Pack) {
       LoadNoteProp(Note, Pack);
       return true;
     }
-    batch->BeginUpdate();
-    struct Close {
-      TNoxUpdateCore* b;
-      ~Close() noexcept(false) {
-        if (std::uncaught_exceptions() > 0) {
-          try {
-            b->EndUpdate(2);
-          } catch (...) {
-          }
-        } else {
-          b->EndUpdate(2);
-        }
-      }
-    };
-    {
-      Close close{batch};
-      LoadNoteProp(Note, Pack);
-    }
+    TNoxUpdateBatch close(batch);
+    LoadNoteProp(Note, Pack);
     return true;
   } catch (...) {
     return false;
@@ -389,20 +355,7 @@ void TNoxObject5::AssignData(TNoxObject* From, TNoxClass Target) {
 }
 
 void TNoxObject5::DoSetDelete(bool NewValue, bool OldValue) {
-  BeginUpdate();
-  struct Close {
-    TNoxObject5* self;
-    ~Close() noexcept(false) {
-      if (std::uncaught_exceptions() > 0) {
-        try {
-          self->EndUpdate(2);
-        } catch (...) {
-        }
-      } else {
-        self->EndUpdate(2);
-      }
-    }
-  } close{this};
+  TNoxUpdateBatch batch(this);
   Record("Delete", ToVariant(NewValue), ToVariant(OldValue));
   TNoxHistoryOff off(History);
   mDeleted = NewValue;

@@ -87,30 +87,42 @@ class TNoxUpdateCore {
 
   // The setter pattern (see the head of this file).
   template <class T>
-  void SetProp(const std::string& Key, T& Field, const T& NewValue, const T& OldValue) {
-    BeginUpdate();
-    struct Close {
-      TNoxUpdateCore* self;
-      ~Close() noexcept(false) {
-        if (std::uncaught_exceptions() > 0) {
-          try {
-            self->EndUpdate(2);
-          } catch (...) {
-          }
-        } else {
-          self->EndUpdate(2);
-        }
-      }
-    } close{this};
-    Record(Key, ToVariant(NewValue), ToVariant(OldValue));
-    Field = NewValue;
-  }
+  void SetProp(const std::string& Key, T& Field, const T& NewValue, const T& OldValue);
 
  private:
   bool mUpdating = false;
   int mUpdateCount = 0;
   int mUpdateLevel = 0;
 };
+
+// One update batch as a scope: BeginUpdate now, EndUpdate (Level) at the
+// end of the scope, also when an exception passes.
+class TNoxUpdateBatch {
+ public:
+  explicit TNoxUpdateBatch(TNoxUpdateCore* Core, int Level = 2) : mCore(Core), mLevel(Level) {
+    if (mCore) mCore->BeginUpdate();
+  }
+  ~TNoxUpdateBatch() noexcept(false) {
+    auto step = [this] {
+      if (mCore) mCore->EndUpdate(mLevel);
+    };
+    NoxRunFinal(mUncaught, step);
+  }
+  TNoxUpdateBatch(const TNoxUpdateBatch&) = delete;
+  TNoxUpdateBatch& operator=(const TNoxUpdateBatch&) = delete;
+
+ private:
+  TNoxUpdateCore* mCore;
+  int mLevel;
+  int mUncaught = std::uncaught_exceptions();
+};
+
+template <class T>
+void TNoxUpdateCore::SetProp(const std::string& Key, T& Field, const T& NewValue, const T& OldValue) {
+  TNoxUpdateBatch batch(this);
+  Record(Key, ToVariant(NewValue), ToVariant(OldValue));
+  Field = NewValue;
+}
 
 // Loading and saving as XML, shared by objects (TNoxObject4) and lists.
 class TNoxPersistCore {

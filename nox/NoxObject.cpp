@@ -94,6 +94,10 @@ void TNoxObject::Release() {
       std::vector<TNoxFreeObserver*> obs;
       obs.swap(self->mObservers);
       for (TNoxFreeObserver* o : obs) o->ObjectFreed(self);
+      // Objects still waiting for their deferred release may have left this
+      // one already (a list cleared meanwhile); they must not reach back.
+      for (TNoxObject* o : DeferredFrees())
+        if (o->mOwner == self) o->mOwner = nullptr;
       delete self;
     }
   };

@@ -239,6 +239,22 @@ TEST(NoxObjectList, ClearWithFreeOnAListThatDoesNotOwnItsItems) {
   EXPECT_EQ(owner->Count(), 1);  // a and b left their owner as they were freed
 }
 
+TEST(NoxObjectList, DeferredFreesOfAListAndItsItemsEndInAnyOrder) {
+  // While frees are deferred, a list is freed and then cleared: its item is
+  // released after the list and must not reach back into it.
+  TNoxObjectList* list = Create<TNoxObjectList>();
+  auto* item = Create<TNoxObject>(list);
+  {
+    TNoxDeferFree defer;
+    list->Free();
+    EXPECT_TRUE(list->Freeing());
+    list->Clear(true);
+    EXPECT_TRUE(item->Freeing());
+    EXPECT_EQ(list->Count(), 0);
+  }
+  // Both are gone (ASan reports a use after free or a leak otherwise).
+}
+
 TEST(NoxObjectList, AssignCopiesItemsOfTheirOwnClassesInOrder) {
   TNoxPtr<TNoxObjectList> src(Create<TNoxObjectList>());
   TNoxPtr<TNoxObjectList> dst(Create<TNoxObjectList>());

@@ -30,6 +30,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace vx {
 namespace {
@@ -278,6 +279,21 @@ TEST_F(Window, ClickAppliesThePresetToThePreviewAndStrengthOnlyRedraws) {
   w->TrackBarPresetVal()->setValue(100);
   w->StrengthTimer().Flush();
   EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), full));
+  WaitThumbnails(*w);
+}
+
+TEST_F(Window, CompareButtonShowsThePhotoWhileHeld) {
+  auto w = Started(photoA);
+  w->BrowserImages()->SwitchToCategory(1);
+  ClickItem(*w, FilmIndex(*w, "neg"));
+  const TBitmap32 rendered = w->ImagePreview()->Bitmap();
+  auto* compare = w->findChild<QToolButton*>(QStringLiteral("BtnRestorePreview"));
+  ASSERT_NE(compare, nullptr);
+  compare->setDown(true);
+  emit compare->pressed();
+  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), w->PreviewImg));
+  emit compare->released();
+  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), rendered));
   WaitThumbnails(*w);
 }
 

@@ -1,6 +1,8 @@
 #include "nox/NoxHistory.h"
 
 #include <algorithm>
+#include <array>
+#include <type_traits>
 #include <cstdio>
 #include <stdexcept>
 
@@ -127,35 +129,71 @@ void TNoxHistoryNote::SetValue(const TNoxObject* Obj, const std::string& Name, c
   SetValue(ObjKey(Obj, Name), NewValue, OldValue, Replace);
 }
 
+namespace {
+
+// The component keys of the point and rectangle forms and the fields they
+// hold; integer forms store 32-bit integers, floating forms reals.
+template <class S, class M>
+struct TShapePart {
+  const char* Suffix;
+  M S::*Field;
+};
+
+template <class S>
+constexpr auto ShapeParts() {
+  if constexpr (std::is_same_v<S, TPoint>)
+    return std::array<TShapePart<S, int>, 2>{{{".X", &S::X}, {".Y", &S::Y}}};
+  else if constexpr (std::is_same_v<S, TFloatPoint>)
+    return std::array<TShapePart<S, double>, 2>{{{".X", &S::X}, {".Y", &S::Y}}};
+  else
+    return std::array<TShapePart<S, std::remove_reference_t<decltype(std::declval<S>().Left)>>, 4>{
+        {{".X1", &S::Left}, {".Y1", &S::Top}, {".X2", &S::Right}, {".Y2", &S::Bottom}}};
+}
+
+template <class M>
+TNoxVariant PartVariant(M v) {
+  if constexpr (std::is_integral_v<M>)
+    return IntV(int(v));
+  else
+    return FloatV(double(v));
+}
+
+}  // namespace
+
+template <class S>
+void TNoxHistoryNote::SetShape(const TNoxObject* Obj, const std::string& Name, const S& NewValue,
+                               const S& OldValue) {
+  SetValue(Obj, Name, IntV(0), IntV(0), false);  // the presence marker
+  for (const auto& part : ShapeParts<S>())
+    SetValue(Obj, Name + part.Suffix, PartVariant(NewValue.*part.Field), PartVariant(OldValue.*part.Field), false);
+}
+
+template <class S>
+bool TNoxHistoryNote::GetShape(const TNoxObject* Obj, const std::string& Name, TNoxHistoryAction Action,
+                               S& Value) const {
+  if (!GetValue(Obj, Name)) return false;
+  for (const auto& part : ShapeParts<S>()) {
+    TNoxVariant v;
+    if (GetValue(Obj, Name + part.Suffix, Action, v))
+      Value.*part.Field = VarAs<std::remove_reference_t<decltype(Value.*part.Field)>>(v);
+  }
+  return true;
+}
+
 void TNoxHistoryNote::SetValue(const TNoxObject* Obj, const std::string& Name, TPoint NewValue, TPoint OldValue,
                                bool) {
-  SetValue(Obj, Name, IntV(0), IntV(0), false);
-  SetValue(Obj, Name + ".X", IntV(NewValue.X), IntV(OldValue.X), false);
-  SetValue(Obj, Name + ".Y", IntV(NewValue.Y), IntV(OldValue.Y), false);
+  SetShape(Obj, Name, NewValue, OldValue);
 }
-
 void TNoxHistoryNote::SetValue(const TNoxObject* Obj, const std::string& Name, TFloatPoint NewValue,
                                TFloatPoint OldValue, bool) {
-  SetValue(Obj, Name, IntV(0), IntV(0), false);
-  SetValue(Obj, Name + ".X", FloatV(NewValue.X), FloatV(OldValue.X), false);
-  SetValue(Obj, Name + ".Y", FloatV(NewValue.Y), FloatV(OldValue.Y), false);
+  SetShape(Obj, Name, NewValue, OldValue);
 }
-
 void TNoxHistoryNote::SetValue(const TNoxObject* Obj, const std::string& Name, TRect NewValue, TRect OldValue, bool) {
-  SetValue(Obj, Name, IntV(0), IntV(0), false);
-  SetValue(Obj, Name + ".X1", IntV(NewValue.Left), IntV(OldValue.Left), false);
-  SetValue(Obj, Name + ".Y1", IntV(NewValue.Top), IntV(OldValue.Top), false);
-  SetValue(Obj, Name + ".X2", IntV(NewValue.Right), IntV(OldValue.Right), false);
-  SetValue(Obj, Name + ".Y2", IntV(NewValue.Bottom), IntV(OldValue.Bottom), false);
+  SetShape(Obj, Name, NewValue, OldValue);
 }
-
 void TNoxHistoryNote::SetValue(const TNoxObject* Obj, const std::string& Name, TFloatRect NewValue,
                                TFloatRect OldValue, bool) {
-  SetValue(Obj, Name, IntV(0), IntV(0), false);
-  SetValue(Obj, Name + ".X1", FloatV(NewValue.Left), FloatV(OldValue.Left), false);
-  SetValue(Obj, Name + ".Y1", FloatV(NewValue.Top), FloatV(OldValue.Top), false);
-  SetValue(Obj, Name + ".X2", FloatV(NewValue.Right), FloatV(OldValue.Right), false);
-  SetValue(Obj, Name + ".Y2", FloatV(NewValue.Bottom), FloatV(OldValue.Bottom), false);
+  SetShape(Obj, Name, NewValue, OldValue);
 }
 
 bool TNoxHistoryNote::GetValue(const std::string& Name) const { return Find(Name) >= 0; }
@@ -195,51 +233,21 @@ bool TNoxHistoryNote::GetValue(const TNoxObject* Obj, const std::string& Name, T
   return GetValue(ObjKey(Obj, Name), Action, Value);
 }
 
-namespace {
-
-template <class Setter>
-void ReadComponent(const TNoxHistoryNote& n, const TNoxObject* Obj, const std::string& key, TNoxHistoryAction a,
-                   Setter set) {
-  TNoxVariant v;
-  if (n.GetValue(Obj, key, a, v)) set(v);
-}
-
-}  // namespace
-
 bool TNoxHistoryNote::GetValue(const TNoxObject* Obj, const std::string& Name, TNoxHistoryAction Action,
                                TPoint& Value) const {
-  if (!GetValue(Obj, Name)) return false;
-  ReadComponent(*this, Obj, Name + ".X", Action, [&](const TNoxVariant& v) { Value.X = VarToInt(v); });
-  ReadComponent(*this, Obj, Name + ".Y", Action, [&](const TNoxVariant& v) { Value.Y = VarToInt(v); });
-  return true;
+  return GetShape(Obj, Name, Action, Value);
 }
-
 bool TNoxHistoryNote::GetValue(const TNoxObject* Obj, const std::string& Name, TNoxHistoryAction Action,
                                TFloatPoint& Value) const {
-  if (!GetValue(Obj, Name)) return false;
-  ReadComponent(*this, Obj, Name + ".X", Action, [&](const TNoxVariant& v) { Value.X = VarToFloat(v); });
-  ReadComponent(*this, Obj, Name + ".Y", Action, [&](const TNoxVariant& v) { Value.Y = VarToFloat(v); });
-  return true;
+  return GetShape(Obj, Name, Action, Value);
 }
-
 bool TNoxHistoryNote::GetValue(const TNoxObject* Obj, const std::string& Name, TNoxHistoryAction Action,
                                TRect& Value) const {
-  if (!GetValue(Obj, Name)) return false;
-  ReadComponent(*this, Obj, Name + ".X1", Action, [&](const TNoxVariant& v) { Value.Left = VarToInt(v); });
-  ReadComponent(*this, Obj, Name + ".Y1", Action, [&](const TNoxVariant& v) { Value.Top = VarToInt(v); });
-  ReadComponent(*this, Obj, Name + ".X2", Action, [&](const TNoxVariant& v) { Value.Right = VarToInt(v); });
-  ReadComponent(*this, Obj, Name + ".Y2", Action, [&](const TNoxVariant& v) { Value.Bottom = VarToInt(v); });
-  return true;
+  return GetShape(Obj, Name, Action, Value);
 }
-
 bool TNoxHistoryNote::GetValue(const TNoxObject* Obj, const std::string& Name, TNoxHistoryAction Action,
                                TFloatRect& Value) const {
-  if (!GetValue(Obj, Name)) return false;
-  ReadComponent(*this, Obj, Name + ".X1", Action, [&](const TNoxVariant& v) { Value.Left = VarToFloat(v); });
-  ReadComponent(*this, Obj, Name + ".Y1", Action, [&](const TNoxVariant& v) { Value.Top = VarToFloat(v); });
-  ReadComponent(*this, Obj, Name + ".X2", Action, [&](const TNoxVariant& v) { Value.Right = VarToFloat(v); });
-  ReadComponent(*this, Obj, Name + ".Y2", Action, [&](const TNoxVariant& v) { Value.Bottom = VarToFloat(v); });
-  return true;
+  return GetShape(Obj, Name, Action, Value);
 }
 
 void TNoxHistoryNote::AddTarget(TNoxObject* Item) {

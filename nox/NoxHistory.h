@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -29,6 +30,26 @@ int64_t VarToInt64(const TNoxVariant& v);
 bool VarToBool(const TNoxVariant& v);
 double VarToFloat(const TNoxVariant& v);
 std::string VarToStr(const TNoxVariant& v);
+
+// A variant read as a field of type T (bool, int32_t, uint32_t, int64_t,
+// float, double or std::string).
+template <class T>
+T VarAs(const TNoxVariant& v) {
+  if constexpr (std::is_same_v<T, bool>) {
+    return VarToBool(v);
+  } else if constexpr (std::is_same_v<T, int32_t>) {
+    return VarToInt(v);
+  } else if constexpr (std::is_same_v<T, uint32_t>) {
+    return uint32_t(uint64_t(VarToInt64(v)));
+  } else if constexpr (std::is_same_v<T, int64_t>) {
+    return VarToInt64(v);
+  } else if constexpr (std::is_floating_point_v<T>) {
+    return T(VarToFloat(v));
+  } else {
+    static_assert(std::is_same_v<T, std::string>, "no variant form for this field type");
+    return VarToStr(v);
+  }
+}
 
 class TNoxHistory;
 
@@ -78,6 +99,11 @@ class TNoxHistoryNote : private TNoxFreeObserver {
  private:
   void ObjectFreed(TNoxObject* obj) override;
   int Find(const std::string& Name) const;
+  // The point and rectangle forms: a presence marker and component keys.
+  template <class S>
+  void SetShape(const TNoxObject* Obj, const std::string& Name, const S& NewValue, const S& OldValue);
+  template <class S>
+  bool GetShape(const TNoxObject* Obj, const std::string& Name, TNoxHistoryAction Action, S& Value) const;
 
   TNoxHistory* mHistory;
   // Targets in joining order; a freed target leaves a hole that is closed

@@ -260,69 +260,6 @@ void TNoxObject3::HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note)
   }
 }
 
-namespace {
-
-template <class T, class Conv>
-bool RestoreScalar(const TNoxObject* self, TNoxHistoryNote* Note, TNoxHistoryAction Action, const std::string& Key,
-                   T& Field, Conv conv) {
-  if (!Note || (Action != fha_Undo && Action != fha_Redo)) return false;
-  TNoxVariant v;
-  if (!Note->GetValue(self, Key, Action, v)) return false;
-  Field = conv(v);
-  return true;
-}
-
-template <class T>
-bool RestoreShape(const TNoxObject* self, TNoxHistoryNote* Note, TNoxHistoryAction Action, const std::string& Key,
-                  T& Field) {
-  if (!Note || (Action != fha_Undo && Action != fha_Redo)) return false;
-  return Note->GetValue(self, Key, Action, Field);
-}
-
-}  // namespace
-
-bool TNoxObject3::RestoreProp(TNoxHistoryNote* Note, TNoxHistoryAction Action, const std::string& Key,
-                              bool& Field) const {
-  return RestoreScalar(this, Note, Action, Key, Field, VarToBool);
-}
-bool TNoxObject3::RestoreProp(TNoxHistoryNote* Note, TNoxHistoryAction Action, const std::string& Key,
-                              int& Field) const {
-  return RestoreScalar(this, Note, Action, Key, Field, VarToInt);
-}
-bool TNoxObject3::RestoreProp(TNoxHistoryNote* Note, TNoxHistoryAction Action, const std::string& Key,
-                              uint32_t& Field) const {
-  return RestoreScalar(this, Note, Action, Key, Field,
-                       [](const TNoxVariant& v) { return uint32_t(uint64_t(VarToInt64(v))); });
-}
-bool TNoxObject3::RestoreProp(TNoxHistoryNote* Note, TNoxHistoryAction Action, const std::string& Key,
-                              float& Field) const {
-  return RestoreScalar(this, Note, Action, Key, Field, [](const TNoxVariant& v) { return float(VarToFloat(v)); });
-}
-bool TNoxObject3::RestoreProp(TNoxHistoryNote* Note, TNoxHistoryAction Action, const std::string& Key,
-                              double& Field) const {
-  return RestoreScalar(this, Note, Action, Key, Field, VarToFloat);
-}
-bool TNoxObject3::RestoreProp(TNoxHistoryNote* Note, TNoxHistoryAction Action, const std::string& Key,
-                              std::string& Field) const {
-  return RestoreScalar(this, Note, Action, Key, Field, VarToStr);
-}
-bool TNoxObject3::RestoreProp(TNoxHistoryNote* Note, TNoxHistoryAction Action, const std::string& Key,
-                              TPoint& Field) const {
-  return RestoreShape(this, Note, Action, Key, Field);
-}
-bool TNoxObject3::RestoreProp(TNoxHistoryNote* Note, TNoxHistoryAction Action, const std::string& Key,
-                              TFloatPoint& Field) const {
-  return RestoreShape(this, Note, Action, Key, Field);
-}
-bool TNoxObject3::RestoreProp(TNoxHistoryNote* Note, TNoxHistoryAction Action, const std::string& Key,
-                              TRect& Field) const {
-  return RestoreShape(this, Note, Action, Key, Field);
-}
-bool TNoxObject3::RestoreProp(TNoxHistoryNote* Note, TNoxHistoryAction Action, const std::string& Key,
-                              TFloatRect& Field) const {
-  return RestoreShape(this, Note, Action, Key, Field);
-}
-
 // --------------------------------------------------------------- TNoxObject5
 
 void TNoxObject5::AttachOwner() {

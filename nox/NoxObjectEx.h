@@ -18,6 +18,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "nox/NoxHistory.h"
 #include "nox/NoxObject.h"
@@ -185,20 +186,21 @@ class TNoxObject3 : public TNoxObject2 {
  protected:
   // For HistoryAction overrides: on undo or redo, when the note holds Key
   // for this object, assigns its undo or redo value to Field (directly, not
-  // through the setter) and answers true.
-  bool RestoreProp(TNoxHistoryNote* Note, TNoxHistoryAction Action, const std::string& Key, bool& Field) const;
-  bool RestoreProp(TNoxHistoryNote* Note, TNoxHistoryAction Action, const std::string& Key, int& Field) const;
-  bool RestoreProp(TNoxHistoryNote* Note, TNoxHistoryAction Action, const std::string& Key, uint32_t& Field) const;
-  bool RestoreProp(TNoxHistoryNote* Note, TNoxHistoryAction Action, const std::string& Key, float& Field) const;
-  bool RestoreProp(TNoxHistoryNote* Note, TNoxHistoryAction Action, const std::string& Key, double& Field) const;
-  bool RestoreProp(TNoxHistoryNote* Note, TNoxHistoryAction Action, const std::string& Key,
-                   std::string& Field) const;
-  bool RestoreProp(TNoxHistoryNote* Note, TNoxHistoryAction Action, const std::string& Key, TPoint& Field) const;
-  bool RestoreProp(TNoxHistoryNote* Note, TNoxHistoryAction Action, const std::string& Key,
-                   TFloatPoint& Field) const;
-  bool RestoreProp(TNoxHistoryNote* Note, TNoxHistoryAction Action, const std::string& Key, TRect& Field) const;
-  bool RestoreProp(TNoxHistoryNote* Note, TNoxHistoryAction Action, const std::string& Key,
-                   TFloatRect& Field) const;
+  // through the setter) and answers true.  Fields of the types VarAs reads
+  // and points and rectangles.
+  template <class T>
+  bool RestoreProp(TNoxHistoryNote* Note, TNoxHistoryAction Action, const std::string& Key, T& Field) const {
+    if (!Note || (Action != fha_Undo && Action != fha_Redo)) return false;
+    if constexpr (std::is_same_v<T, TPoint> || std::is_same_v<T, TFloatPoint> || std::is_same_v<T, TRect> ||
+                  std::is_same_v<T, TFloatRect>) {
+      return Note->GetValue(this, Key, Action, Field);
+    } else {
+      TNoxVariant v;
+      if (!Note->GetValue(this, Key, Action, v)) return false;
+      Field = VarAs<T>(v);
+      return true;
+    }
+  }
 
   void AttachOwner() override;
   void AfterCreate() override;

@@ -222,6 +222,40 @@ TEST(NoxHistoryNote, RectanglesArePresenceMarkerAndFourComponents) {
   EXPECT_FALSE(n.GetValue(o.get(), "Missing", fha_Redo, none));
 }
 
+// Every point and rectangle form: the marker and component keys in order,
+// integer forms stored as 32-bit integers and floating ones as reals, the
+// first undo value kept even when Replace is asked for, and both actions
+// read back component by component.
+template <class S>
+void CheckShapeForm(S first, S second, S third, const std::vector<std::string>& suffixes, bool integral) {
+  TNoxHistory h;
+  TNoxHistoryNote n(&h);
+  TNoxPtr<TNoxObject> o(Create<TNoxObject>());
+  n.SetValue(o.get(), "P", second, first, true);
+  n.SetValue(o.get(), "P", third, second, true);  // Replace is ignored by these forms
+  std::string key = o->UniqueName() + ".P";
+  std::vector<std::string> keys{key};
+  for (const auto& sfx : suffixes) keys.push_back(key + sfx);
+  EXPECT_EQ(n.NameValue(), keys);
+  for (size_t i = 1; i < keys.size(); ++i) {
+    EXPECT_EQ(std::holds_alternative<int32_t>(n.UndoValue()[i]), integral) << keys[i];
+    EXPECT_EQ(std::holds_alternative<double>(n.RedoValue()[i]), !integral) << keys[i];
+  }
+  S undo{}, redo{};
+  ASSERT_TRUE(n.GetValue(o.get(), "P", fha_Undo, undo));
+  ASSERT_TRUE(n.GetValue(o.get(), "P", fha_Redo, redo));
+  EXPECT_TRUE(undo == first);
+  EXPECT_TRUE(redo == third);
+}
+
+TEST(NoxHistoryNote, PointAndRectangleFormsKeepEachComponentApart) {
+  CheckShapeForm(TPoint{1, 2}, TPoint{3, 4}, TPoint{-5, 6}, {".X", ".Y"}, true);
+  CheckShapeForm(TFloatPoint{1.5, 2}, TFloatPoint{3, 4}, TFloatPoint{-5.25, 6}, {".X", ".Y"}, false);
+  CheckShapeForm(TRect{1, 2, 3, 4}, TRect{5, 6, 7, 8}, TRect{-9, 10, 11, 12}, {".X1", ".Y1", ".X2", ".Y2"}, true);
+  CheckShapeForm(TFloatRect{1, 2.5, 3, 4}, TFloatRect{5, 6, 7, 8}, TFloatRect{-9, 10, 11.75, 12},
+                 {".X1", ".Y1", ".X2", ".Y2"}, false);
+}
+
 TEST(NoxHistory, PropertyChangesUndoAndRedo) {
   Doc d;
   auto* s = Create<TShape>(d.list.get());

@@ -13,10 +13,14 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <filesystem>
+#include <system_error>
+
 #include "effects/ImageHelpers.h"
 #include "effects/UiText.h"
 #include "platform/Paths.h"
 #include "shell/GalleryRules.h"
+#include "shell/MessageDialog.h"
 #include "shell/Style.h"
 
 namespace vx {
@@ -124,6 +128,16 @@ TPresetGallery::TPresetGallery(TEffectsManager& effects, TPresetNames& names, QW
     grid_->setFocus();
   });
   searchTimer_.SetAction([this] { RunSearchNow(); });
+
+  presetMenu_ = new QMenu(this);
+  presetMenu_->setObjectName(QStringLiteral("PopupMenu1"));
+  QAction* del = presetMenu_->addAction(QStringLiteral("Удалить пресет"));
+  del->setObjectName(QStringLiteral("PI_DELETE_PRESET"));
+  connect(del, &QAction::triggered, this, [this] { DeleteSelectedPreset(); });
+  connect(grid_, &TThumbnailGrid::itemReleased, this, [this](int, Qt::MouseButton button, QPoint pos) {
+    if (button == Qt::RightButton && caption_ == uitext::categories::kPresetUser)
+      presetMenu_->popup(grid_->viewport()->mapToGlobal(pos));
+  });
 }
 
 TPresetGallery::~TPresetGallery() { StopThumbnailRenderer(); }
@@ -340,6 +354,41 @@ void TPresetGallery::PaintCell(QPainter& p, int index, const QRect& cell, bool s
     p.setBrush(style::kAccent);
     p.drawEllipse(QRect(g.KeywordMark.X, g.KeywordMark.Y, 10, 10));
   }
+}
+
+// --- user presets -------------------------------------------------------------------------------
+
+void TPresetGallery::DeleteSelectedPreset() {
+  const int i = grid_->SelectedIndex();
+  if (!grid_->IsValidIndex(i)) {
+    ShowMessageBox(uitext::main::kSelectPresetToDelete, MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  const std::string file = ItemFileName(i);
+  const std::string key = ExtractFileNameNoExt(file);
+  const std::string shown = names_.DisplayName(key);
+  QString question = QString::fromUtf8(uitext::main::kDeletePresetQuestion);
+  const qsizetype at = question.indexOf(QStringLiteral("%s"));
+  if (at >= 0) question.replace(at, 2, Q(shown));
+  if (MessageBoxDlg(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  // The renderer walks the items by index: it must not see them shift.
+  StopThumbnailRenderer();
+  const int line = names_.IndexOfKey(key);
+  if (line >= 0) {
+    const bool userLine = line < names_.UserLineCount();
+    names_.DeleteLine(line);
+    if (userLine && !UserNamesFile.empty()) names_.SaveUserLines(UserNamesFile);
+  }
+  grid_->DeleteItem(i);
+  std::error_code ec;
+  std::filesystem::remove(file, ec);  // a file that cannot be deleted still leaves the gallery
+  grid_->ClearSelection();
+  // When thumbnails were still to come, the gallery's thumbnails are
+  // rendered again; when all were done they stay as they are.
+  BreackPreviewUpdater = false;
+  bool waiting = false;
+  for (int k = 0; k < ItemCount(); ++k) waiting = waiting || ItemState(k) != 2;
+  if (waiting) UpdateAllPreview();
 }
 
 // --- search -------------------------------------------------------------------------------------

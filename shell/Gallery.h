@@ -95,6 +95,12 @@ class TPresetGallery : public QWidget, public IPresetGallery {
   // The preset of item idx was chosen by the user (its ".eff" path).
   std::function<void(int idx, const std::string& presetFile)> OnPresetChosen;
 
+  // --- user presets ---
+  // "Удалить пресет": asks, then removes the selected user preset's item,
+  // thumbnail, name line (the user's Names.dat is written back) and file.
+  void DeleteSelectedPreset();
+  QMenu* PresetMenu() const { return presetMenu_; }
+
   // --- search ---
   QLineEdit* SearchBox() const { return search_; }
   void RunSearchNow();
@@ -128,6 +134,7 @@ class TPresetGallery : public QWidget, public IPresetGallery {
   QLineEdit* search_ = nullptr;
   QToolButton* btnClear_ = nullptr;
   QMenu* menu_ = nullptr;
+  QMenu* presetMenu_ = nullptr;
   TCoalescingTimer searchTimer_;
   int categoryIndex_ = -1;
   std::string caption_;

@@ -15,6 +15,7 @@
 #include "platform/Paths.h"
 #include "shell/Gallery.h"
 #include "shell/GalleryRules.h"
+#include "shell/MessageDialog.h"
 
 namespace vx {
 namespace {
@@ -262,6 +263,52 @@ TEST_F(GalleryWidget, SearchListsMatchesAndClearingBringsTheCategoryBack) {
   EXPECT_EQ(g.CategoryCaption(), "A First");
   EXPECT_EQ(g.ItemCount(), 6);
   EXPECT_TRUE(WaitAllDone(g));
+}
+
+TEST_F(GalleryWidget, DeletingTheLastUserPresetKeepsTheOthers) {
+  const fs::path userDir = prog / "user/Zor Software/Glimmora";
+  fs::create_directories(userDir / "UserPresets");
+  for (const char* n : {"u0", "u1", "u2"}) {
+    TEffectsManager m;
+    m.CreateEffByType(n[1] == '1' ? eftNegativeEffect : eftGrayScaleEffect)->Enabled = true;
+    m.SavePresetToFile((userDir / "UserPresets" / n).string() + ".eff");
+  }
+  TEffectsManager effects;
+  TPresetNames names;
+  names.Assign({"u2=Мой второй", "u0=Мой"}, {"p1=Премиум"});
+  TPresetGallery g(effects, names);
+  g.UserNamesFile = (userDir / "Names.dat").string();
+  g.FillCategories();
+  std::vector<std::string> asked;
+  int reply = IDNO;
+  SetMessageBoxHook([&](TMessageForm& f) {
+    asked.push_back(f.Text().toStdString());
+    return reply;
+  });
+  g.SwitchToCategory(g.CategoryCount() - 1);
+  EXPECT_EQ(g.CategoryCaption(), "Мои эффекты");
+  ASSERT_EQ(g.ItemCount(), 3);
+  ASSERT_TRUE(WaitAllDone(g));
+  const QImage first = g.Grid()->Item(0).Image, second = g.Grid()->Item(1).Image;
+  g.Grid()->ClearSelection();
+  g.DeleteSelectedPreset();
+  g.Grid()->SetSelectedIndex(2);
+  g.DeleteSelectedPreset();  // answered "Нет"
+  EXPECT_EQ(g.ItemCount(), 3);
+  reply = IDYES;
+  g.DeleteSelectedPreset();
+  EXPECT_EQ(asked, (std::vector<std::string>{"Выберите пресет для удаления", "Вы хотите удалить пресет Мой второй?",
+                                             "Вы хотите удалить пресет Мой второй?"}));
+  ASSERT_EQ(g.ItemCount(), 2);
+  EXPECT_FALSE(fs::exists(userDir / "UserPresets/u2.eff"));
+  EXPECT_EQ(g.Grid()->Item(0).Image, first);
+  EXPECT_EQ(g.Grid()->Item(1).Image, second);
+  EXPECT_EQ(g.Grid()->SelectedIndex(), -1);
+  // The user's own lines only are written back.
+  TPresetNames back;
+  back.Reload(g.UserNamesFile, "");
+  EXPECT_EQ(back.Lines(), (std::vector<std::string>{"u0=Мой"}));
+  SetMessageBoxHook({});
 }
 
 TEST_F(GalleryWidget, CellsShowTheThumbnailAndNamesFallBackToTheKey) {

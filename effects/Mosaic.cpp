@@ -144,6 +144,23 @@ void TPixels::SaveBMP(TIEBitmap& bmp) {
   for (int y = 0; y < h; ++y) std::copy_n(pix.data() + size_t(y) * size_t(w3), w3, bmp.ScanLine(y));
 }
 
+void TPixels::WritePixel(int absX, int absY, uint8_t b, uint8_t g, uint8_t r) {
+  if (absX < 0 || absY < 0 || absX >= absW || absY >= absH) return;
+  uint8_t* p = pix.data() + size_t(absY) * size_t(absW3) + size_t(absX) * 3;
+  p[0] = b;
+  p[1] = g;
+  p[2] = r;
+}
+
+void TPixels::WritePixelSafe(int absX, int absY, uint8_t b, uint8_t g, uint8_t r) {
+  if (absX > absW - AA || absY > absH - AA) return;
+  WritePixel(absX, absY, b, g, r);
+}
+
+void TPixels::WriteIntPixel(int absX, int absY, int b, int g, int r) {
+  WritePixel(absX, absY, uint8_t(std::clamp(b, 0, 255)), uint8_t(std::clamp(g, 0, 255)), uint8_t(std::clamp(r, 0, 255)));
+}
+
 // ---------------------------------------------------------------- masks
 
 void TBinaryMask::ChangeResolution(int width, int height, bool state) {
@@ -171,12 +188,19 @@ void TBinaryMask::FillCells(int64_t x0, int64_t y0, int64_t x1, int64_t y1, bool
   }
 }
 
-void TBinaryMask::DrawLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int width, bool state) {
+namespace {
+
+// The thick line shared by the cell grid and the sub-pixel buffer: a square
+// brush spanning -(width-1) div 2 .. width div 2 stamped at both ends and
+// swept between them along the longer axis; fill(x0, y0, x1, y1) sets an
+// inclusive rectangle and clips it itself.  w and h bound the sweep.
+template <class Fill>
+void ThickLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int width, int64_t w, int64_t h, const Fill& fill) {
   const int64_t a = width / 2, b = (int64_t(width) - 1) / 2;
-  FillCells(x1 - b, y1 - b, x1 + a, y1 + a, state);
-  FillCells(x2 - b, y2 - b, x2 + a, y2 + a, state);
+  fill(x1 - b, y1 - b, x1 + a, y1 + a);
+  fill(x2 - b, y2 - b, x2 + a, y2 + a);
   if (x1 == x2) {
-    FillCells(x1 - b, std::min(y1, y2) - b, x1 + a, std::max(y1, y2) + a, state);
+    fill(x1 - b, std::min(y1, y2) - b, x1 + a, std::max(y1, y2) + a);
     return;
   }
   const bool firstOnTop = y1 <= y2;
@@ -189,7 +213,7 @@ void TBinaryMask::DrawLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int w
     for (int64_t x = xl + b; x <= xr - b; ++x, v += k) {
       if (x < 0 || x >= w) continue;
       const int64_t row = RoundHalfEven64(v) - b;
-      FillCells(x, row, x, row + width - 1, state);
+      fill(x, row, x, row + width - 1);
     }
   } else {
     const double m = double(x2 - x1) / double(y2 - y1);
@@ -199,8 +223,60 @@ void TBinaryMask::DrawLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int w
     for (int64_t y = yl + b; y <= yr - b; ++y, v += m) {
       if (y < 0 || y >= h) continue;
       const int64_t col = RoundHalfEven64(v) - b;
-      FillCells(col, y, col + width - 1, y, state);
+      fill(col, y, col + width - 1, y);
     }
+  }
+}
+
+}  // namespace
+
+void TBinaryMask::DrawLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int width, bool state) {
+  ThickLine(x1, y1, x2, y2, width, w, h,
+            [&](int64_t a0, int64_t b0, int64_t a1, int64_t b1) { FillCells(a0, b0, a1, b1, state); });
+}
+
+void TPixels::DrawLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int width, uint8_t b, uint8_t g, uint8_t r) {
+  ThickLine(x1, y1, x2, y2, width, absW, absH, [&](int64_t a0, int64_t b0, int64_t a1, int64_t b1) {
+    a0 = std::max<int64_t>(a0, 0);
+    b0 = std::max<int64_t>(b0, 0);
+    a1 = std::min<int64_t>(a1, int64_t(absW) - 1);
+    b1 = std::min<int64_t>(b1, int64_t(absH) - 1);
+    for (int64_t y = b0; y <= b1; ++y)
+      for (int64_t x = a0; x <= a1; ++x) WritePixel(int(x), int(y), b, g, r);
+  });
+}
+
+void TBinaryMask::CopyRectFrom(const TBinaryMask& source, const TRect& rect) {
+  ChangeResolution(rect.Width(), rect.Height(), false);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int64_t sx = int64_t(rect.Left) + x, sy = int64_t(rect.Top) + y;
+      if (sx >= 0 && sy >= 0 && sx < source.w && sy < source.h) WriteCell(x, y, source.ReadCell(int(sx), int(sy)));
+    }
+}
+
+void TBinaryMask::DrawOnPos(const TBinaryMask& source, int x, int y) {
+  for (int sy = 0; sy < source.h; ++sy)
+    for (int sx = 0; sx < source.w; ++sx) WriteCellSafe(int64_t(x) + sx, int64_t(y) + sy, source.ReadCell(sx, sy));
+}
+
+void TBinaryMask::LoadBMP(const TIEBitmap& bmp) {
+  ChangeResolution(bmp.Width(), bmp.Height(), false);
+  const bool rgb = bmp.PixelFormat() == TIEPixelFormat::ie24RGB;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* s = bmp.ScanLine(y);
+    for (int x = 0; x < w; ++x) {
+      const int sum = rgb ? s[3 * x] + s[3 * x + 1] + s[3 * x + 2] : 3 * s[x];
+      WriteCell(x, y, sum > 381);
+    }
+  }
+}
+
+void TBinaryMask::SaveBMP(TIEBitmap& bmp) const {
+  bmp.Allocate(w, h, TIEPixelFormat::ie24RGB);
+  for (int y = 0; y < h; ++y) {
+    uint8_t* d = bmp.ScanLine(y);
+    for (int x = 0; x < w; ++x) std::fill_n(d + 3 * x, 3, ReadCell(x, y) ? 255 : 0);
   }
 }
 

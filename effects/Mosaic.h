@@ -43,6 +43,15 @@ class TPixels {
   void DownSample();
   // Writes the pixels into a 24-bit picture of size w x h (downsampled first).
   void SaveBMP(TIEBitmap& bmp);
+
+  // Direct sub-pixel writes (the filter itself does not use them).  WritePixel
+  // writes inside the buffer only; WritePixelSafe also leaves the last AA - 1
+  // sub-columns and sub-rows alone; WriteIntPixel clamps each channel to 0..255.
+  void WritePixel(int absX, int absY, uint8_t b, uint8_t g, uint8_t r);
+  void WritePixelSafe(int absX, int absY, uint8_t b, uint8_t g, uint8_t r);
+  void WriteIntPixel(int absX, int absY, int b, int g, int r);
+  // The thick line of TBinaryMask::DrawLine in sub-pixels, in one colour.
+  void DrawLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int width, uint8_t b, uint8_t g, uint8_t r);
 };
 
 // A grid of Boolean cells.
@@ -63,6 +72,15 @@ class TBinaryMask {
   // width div 2 is stamped at both ends and swept between them.  Any
   // coordinates and widths are safe; only cells inside the grid are visited.
   void DrawLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int width, bool state);
+  // This mask becomes rect's size with the source's cells under rect (false
+  // where rect leaves the source).
+  void CopyRectFrom(const TBinaryMask& source, const TRect& rect);
+  // The source's cells written at (x, y) onwards, inside this grid only.
+  void DrawOnPos(const TBinaryMask& source, int x, int y);
+  // Size of the picture; a cell is true where R + G + B > 381 (grey: 3 * value).
+  void LoadBMP(const TIEBitmap& bmp);
+  // A 24-bit picture of the mask's size: true cells white, false black.
+  void SaveBMP(TIEBitmap& bmp) const;
   // Sets every cell of [x0, x1] x [y0, y1] (inclusive) that lies in the grid.
   void FillCells(int64_t x0, int64_t y0, int64_t x1, int64_t y1, bool state);
 

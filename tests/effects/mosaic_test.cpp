@@ -77,6 +77,88 @@ TEST(DrawLineTest, ShapesTable) {
   }
 }
 
+// The sub-pixel buffer draws the very line of the cell grid, in one colour.
+TEST(DrawLineTest, PixelBufferLineCoversTheMaskLine) {
+  struct Case {
+    int x1, y1, x2, y2, width;
+  } cases[] = {{0, 0, 9, 0, 1}, {1, 0, 1, 5, 2}, {0, 0, 9, 5, 1}, {0, 0, 9, 2, 3},
+               {9, 5, 0, 1, 2}, {-5, 2, 40, 3, 1}, {3, -10, 4, 100000, 3}, {0, 0, 2, 0, 0}};
+  for (const auto& c : cases) {
+    TBinaryMask m;
+    m.ChangeResolution(10, 6, false);
+    m.DrawLine(c.x1, c.y1, c.x2, c.y2, c.width, true);
+    TPixels p;
+    p.CreateEmpty(5, 3, 2, 0);  // 10 x 6 sub-pixels
+    p.DrawLine(c.x1, c.y1, c.x2, c.y2, c.width, 1, 2, 3);
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 10; ++x) {
+        uint8_t b, g, r;
+        p.ReadPixel(x, y, b, g, r);
+        const bool on = m.ReadCell(x, y);
+        ASSERT_EQ(b, on ? 1 : 0) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2 << " at " << x << "," << y;
+        ASSERT_EQ(g, on ? 2 : 0);
+        ASSERT_EQ(r, on ? 3 : 0);
+      }
+  }
+}
+
+TEST(TPixelsTest, DirectWritesStayInsideTheirBounds) {
+  TPixels p;
+  p.CreateEmpty(3, 2, 2, 9);  // 6 x 4 sub-pixels
+  struct Case {
+    int x, y;
+    bool plain, safe;  // written by WritePixel / by WritePixelSafe
+  } cases[] = {{0, 0, true, true}, {4, 2, true, true},   {5, 2, true, false}, {4, 3, true, false},
+               {6, 0, false, false}, {-1, 0, false, false}, {0, 4, false, false}};
+  for (const auto& c : cases) {
+    TPixels a = p, b = p;
+    a.WritePixel(c.x, c.y, 10, 20, 30);
+    b.WritePixelSafe(c.x, c.y, 10, 20, 30);
+    EXPECT_EQ(a.pix != p.pix, c.plain) << c.x << "," << c.y;
+    EXPECT_EQ(b.pix != p.pix, c.safe) << c.x << "," << c.y;
+  }
+  p.WriteIntPixel(1, 1, -7, 300, 128);
+  uint8_t b, g, r;
+  p.ReadPixel(1, 1, b, g, r);
+  EXPECT_EQ(b, 0);
+  EXPECT_EQ(g, 255);
+  EXPECT_EQ(r, 128);
+}
+
+TEST(BinaryMaskTest, PictureCopiesAndPlacement) {
+  // Cells are true above R + G + B = 381; a grey picture counts its value three times.
+  TIEBitmap rgb(4, 1);
+  const uint8_t px[12] = {127, 127, 127, 128, 127, 127, 255, 0, 127, 0, 0, 0};
+  std::copy(px, px + 12, rgb.ScanLine(0));
+  TBinaryMask m;
+  m.LoadBMP(rgb);
+  EXPECT_EQ(m.cells, (std::vector<uint8_t>{0, 1, 1, 0}));
+  TIEBitmap grey(2, 1, TIEPixelFormat::ie8g);
+  grey.ScanLine(0)[0] = 127;
+  grey.ScanLine(0)[1] = 128;
+  m.LoadBMP(grey);
+  EXPECT_EQ(m.cells, (std::vector<uint8_t>{0, 1}));
+
+  const TBinaryMask src = MaskFrom({"T.T", ".T.", "TT."});
+  TIEBitmap out;
+  src.SaveBMP(out);
+  ASSERT_EQ(out.Width(), 3);
+  ASSERT_EQ(out.Height(), 3);
+  EXPECT_EQ(out.ScanLine(0)[0], 255);
+  EXPECT_EQ(out.ScanLine(0)[5], 0);
+  TBinaryMask back;
+  back.LoadBMP(out);
+  EXPECT_EQ(back.cells, src.cells);
+
+  TBinaryMask part;
+  part.CopyRectFrom(src, TRect{1, 1, 4, 3});  // reaches one column past the source
+  EXPECT_EQ(part.cells, MaskFrom({"T..", "T.."}).cells);
+  TBinaryMask dst;
+  dst.ChangeResolution(4, 3, false);
+  dst.DrawOnPos(src, 2, -1);
+  EXPECT_EQ(dst.cells, MaskFrom({"...T", "..TT", "...."}).cells);
+}
+
 TEST(TPixelsTest, SupersampledWritesReadsAndDownSample) {
   TPixels p;
   p.CreateEmpty(3, 2, 2, 255);

@@ -370,12 +370,21 @@ bool TEffectsManager::OnPaint(TBitmap32& Bitmap32) {
     FRenderImage.MasterAlpha = 255;
     FRenderImage.Draw(whole, b.BoundsRect(), b);
   }
-  DrawEffects(Bitmap32);
+  DrawKeptRender(Bitmap32);
   Bitmap32.DrawMode = TDrawMode::dmBlend;
   return result;
 }
 
 void TEffectsManager::DrawEffects(TBitmap32& Bitmap32) {
+  // A strength change that arrives while a render runs (the full-size save
+  // processes GUI events between its effects) must not touch the render
+  // image under way; the redraw after the save shows the new strength.
+  if (rendering_ > 0) return;
+  TRenderScope scope(rendering_);
+  DrawKeptRender(Bitmap32);
+}
+
+void TEffectsManager::DrawKeptRender(TBitmap32& Bitmap32) {
   const int percent = FAlpha < 0 ? 0 : (FAlpha > 100 ? 100 : FAlpha);
   FRenderImage.MasterAlpha = uint32_t(RoundHalfEven(percent * 255 / 100.0));
   FRenderImage.ResetClipRect();

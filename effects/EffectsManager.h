@@ -14,7 +14,7 @@
 // image is then drawn over the input with the overall strength
 // (RoundHalfEven(Alpha * 255 / 100)) and the frame is stretched over all.
 // DrawEffects redraws the kept render with a new overall strength without
-// running any effect.
+// running any effect (and does nothing while a render of this stack runs).
 //
 // One stack is used by one thread at a time.  While a render runs (or a
 // save holds SaveInProgress) the stack refuses to change: the editing and
@@ -138,6 +138,8 @@ class TEffectsManager {
 
  private:
   bool Locked() const { return Busy(); }
+  // DrawEffects without the guard: the last step of OnPaint.
+  void DrawKeptRender(TBitmap32& Bitmap32);
   void CollectPresetPaths(int idx, std::vector<std::string>& out, bool& valid);
 
   int FAlpha = 100;

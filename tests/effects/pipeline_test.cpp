@@ -324,6 +324,36 @@ TEST(Pipeline, SaveInProgressKeepsTheWindowAliveButTheStackFixed) {
   EXPECT_EQ(mw.ProcessMessagesCalls, 2);
 }
 
+TEST(Pipeline, StrengthRedrawDuringASaveLeavesTheRenderAlone) {
+  // Two inversions give the photo back; a strength redraw processed between
+  // them must neither change the render under way nor draw a half render.
+  vxtest::FakeMainWindow mw;
+  TEffectsManager m;
+  AddTest(m, 255);
+  AddTest(m, 255);
+  const TBitmap32 src = vxtest::TestPicture(6, 4);
+  TBitmap32 preview = vxtest::TestPicture(3, 2);
+  const TBitmap32 previewBefore = preview;
+  mw.OnProcessMessages = [&]() {
+    m.SetAlpha(50);
+    m.DrawEffects(preview);
+  };
+  ASSERT_TRUE(m.TryBeginSave());
+  TBitmap32 img = src;
+  m.OnPaint(img);
+  m.EndSave();
+  EXPECT_EQ(mw.ProcessMessagesCalls, 2);
+  EXPECT_TRUE(SamePixels(preview, previewBefore));
+  // The render itself is the photo; the final draw used the strength set meanwhile.
+  EXPECT_TRUE(PixelsAre(m.RenderImage(), [&](int x, int y) { return src.Pixel(x, y) | 0xFF000000u; }));
+  EXPECT_EQ(m.RenderImage().MasterAlpha, 128u);
+  // After the save the redraw works again.
+  TBitmap32 white(6, 4);
+  white.Clear(0xFFFFFFFFu);
+  m.DrawEffects(white);
+  EXPECT_TRUE(PixelsAre(white, [&](int x, int y) { return MixPixel(src.Pixel(x, y), 0xFFFFFFFFu, 128); }));
+}
+
 TEST(Pipeline, StacksRenderOnTwoThreadsAtOnce) {
   // The thumbnail renderer renders with its own stack while the window's
   // stack renders: both read the same photo, nothing else is shared.

@@ -321,6 +321,14 @@ TEST_F(GalleryWidget, CellsShowTheThumbnailAndNamesFallBackToTheKey) {
   g.SwitchToCategory(1);
   EXPECT_EQ(g.ItemDisplayName(1), QStringLiteral("Первый"));
   EXPECT_EQ(g.ItemDisplayName(2), QStringLiteral("p2"));
+  // The hint shows names too wide for a caption only.
+  names.SetUserName("p3", "Очень длинное название пресета, которое не помещается");
+  emit g.Grid()->hoveredItemChanged(3);
+  EXPECT_EQ(g.Grid()->toolTip(), g.ItemDisplayName(3));
+  emit g.Grid()->hoveredItemChanged(1);
+  EXPECT_TRUE(g.Grid()->toolTip().isEmpty());
+  emit g.Grid()->hoveredItemChanged(-1);
+  EXPECT_TRUE(g.Grid()->toolTip().isEmpty());
   g.StopThumbnailRenderer();
   TBitmap32 thumb(kThumbWidth, kThumbHeight);
   thumb.Clear(0xFF00FF00u);

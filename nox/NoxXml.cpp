@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "nox/NoxUtils.h"
+#include "platform/TextFile.h"
+#include "platform/Utf.h"
 
 namespace nox {
 
@@ -172,11 +174,53 @@ bool TNoxXml::Adopt() {
   return true;
 }
 
+namespace {
+
+// The encoding an XML declaration at the very start of Data names, in
+// lower case; empty when there is none.
+std::string DeclaredEncoding(const std::string& Data) {
+  if (Data.compare(0, 5, "<?xml") != 0) return std::string();
+  size_t end = Data.find("?>");
+  if (end == std::string::npos || end > 1024) return std::string();
+  size_t e = Data.find("encoding", 5);
+  if (e == std::string::npos || e > end) return std::string();
+  size_t q = Data.find_first_of("\"'", e);
+  if (q == std::string::npos || q > end) return std::string();
+  size_t q2 = Data.find(Data[q], q + 1);
+  if (q2 == std::string::npos || q2 > end) return std::string();
+  std::string name = Data.substr(q + 1, q2 - q - 1);
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = char(c + 32);
+  return name;
+}
+
+// Windows-1251 text as UTF-8.
+std::string Cp1251ToUtf8(const std::string& Data) {
+  std::string out;
+  out.reserve(Data.size() + Data.size() / 2);
+  for (char c : Data) {
+    if (uint8_t(c) < 0x80)
+      out += c;
+    else
+      vx::AppendUtf8(out, vx::Cp1251ToUnicode(uint8_t(c)));
+  }
+  return out;
+}
+
+}  // namespace
+
 bool TNoxXml::LoadFromString(const std::string& Data) {
   if (Data.size() > kMaxDocumentSize) return false;
   mDoc.reset();
-  pugi::xml_parse_result r =
-      mDoc.load_buffer(Data.data(), Data.size(), pugi::parse_default, pugi::encoding_auto);
+  // The parser detects byte-order marks, UTF-16 and UTF-32 and Latin-1
+  // declarations itself; documents declared in the Russian Windows code
+  // page are converted here.
+  const std::string declared = DeclaredEncoding(Data);
+  const bool cp1251 = declared == "windows-1251" || declared == "cp1251";
+  const std::string converted = cp1251 ? Cp1251ToUtf8(Data) : std::string();
+  const std::string& text = cp1251 ? converted : Data;
+  pugi::xml_parse_result r = mDoc.load_buffer(text.data(), text.size(), pugi::parse_default,
+                                              cp1251 ? pugi::encoding_utf8 : pugi::encoding_auto);
   if (!r) {
     mDoc.reset();
     mRoot = TNoxXmlNote(mDoc.append_child("xml"));

@@ -215,6 +215,31 @@ TEST(NoxXml, StreamsReadFromTheirPositionAndDetectTheEncoding) {
   EXPECT_FALSE(y.LoadFromStream(broken));
 }
 
+TEST(NoxXml, LoadingDetectsTheEncoding) {
+  TNoxXml x;
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  // <d t="Яa"/> in each encoding a document may come in.
+  std::string utf16be("\xFE\xFF", 2);
+  for (char16_t c : std::u16string(u"<d t=\"\u042Fa\"/>")) {
+    utf16be += char(c >> 8);
+    utf16be += char(c & 0xFF);
+  }
+  const Case cases[] = {
+      {"utf-8 declared", "<?xml version=\"1.0\" encoding=\"utf-8\"?><d t=\"\xD0\xAF" "a\"/>"},
+      {"utf-8 with a mark", "\xEF\xBB\xBF<d t=\"\xD0\xAF" "a\"/>"},
+      {"utf-16be with a mark", utf16be},
+      {"windows-1251", "<?xml version=\"1.0\" encoding=\"Windows-1251\"?><d t=\"\xDF" "a\"/>"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(x.LoadFromString(c.bytes)) << c.what;
+    EXPECT_EQ(x.Root().Name(), "d") << c.what;
+    EXPECT_EQ(x.Root().GetProperty("t", ""), "\xD0\xAF" "a") << c.what;
+  }
+}
+
 TEST(NoxPersist, ObjectRoundTripKeepsAttributeOrderAndDefaults) {
   TNoxPtr<TItem> a(Create<TItem>());
   a->SetVisible(false);

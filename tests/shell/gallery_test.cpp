@@ -89,7 +89,7 @@ TEST(SearchMatching, CaseAndYoAreIgnored) {
 class NameSearch : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::path(VELVIX_TEST_TMP) / "gallery_search";
+    root = fs::path(VELVIX_TEST_TMP) / "gallery_search" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(root);
     Touch("Presets/05 Vintage/old.eff");
     Touch("Presets/05 Vintage/old.jpg");  // a preview picture, not a preset
@@ -142,7 +142,8 @@ class GalleryWidget : public ::testing::Test {
  protected:
   void SetUp() override {
     App();
-    prog = fs::path(VELVIX_TEST_TMP) / "gallery_prog";
+    // One folder per test: ctest runs the tests of this program side by side.
+    prog = fs::path(VELVIX_TEST_TMP) / "gallery_prog" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(prog);
     for (const char* cat : {"01 Favorites", "b Second", "A First"}) fs::create_directories(prog / "Data/Presets" / cat);
     for (int i = 0; i < 6; ++i) WritePreset("A First", Numbered('p', i), i % 2 ? eftNegativeEffect : eftGrayScaleEffect);

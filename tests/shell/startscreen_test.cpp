@@ -98,7 +98,8 @@ class StartForm : public ::testing::Test {
  protected:
   void SetUp() override {
     App();
-    prog = fs::path(VELVIX_TEST_TMP) / "startscreen_prog";
+    // One folder per test: ctest runs the tests of this program side by side.
+    prog = fs::path(VELVIX_TEST_TMP) / "startscreen_prog" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(prog);
     fs::create_directories(prog / "Data/Images/Start");
     std::vector<std::string> lines;

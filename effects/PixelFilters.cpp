@@ -48,8 +48,18 @@ constexpr TColor32 Rgb(int r, int g, int b, TColor32 alphaFrom) {
 
 // ---------------------------------------------------------------- blending
 
+namespace {
+
+// alpha(colour) - bias held to 0..255; taken in 64 bits, as a bias from a
+// file may be any integer.
+inline int BlendWeight(TColor32 colour, int bias) {
+  return int(std::clamp<int64_t>(int64_t(AlphaComponent(colour)) - bias, 0, 255));
+}
+
+}  // namespace
+
 void BlendPixel32(TColor32& pixel, TColor32 colour, int bias) {
-  const int w = ClampInt(0, int(AlphaComponent(colour)) - bias, 255);
+  const int w = BlendWeight(colour, bias);
   if (w == 255) {
     pixel = colour;
   } else if (w > 0) {
@@ -63,7 +73,7 @@ void BlendPixel32(TColor32& pixel, TColor32 colour, int bias) {
 }
 
 void BlendColor32(TBitmap32& bitmap, TColor32 colour, int bias) {
-  const int w = ClampInt(0, int(AlphaComponent(colour)) - bias, 255);
+  const int w = BlendWeight(colour, bias);
   if (w == 0) return;
   ForClipRows(bitmap, [&](TColor32* p, int n, int) {
     for (int x = 0; x < n; ++x) BlendPixel32(p[x], colour, bias);

@@ -48,11 +48,18 @@ TEST(BlendPixel32Test, Table) {
       // w = 128: (200 * 127 >> 8) + (128 * 100 >> 8) = 99 + 50
       {C(200, 10, 0, 50), C(100, 20, 255, 128), 0, C(149, 14, 127, 50)},
       {C(255, 255, 255, 9), C(0, 0, 0, 255), 1, C(0, 0, 0, 9)},  // w = 254: 255 * 1 >> 8 = 0
+      // Biases from files may be any integer: the weight is still clamped.
+      {C(200, 10, 0, 50), C(100, 20, 255, 0), INT32_MIN, C(100, 20, 255, 0)},
+      {C(200, 10, 0, 50), C(100, 20, 255, 255), INT32_MAX, C(200, 10, 0, 50)},
   };
   for (const auto& c : cases) {
     TColor32 p = c.pixel;
     BlendPixel32(p, c.colour, c.bias);
     EXPECT_EQ(p, c.want) << std::hex << c.pixel << " " << c.colour << " " << std::dec << c.bias;
+    TBitmap32 b(2, 1);
+    b.Clear(c.pixel);
+    BlendColor32(b, c.colour, c.bias);
+    EXPECT_EQ(b.Pixel(1, 0), c.want) << "BlendColor32 " << c.bias;
   }
 }
 

@@ -80,19 +80,30 @@ void TNoxUpdateCore::Record(const std::string& Key, TFloatRect NewValue, TFloatR
 
 // -------------------------------------------------------------- persistence
 
-bool TNoxPersistCore::Load(const std::string& FileName, TNoxPacked* Pack) {
+namespace {
+
+// Persistence answers false instead of letting an exception out.
+template <class F>
+bool NoThrow(F step) {
   try {
-    if (!FileExistsLib(FileName)) return false;
-    TNoxXml xml;
-    if (!xml.LoadFromFile(FileName)) return false;
-    return Load(xml, Pack);
+    return step();
   } catch (...) {
     return false;
   }
 }
 
+}  // namespace
+
+bool TNoxPersistCore::Load(const std::string& FileName, TNoxPacked* Pack) {
+  return NoThrow([&] {
+    if (!FileExistsLib(FileName)) return false;
+    TNoxXml xml;
+    return xml.LoadFromFile(FileName) && Load(xml, Pack);
+  });
+}
+
 bool TNoxPersistCore::Save(const std::string& FileName, TNoxPacked* Pack) {
-  try {
+  return NoThrow([&] {
     TNoxXml xml;
     if (!Save(xml, Pack)) return false;
     if (Pack && !Pack->FindBlockFile(FileName)) {
@@ -101,84 +112,58 @@ bool TNoxPersistCore::Save(const std::string& FileName, TNoxPacked* Pack) {
       block->SetDstName(ExtractFileNamePart(FileName));
     }
     return xml.SaveToFile(FileName);
-  } catch (...) {
-    return false;
-  }
+  });
 }
 
 bool TNoxPersistCore::Load(TNoxXml& Xml, TNoxPacked* Pack) {
-  try {
-    if (!Xml.Root()) return false;
-    return LoadNote(Xml.Root(), Pack);
-  } catch (...) {
-    return false;
-  }
+  return NoThrow([&] { return Xml.Root() && LoadNote(Xml.Root(), Pack); });
 }
 
 bool TNoxPersistCore::Save(TNoxXml& Xml, TNoxPacked* Pack) {
-  try {
+  return NoThrow([&] {
     Xml.SetEncoding("utf-8");
-    if (!Xml.Root()) return false;
-    return SaveNote(Xml.Root(), Pack);
-  } catch (...) {
-    return false;
-  }
+    return Xml.Root() && SaveNote(Xml.Root(), Pack);
+  });
 }
 
 bool TNoxPersistCore::LoadNote(TNoxXmlNote Note, TNoxPacked* Pack) {
-  try {
+  return NoThrow([&] {
     if (!Note || Note.Name() != PersistSelf()->ClassName()) return false;
-    TNoxUpdateCore* batch = PersistBatch();
-    if (!batch) {
-      LoadNoteProp(Note, Pack);
-      return true;
-    }
-    TNoxUpdateBatch close(batch);
+    TNoxUpdateBatch batch(PersistBatch());  // none for a list
     LoadNoteProp(Note, Pack);
     return true;
-  } catch (...) {
-    return false;
-  }
+  });
 }
 
 bool TNoxPersistCore::SaveNote(TNoxXmlNote Note, TNoxPacked* Pack) {
-  try {
+  return NoThrow([&] {
     if (!Note) return false;
     Note.SetName(PersistSelf()->ClassName());
     SaveNoteProp(Note, Pack);
     return true;
-  } catch (...) {
-    return false;
-  }
+  });
 }
 
+// The list form reads and writes the child's properties directly and
+// answers true.
 bool TNoxPersistCore::LoadNoteChild(TNoxXmlNote Note, TNoxPacked* Pack) {
-  try {
-    if (!Note) return false;
-    TNoxXmlNote child = Note.FindNote(PersistSelf()->ClassName());
+  return NoThrow([&] {
+    TNoxXmlNote child = Note ? Note.FindNote(PersistSelf()->ClassName()) : TNoxXmlNote();
     if (!child) return false;
-    if (!PersistBatch()) {
-      LoadNoteProp(child, Pack);
-      return true;
-    }
-    return LoadNote(child, Pack);
-  } catch (...) {
-    return false;
-  }
+    if (PersistBatch()) return LoadNote(child, Pack);
+    LoadNoteProp(child, Pack);
+    return true;
+  });
 }
 
 bool TNoxPersistCore::SaveNoteChild(TNoxXmlNote Note, TNoxPacked* Pack) {
-  try {
+  return NoThrow([&] {
     if (!Note) return false;
     TNoxXmlNote child = Note.CreateNote(PersistSelf()->ClassName());
-    if (!PersistBatch()) {
-      SaveNoteProp(child, Pack);
-      return true;
-    }
-    return SaveNote(child, Pack);
-  } catch (...) {
-    return false;
-  }
+    if (PersistBatch()) return SaveNote(child, Pack);
+    SaveNoteProp(child, Pack);
+    return true;
+  });
 }
 
 void TNoxPersistCore::LoadNoteProp(TNoxXmlNote, TNoxPacked*) {}

@@ -56,6 +56,19 @@ inline int BlendWeight(TColor32 colour, int bias) {
   return int(std::clamp<int64_t>(int64_t(AlphaComponent(colour)) - bias, 0, 255));
 }
 
+// c + ((255 - c) * a >> 8) and c - (c * a >> 8) for every channel value,
+// a in 0..255: the lighten and darken steps (also sepia's amount step).
+std::array<uint8_t, 256> LightenTable(int a) {
+  std::array<uint8_t, 256> t;
+  for (int c = 0; c < 256; ++c) t[size_t(c)] = uint8_t(c + (((255 - c) * a) >> 8));
+  return t;
+}
+std::array<uint8_t, 256> DarkenTable(int a) {
+  std::array<uint8_t, 256> t;
+  for (int c = 0; c < 256; ++c) t[size_t(c)] = uint8_t(c - ((c * a) >> 8));
+  return t;
+}
+
 }  // namespace
 
 void BlendPixel32(TColor32& pixel, TColor32 colour, int bias) {
@@ -83,19 +96,9 @@ void BlendColor32(TBitmap32& bitmap, TColor32 colour, int bias) {
 // ---------------------------------------------------------------- tone
 
 void SepiaTone32(TBitmap32& bitmap, int amount) {
-  // The amount step is one table per channel value.
-  std::array<uint8_t, 256> post;
-  for (int c = 0; c < 256; ++c) {
-    int v = c;
-    if (amount > 0) {
-      const int a = std::min(amount, 255);
-      v = c + (((255 - c) * a) >> 8);
-    } else if (amount < 0) {
-      const int a = amount < -255 ? 255 : -amount;
-      v = c - ((c * a) >> 8);
-    }
-    post[size_t(c)] = uint8_t(v);
-  }
+  // The amount step is one table per channel value (amount 0: none).
+  const std::array<uint8_t, 256> post =
+      amount > 0 ? LightenTable(std::min(amount, 255)) : DarkenTable(amount < -255 ? 255 : -amount);
   ForClipRows(bitmap, [&](TColor32* p, int n, int) {
     for (int x = 0; x < n; ++x) {
       const int i = Intensity(p[x]);
@@ -241,17 +244,11 @@ void CropToFraction32(TBitmap32& target, const TBitmap32& source, const TFloatRe
 // ---------------------------------------------------------------- light
 
 void Lighten32(TBitmap32& bitmap, int amount) {
-  const int a = ClampInt(0, amount, 255);
-  std::array<uint8_t, 256> t;
-  for (int c = 0; c < 256; ++c) t[size_t(c)] = uint8_t(c + (((255 - c) * a) >> 8));
-  ApplyRgbTable(bitmap, t);
+  ApplyRgbTable(bitmap, LightenTable(ClampInt(0, amount, 255)));
 }
 
 void Darken32(TBitmap32& bitmap, int amount) {
-  const int a = ClampInt(0, amount, 255);
-  std::array<uint8_t, 256> t;
-  for (int c = 0; c < 256; ++c) t[size_t(c)] = uint8_t(c - ((c * a) >> 8));
-  ApplyRgbTable(bitmap, t);
+  ApplyRgbTable(bitmap, DarkenTable(ClampInt(0, amount, 255)));
 }
 
 void RotateChannels32(TBitmap32& bitmap, bool forward) {

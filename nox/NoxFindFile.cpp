@@ -71,16 +71,7 @@ const std::vector<std::string>& TNoxFindFile::SearchForFiles() {
 void TNoxFindFile::Search(const std::string& folder, int depth) {
   std::string native = NativePath(folder);
   std::vector<std::string> names;
-  if (DIR* d = opendir(native.c_str())) {
-    while (dirent* e = readdir(d)) {
-      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-      names.emplace_back(e->d_name);
-    }
-    closedir(d);
-  } else {
-    return;
-  }
-  std::sort(names.begin(), names.end(), vx::DirNameLess);
+  if (!ListFolderEntries(native, names)) return;
   std::vector<std::string> subs;
   for (const auto& n : names) {
     struct stat st;

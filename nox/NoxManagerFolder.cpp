@@ -26,16 +26,10 @@ bool StartsWith(const std::string& s, const std::string& prefix) {
 void SubFolders(const std::string& folder, bool recursive, std::vector<std::string>& out, int depth = 0) {
   std::string native = NativePath(folder);
   std::vector<std::string> names;
-  if (DIR* d = opendir(native.c_str())) {
-    while (dirent* e = readdir(d)) {
-      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-      struct stat st;
-      if (lstat((native + e->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) names.emplace_back(e->d_name);
-    }
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end(), vx::DirNameLess);
+  ListFolderEntries(native, names);
   for (const auto& n : names) {
+    struct stat st;
+    if (lstat((native + n).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
     std::string sub = folder + n + "\\";
     out.push_back(sub);
     if (recursive && depth < 256) SubFolders(sub, true, out, depth + 1);

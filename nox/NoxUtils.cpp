@@ -15,6 +15,7 @@
 #include <limits>
 
 #include "effects/Numeric.h"
+#include "platform/DirList.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "platform/Utf.h"
@@ -496,16 +497,7 @@ bool DeleteTreeNative(const std::string& dir, bool clear, bool stop, bool remove
   if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return true;
   if (clear) chmod(dir.c_str(), st.st_mode | S_IRWXU);
   std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-      names.emplace_back(e->d_name);
-    }
-    closedir(d);
-  } else {
-    return false;
-  }
-  std::sort(names.begin(), names.end());
+  if (!ListFolderEntries(dir, names)) return false;
   bool result = true;
   for (const auto& n : names) {
     std::string p = dir + "/" + n;
@@ -539,6 +531,19 @@ bool WriteFileAtomic(const std::string& FileName, const std::string& Data) {
   size_t sep = n.rfind('/');
   if (sep != std::string::npos && sep > 0) vx::ForceDirectories(n.substr(0, sep));
   return vx::TryWriteFileBytes(n, Data);
+}
+
+bool ListFolderEntries(const std::string& NativeFolder, std::vector<std::string>& Names) {
+  Names.clear();
+  DIR* d = opendir(NativeFolder.c_str());
+  if (!d) return false;
+  while (dirent* e = readdir(d)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    Names.emplace_back(e->d_name);
+  }
+  closedir(d);
+  std::sort(Names.begin(), Names.end(), vx::DirNameLess);
+  return true;
 }
 
 bool ReadFileLimited(const std::string& FileName, size_t MaxBytes, std::string& Data) {

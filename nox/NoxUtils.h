@@ -115,6 +115,10 @@ bool DeleteFolderTree(const std::string& Path, bool ClearAttributes, bool StopOn
 // is renamed over the old file, so a failed write keeps the old one.
 // Missing folders are created.
 bool WriteFileAtomic(const std::string& FileName, const std::string& Data);
+// Every entry of a folder (a native path) but "." and "..", hidden ones
+// included, sorted as listings are (vx::DirNameLess); false when the folder
+// cannot be opened.
+bool ListFolderEntries(const std::string& NativeFolder, std::vector<std::string>& Names);
 // Reads a whole file of at most MaxBytes; false when missing or larger.
 bool ReadFileLimited(const std::string& FileName, size_t MaxBytes, std::string& Data);
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -19,6 +20,10 @@ struct Job {
   std::atomic<int> done{0};
   std::mutex m;
   std::condition_variable cv;
+  // The first exception a chunk raised; the chunks after it are skipped (but
+  // counted), and the caller rethrows it once every chunk is accounted for.
+  std::atomic<bool> failed{false};
+  std::exception_ptr error;
 
   // Takes and runs chunks until none are left; returns when this thread
   // can take no more work from the job.
@@ -28,7 +33,15 @@ struct Job {
       if (c >= chunks) return;
       int lo = begin + c * chunk;
       int hi = std::min(end, lo + chunk);
-      (*fn)(lo, hi);
+      if (!failed.load()) {
+        try {
+          (*fn)(lo, hi);
+        } catch (...) {
+          std::lock_guard<std::mutex> g(m);
+          if (!error) error = std::current_exception();
+          failed.store(true);
+        }
+      }
       if (done.fetch_add(1) + 1 == chunks) {
         std::lock_guard<std::mutex> g(m);
         cv.notify_all();
@@ -64,6 +77,7 @@ class Pool {
     job->Work();
     std::unique_lock<std::mutex> l(job->m);
     job->cv.wait(l, [&] { return job->done.load() == job->chunks; });
+    if (job->error) std::rethrow_exception(job->error);
   }
 
  private:

@@ -4,7 +4,10 @@
 // that together cover [begin, end), and returns when all are done.  The
 // calling thread works on the range too, so a call made from a pool worker,
 // from the thumbnail thread or from the GUI thread never waits on itself.
-// Ranges shorter than `grain` (or a pool of one thread) run inline.  The
+// Ranges shorter than `grain` (or a pool of one thread) run inline.  When a
+// chunk raises an exception, the chunks not yet started are skipped and the
+// first exception reaches the caller after every running chunk has ended
+// (never a worker thread's end).  The
 // split never changes results: every routine that uses it writes disjoint
 // rows and reads only inputs that no chunk writes.
 #pragma once

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <filesystem>
 
 #include "effects/AppUtils.h"
 #include "effects/ImageHelpers.h"
@@ -299,6 +300,9 @@ bool TMainWindow::Start() {
       } catch (...) {
         HandleApplicationException(DescribeCurrentException());
       }
+      // As the start screen does: the preset's category becomes the shown one.
+      const std::filesystem::path folder = std::filesystem::path(options_.StartPresetPath).parent_path();
+      gallery_->SelectCategoryByFolder(folder.filename().string());
     }
   } else {
     start = std::make_unique<TFormStart>(nullptr);
@@ -332,11 +336,14 @@ bool TMainWindow::Start() {
     error = std::string(uitext::main::kFileNotFound) + " " + LoadImageFileName;
   if (photo.Empty()) ShowLoadError(error);
   LoadStartImage(std::move(photo));
+  // A preset from the start screen: looked up in the gallery before its
+  // category is filled (so nothing is highlighted) and recorded as the next
+  // history entry; the category's gallery is filled afterwards.
   if (Effects->EffectsCount() > 0) {
+    if (!PreloadPreset.empty()) gallery_->SelectPresetByName(PreloadPreset);
     HistoryEntries.push_back(Effects->SaveToString());
   }
   gallery_->ShowSelectedCategory();
-  if (!PreloadPreset.empty()) gallery_->SelectPresetByName(PreloadPreset);
   timerDialogs_.Restart();
   return true;
 }

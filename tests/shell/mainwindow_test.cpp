@@ -20,6 +20,7 @@
 #include "effects/ImageHelpers.h"
 #include "platform/Paths.h"
 #include "shell/Application.h"
+#include "shell/GalleryRules.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowReplacePhoto.h"
 #include "shell/MainWindowRules.h"
@@ -450,6 +451,30 @@ TEST_F(Window, StartScreenShowcasePresetIsPreloadedAndRecorded) {
   EXPECT_EQ(w->Effects->EffectsCount(), 1);
   EXPECT_EQ(w->HistoryEntries.size(), 1u);
   EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), ExpectedPreview(bmpA, o.StartPresetPath, w->PrewSize)));
+  WaitThumbnails(*w);
+}
+
+// The preloaded preset is looked up before its category's gallery is filled,
+// so the gallery shows its category with the fill's own first item
+// highlighted, not the preloaded one; the history holds the preset.
+TEST_F(Window, StartScreenPresetShowsItsCategoryWithoutHighlightingIt) {
+  TMainWindowOptions o;
+  o.ScreenSize = QSize(800, 600);
+  o.StartPhoto = QString::fromStdString(photoA);
+  o.StartPresetPath = (prog / "Data/Presets/03 Film/noise.eff").string();
+  auto w = std::make_unique<TMainWindow>(o);
+  ASSERT_TRUE(w->Start());
+  TPresetGallery* g = w->BrowserImages();
+  EXPECT_EQ(g->CategoryCaption(), GetEffectsCategoryName("03 Film"));
+  ASSERT_EQ(g->ItemCount(), 3);
+  const int noise = FilmIndex(*w, "noise");
+  ASSERT_GT(noise, 0);
+  EXPECT_EQ(g->Grid()->SelectedIndex(), 0);
+  EXPECT_EQ(g->GetCurrentPresetFileName(), g->ItemFileName(0));
+  ASSERT_EQ(w->HistoryEntries.size(), 1u);
+  TEffectsManager m;
+  m.LoadPresetFromFile(o.StartPresetPath);
+  EXPECT_EQ(w->HistoryEntries[0], m.SaveToString());
   WaitThumbnails(*w);
 }
 

@@ -295,9 +295,25 @@ TNoxObject* TNoxObjectList::FindIs(TNoxClass Cls) const {
 }
 
 void TNoxObjectList::Sort() {
-  auto key = [](const TNoxObject* o) -> int64_t { return o ? int64_t(o->Index()) : int64_t(INT_MIN) - 1; };
-  std::stable_sort(mItems.begin(), mItems.end(),
-                   [&](const TNoxObject* a, const TNoxObject* b) { return key(a) > key(b); });
+  // Each item's Index (its first position in its own list owner, -1
+  // without one) is taken once, from one position table per owner, so a
+  // long selection sorts in n log n.
+  std::unordered_map<const TNoxObjectList*, std::unordered_map<const TNoxObject*, int>> positions;
+  auto indexOf = [&](const TNoxObject* o) -> int64_t {
+    if (!o) return int64_t(INT_MIN) - 1;  // nil items go last
+    const auto* owner = NoxCast<TNoxObjectList>(o->Owner());
+    if (!owner) return -1;
+    auto [it, fresh] = positions.try_emplace(owner);
+    if (fresh)
+      for (int i = owner->Count() - 1; i >= 0; --i) it->second[owner->mItems[size_t(i)]] = i;  // first wins
+    auto pos = it->second.find(o);
+    return pos == it->second.end() ? -1 : pos->second;
+  };
+  std::vector<std::pair<int64_t, TNoxObject*>> keyed;
+  keyed.reserve(mItems.size());
+  for (TNoxObject* o : mItems) keyed.emplace_back(indexOf(o), o);
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (size_t i = 0; i < keyed.size(); ++i) mItems[i] = keyed[i].second;
 }
 
 void TNoxObjectList::Destruct() {

@@ -320,6 +320,19 @@ TEST(NoxObjectList, SortOrdersByOwnIndexHighestFirstAndIsStable) {
   std::vector<TNoxObject*> expect{items[4], items[3], items[1], items[0], loose1.get(), loose2.get(), nullptr};
   EXPECT_EQ(selection->Items(), expect);
   selection->Clear(false);
+
+  // Items of two owners interleave by their own positions; an item whose
+  // owner does not hold it counts as -1 like one without a list owner.
+  TNoxPtr<TNoxObjectList> other(Create<TNoxObjectList>());
+  auto* o0 = Create<TNoxObject>(other.get());
+  auto* o1 = Create<TNoxObject>(other.get());
+  auto* o2 = Create<TNoxObject>(other.get());
+  other->Remove(o2);
+  for (TNoxObject* o : {o2, items[0], o0, items[2], o1}) selection->Add(o);
+  selection->Sort();
+  EXPECT_EQ(selection->Items(), (std::vector<TNoxObject*>{items[2], o1, items[0], o0, o2}));
+  selection->Clear(false);
+  other->Add(o2);
 }
 
 TEST(NoxObjectList, FindIsMatchesSubclasses) {

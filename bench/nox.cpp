@@ -1,11 +1,12 @@
 // The vector library's core on document-sized work: the CRC-32 over a
 // large buffer, packing and unpacking a container of photo-sized files,
-// undo and redo of one step over many objects, and loading a list of many
-// objects from XML.
+// undo and redo of one step over many objects, loading a list of many
+// objects from XML, and sorting a large selection by z-order.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -116,5 +117,25 @@ void BM_LoadList(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * 10000);
 }
 BENCHMARK(BM_LoadList)->Unit(benchmark::kMillisecond);
+
+// A selection of 20,000 objects of one layer, shuffled, sorted by z-order.
+void BM_SortSelection(benchmark::State& state) {
+  TNoxPtr<TNoxObjectList> layer(Create<TNoxObjectList>());
+  std::vector<TNoxObject*> items;
+  for (int i = 0; i < 20000; ++i) items.push_back(Create<TNoxObject>(layer.get()));
+  std::mt19937 rng(7);
+  TNoxPtr<TNoxObjectList> selection(Create<TNoxObjectList>());
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::shuffle(items.begin(), items.end(), rng);
+    selection->Clear(false);
+    for (TNoxObject* o : items) selection->Add(o);
+    state.ResumeTiming();
+    selection->Sort();
+  }
+  selection->Clear(false);
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(items.size()));
+}
+BENCHMARK(BM_SortSelection)->Unit(benchmark::kMillisecond);
 
 }  // namespace

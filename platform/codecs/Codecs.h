@@ -107,7 +107,13 @@ TIEBitmap DecodeJpeg2000(const uint8_t* d, size_t n);
 TIEBitmap DecodePsd(const uint8_t* d, size_t n);
 TIEBitmap DecodeDicom(const uint8_t* d, size_t n);
 TIEBitmap DecodeRaw(const uint8_t* d, size_t n);
+// WMF through libwmf; when libwmf refuses the file (or has no fonts to
+// start with) our own renderer below reads it instead.
 TIEBitmap DecodeWmf(const uint8_t* d, size_t n, int widthHint, int heightHint);
+// libwmf alone; throws PictureError when it refuses the file.
+TIEBitmap DecodeWmfLibrary(const uint8_t* d, size_t n, int widthHint, int heightHint);
+// Our own renderer alone (also used for EMF, see DecodeEmf).
+TIEBitmap DecodeWmfOwn(const uint8_t* d, size_t n, int widthHint, int heightHint);
 TIEBitmap DecodeEmf(const uint8_t* d, size_t n, int widthHint, int heightHint);
 
 // Signature checks used by detection.

@@ -654,7 +654,7 @@ bool LooksLikeWmf(const uint8_t* d, size_t n) {
          (LE16(d + 4) == 0x300 || LE16(d + 4) == 0x100);
 }
 
-TIEBitmap DecodeWmf(const uint8_t* d, size_t n, int widthHint, int heightHint) {
+TIEBitmap DecodeWmfOwn(const uint8_t* d, size_t n, int widthHint, int heightHint) {
   if (!LooksLikeWmf(d, n)) Fail("Invalid metafile header");
   size_t p = 0;
   double bl = 0, bt = 0, br = 0, bb = 0, inch = 0;

@@ -758,8 +758,40 @@ PictureReadResult ReadMetafile(const std::vector<uint8_t>& b, int wh = 0, int hh
   return ReadPictureMemory(b.data(), b.size(), hints);
 }
 
+// Our own WMF renderer alone (the fallback behind libwmf), with the
+// result of a reader call.
+PictureReadResult ReadOwnWmf(const std::vector<uint8_t>& b, int wh = 0, int hh = 0) {
+  PictureReadResult r;
+  try {
+    r.Bitmap = codecs::DecodeWmfOwn(b.data(), b.size(), wh, hh);
+    r.Format = PictureFormat::Wmf;
+  } catch (const PictureError& e) {
+    r.Error = e.what();
+  }
+  return r;
+}
+
+// The test picture of the WMF tests: a red rectangle 10..60 x 10..40 and a
+// blue triangle on a 100 x 50 window, with a null pen.
+WmfWriter ShapesWmf() {
+  WmfWriter w;
+  w.Rec(0x020B, {0, 0});                    // window origin
+  w.Rec(0x020C, {50, 100});                 // window extent (y, x)
+  w.Rec(0x02FC, {0, 0x00FF, 0x0000, 0});    // red solid brush -> slot 0
+  w.Rec(0x012D, {0});
+  w.Rec(0x02FA, {5, 0, 0, 0, 0});           // null pen -> slot 1
+  w.Rec(0x012D, {1});
+  w.Rec(0x041B, {40, 60, 10, 10});          // rectangle: bottom, right, top, left
+  w.Rec(0x02FC, {0, 0x0000, 0x00FF, 0});    // blue brush -> slot 2
+  w.Rec(0x012D, {2});
+  w.Rec(0x0324, {3, 70, 10, 90, 10, 80, 30});  // triangle
+  return w;
+}
+
 }  // namespace
 
+// Our own renderer follows GDI exactly: right and bottom edges excluded,
+// both fill rules.
 TEST(PictureMetafile, WmfShapesOnATransparentGround) {
   WmfWriter w;
   w.Rec(0x020B, {0, 0});                    // window origin
@@ -773,7 +805,7 @@ TEST(PictureMetafile, WmfShapesOnATransparentGround) {
   w.Rec(0x012D, {2});
   w.Rec(0x0324, {3, 70, 10, 90, 10, 80, 30});  // triangle
   const std::vector<uint8_t> wmf = w.Build(100, 50, 96);
-  PictureReadResult r = ReadMetafile(wmf);
+  PictureReadResult r = ReadOwnWmf(wmf);
   ASSERT_TRUE(r.Ok()) << r.Error;
   EXPECT_EQ(r.Format, PictureFormat::Wmf);
   ASSERT_EQ(r.Bitmap.Width(), 100);
@@ -790,12 +822,12 @@ TEST(PictureMetafile, WmfShapesOnATransparentGround) {
   EXPECT_EQ(At(r.Bitmap, 80, 15).b, 255);  // triangle
   EXPECT_EQ(At(r.Bitmap, 95, 45).a, 0);
   // Hints: the width when the height hint is smaller, else the height.
-  r = ReadMetafile(wmf, 200, 50);
+  r = ReadOwnWmf(wmf, 200, 50);
   ASSERT_TRUE(r.Ok()) << r.Error;
   EXPECT_EQ(r.Bitmap.Width(), 200);
   EXPECT_EQ(r.Bitmap.Height(), 100);
   EXPECT_EQ(At(r.Bitmap, 60, 40).r, 255);
-  r = ReadMetafile(wmf, 50, 100);
+  r = ReadOwnWmf(wmf, 50, 100);
   ASSERT_TRUE(r.Ok()) << r.Error;
   EXPECT_EQ(r.Bitmap.Width(), 200);
   EXPECT_EQ(r.Bitmap.Height(), 100);
@@ -811,11 +843,113 @@ TEST(PictureMetafile, FillRulesOfNestedSquares) {
     w.Rec(0x0106, {mode});
     // Two squares wound the same way: 0..40 and 10..30.
     w.Rec(0x0538, {2, 4, 4, 0, 0, 40, 0, 40, 40, 0, 40, 10, 10, 30, 10, 30, 30, 10, 30});
-    PictureReadResult r = ReadMetafile(w.Build(40, 40, 96));
+    PictureReadResult r = ReadOwnWmf(w.Build(40, 40, 96));
     ASSERT_TRUE(r.Ok()) << r.Error;
     EXPECT_EQ(At(r.Bitmap, 5, 5).a, 255);
     EXPECT_EQ(At(r.Bitmap, 20, 20).a, mode == 2 ? 255 : 0) << "mode " << mode;
   }
+}
+
+// WMF files are read by libwmf: the shapes on a transparent ground at the
+// size the placeable header and the hints give.  libwmf fills rectangles
+// up to and including their right and bottom edges.
+TEST(PictureMetafile, WmfThroughTheLibrary) {
+  const std::vector<uint8_t> wmf = ShapesWmf().Build(100, 50, 96);
+  // The library itself reads it (no fallback hides a refusal here).
+  TIEBitmap lib = codecs::DecodeWmfLibrary(wmf.data(), wmf.size(), 0, 0);
+  ASSERT_EQ(lib.Width(), 100);
+  PictureReadResult r = ReadMetafile(wmf);
+  ASSERT_TRUE(r.Ok()) << r.Error;
+  EXPECT_EQ(r.Format, PictureFormat::Wmf);
+  ASSERT_EQ(r.Bitmap.Width(), 100);
+  ASSERT_EQ(r.Bitmap.Height(), 50);
+  ASSERT_TRUE(r.Bitmap.HasAlphaChannel());
+  struct Case {
+    int x, y;
+    int r, g, b, a;  // -1: not checked
+  } cases[] = {
+      {30, 20, 255, 0, 0, 255}, {10, 10, 255, 0, 0, 255}, {59, 39, 255, 0, 0, 255},  // rectangle
+      {61, 20, -1, -1, -1, 0},  {30, 41, -1, -1, -1, 0},  {9, 9, -1, -1, -1, 0},
+      {5, 5, -1, -1, -1, 0},    {80, 15, 0, 0, 255, 255}, {95, 45, -1, -1, -1, 0},   // triangle, ground
+  };
+  for (const Case& c : cases) {
+    Px p = At(r.Bitmap, c.x, c.y);
+    EXPECT_EQ(p.a, c.a) << c.x << "," << c.y;
+    if (c.r >= 0) {
+      EXPECT_EQ(p.r, c.r) << c.x << "," << c.y;
+    }
+    if (c.g >= 0) {
+      EXPECT_EQ(p.g, c.g) << c.x << "," << c.y;
+    }
+    if (c.b >= 0) {
+      EXPECT_EQ(p.b, c.b) << c.x << "," << c.y;
+    }
+  }
+  // Hints: the width when the height hint is smaller, else the height.
+  struct Hint {
+    int w, h, outW, outH;
+  } hints[] = {{200, 50, 200, 100}, {50, 100, 200, 100}, {0, 0, 100, 50}, {30, 30, 60, 30}};
+  for (const Hint& h : hints) {
+    r = ReadMetafile(wmf, h.w, h.h);
+    ASSERT_TRUE(r.Ok()) << r.Error;
+    EXPECT_EQ(r.Bitmap.Width(), h.outW) << h.w << "x" << h.h;
+    EXPECT_EQ(r.Bitmap.Height(), h.outH) << h.w << "x" << h.h;
+  }
+  r = ReadMetafile(wmf, 200, 50);
+  EXPECT_EQ(At(r.Bitmap, 60, 40).r, 255);
+  EXPECT_EQ(At(r.Bitmap, 10, 10).a, 0);
+  // Units per inch of the placeable header: 1440 units of 1 inch is 96 px.
+  r = ReadMetafile(ShapesWmf().Build(1440, 720, 1440));
+  ASSERT_TRUE(r.Ok()) << r.Error;
+  EXPECT_EQ(r.Bitmap.Width(), 96);
+  EXPECT_EQ(r.Bitmap.Height(), 48);
+}
+
+// A file libwmf refuses (here: cut inside its records) is read by our own
+// renderer as far as it goes; a file neither reads gives the reason.
+TEST(PictureMetafile, WmfRefusedByTheLibraryFallsBackToOurRenderer) {
+  std::vector<uint8_t> wmf = ShapesWmf().Build(100, 50, 96);
+  wmf.resize(wmf.size() - 24);  // the triangle and the end record go
+  EXPECT_THROW(codecs::DecodeWmfLibrary(wmf.data(), wmf.size(), 0, 0), PictureError);
+  PictureReadResult r = ReadMetafile(wmf);
+  ASSERT_TRUE(r.Ok()) << r.Error;
+  EXPECT_EQ(r.Format, PictureFormat::Wmf);
+  EXPECT_EQ(At(r.Bitmap, 30, 20).r, 255);
+  EXPECT_EQ(At(r.Bitmap, 30, 20).a, 255);
+  EXPECT_EQ(At(r.Bitmap, 80, 15).a, 0);
+  // Header only, without any size: neither reader can place it.
+  std::vector<uint8_t> bare = WmfWriter().Build(100, 50, 96);
+  bare.erase(bare.begin(), bare.begin() + 22);
+  r = ReadMetafile(bare);
+  EXPECT_FALSE(r.Ok());
+  EXPECT_FALSE(r.FormatUnknown);
+  EXPECT_EQ(r.Error, "Metafile without a size");
+}
+
+// libwmf keeps process-wide state: readers on several threads at once all
+// get the same picture.
+TEST(PictureMetafile, WmfReadersOnSeveralThreads) {
+  const std::vector<uint8_t> wmf = ShapesWmf().Build(100, 50, 96);
+  const PictureReadResult ref = ReadMetafile(wmf, 64, 32);
+  ASSERT_TRUE(ref.Ok()) << ref.Error;
+  std::atomic<int> bad{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 5; ++i) {
+        PictureReadResult r = ReadMetafile(wmf, 64, 32);
+        if (!r.Ok() || r.Bitmap.Width() != 64 || r.Bitmap.Height() != 32) {
+          ++bad;
+          continue;
+        }
+        for (int y = 0; y < 32; ++y)
+          if (std::memcmp(r.Bitmap.ScanLine(y), ref.Bitmap.ScanLine(y), 64 * 3) != 0 ||
+              std::memcmp(r.Bitmap.AlphaLine(y), ref.Bitmap.AlphaLine(y), 64) != 0)
+            ++bad;
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(bad.load(), 0);
 }
 
 namespace {

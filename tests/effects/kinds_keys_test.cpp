@@ -5,6 +5,7 @@
 // the defaults and constructor values; these checks hold over all 31 kinds.
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "effects/EffectFactory.h"
 #include "effects/ProjectFile.h"
 #include "effects/Xml.h"
+#include "support/EngineFakes.h"
 
 namespace vx {
 namespace {
@@ -151,6 +153,37 @@ TEST_P(KindKeys, ElementWithoutKeysResetsEveryField) {
   // The defaults write the same keys in the same order as a new effect.
   auto created = CreateEffect(Kind());
   EXPECT_EQ(Names(Saved(*created)), Names(defaults));
+}
+
+// Files are hostile: every integer key at the ends of its range (one value
+// for all keys at a time) loads and renders without undefined behaviour
+// (the sanitizer build checks) and keeps the picture's size.  A render may
+// refuse with an error (the sharpen strength, a missing file): that reaches
+// the effect stack as an exception.
+TEST_P(KindKeys, ExtremeIntegersFromAFileRenderSafely) {
+  vxtest::FakeMainWindow mw;
+  mw.Preview = 7;
+  mw.Photo = vxtest::TestPicture(16, 11);
+  for (const int64_t v : {int64_t(INT32_MIN), int64_t(-1), int64_t(INT32_MAX)}) {
+    auto e = CreateEffect(Kind());
+    const std::string cls = e->ClassName();
+    TProjectFile x;
+    TElementDocXML* root = x.AddElementXML("El0", nullptr);
+    e->SaveToXML(x, root);
+    for (const auto& k : root->Element(0)->Elements()) {
+      int64_t old = 0;
+      if (k->Elements().empty() && k->Name != "F" && IsInteger(k->Text, old)) k->Text = std::to_string(v);
+    }
+    auto loaded = CreateEffect(Kind());
+    loaded->LoadFromXML(x, root);
+    TBitmap32 b = mw.Photo;
+    try {
+      loaded->Init(TPoint{b.Width(), b.Height()});
+      loaded->OnPaint32(b);
+    } catch (const std::exception&) {
+    }
+    EXPECT_TRUE(b.SameSize(mw.Photo)) << cls << " " << v;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKinds, KindKeys, ::testing::Range(0, kEffTypeCount), [](const auto& info) {

@@ -209,38 +209,24 @@ TEST(BlurEffect, DrawsThePackBlurOverThePhoto) {
 
 TEST(NoiseEffect, KindsOfNoiseAndOutOfRange) {
   const TBitmap32 photo = vxtest::TestPicture(12, 9, 70);
-  for (int colour : {0, 1, 2}) {
-    TNoiseEffect e;
-    e.SetNoiseColor(colour);
-    e.SetNoiseAmount(40);
-    SetNoiseRandSeed(1234);
-    TBitmap32 b = photo;
-    e.OnPaint32(b);
-    SetNoiseRandSeed(1234);
-    TBitmap32 expected = photo;
-    if (colour == 2)
-      ApplyColorNoise(expected, 40);
-    else
-      ApplyGrayNoise(expected, 40, colour == 0);
-    EXPECT_TRUE(Same(b, Opaque(expected))) << colour;
-    EXPECT_EQ(b.DrawMode, TDrawMode::dmBlend);
-  }
   // Amounts up to INT32_MAX go to the noise routines as they stand.
-  for (int colour : {0, 1, 2}) {
-    TNoiseEffect e;
-    e.SetNoiseColor(colour);
-    e.SetNoiseAmount(INT32_MAX);
-    SetNoiseRandSeed(99);
-    TBitmap32 b = photo;
-    e.OnPaint32(b);
-    SetNoiseRandSeed(99);
-    TBitmap32 expected = photo;
-    if (colour == 2)
-      ApplyColorNoise(expected, INT32_MAX);
-    else
-      ApplyGrayNoise(expected, INT32_MAX, colour == 0);
-    EXPECT_TRUE(Same(b, Opaque(expected))) << colour;
-  }
+  for (int amount : {40, INT32_MAX})
+    for (int colour : {0, 1, 2}) {
+      TNoiseEffect e;
+      e.SetNoiseColor(colour);
+      e.SetNoiseAmount(amount);
+      SetNoiseRandSeed(1234);
+      TBitmap32 b = photo;
+      e.OnPaint32(b);
+      SetNoiseRandSeed(1234);
+      TBitmap32 expected = photo;
+      if (colour == 2)
+        ApplyColorNoise(expected, amount);
+      else
+        ApplyGrayNoise(expected, amount, colour == 0);
+      EXPECT_TRUE(Same(b, Opaque(expected))) << colour << " " << amount;
+      EXPECT_EQ(b.DrawMode, TDrawMode::dmBlend);
+    }
   for (int colour : {-1, 3}) {
     TNoiseEffect e;
     e.SetNoiseColor(colour);

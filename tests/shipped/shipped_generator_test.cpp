@@ -1,4 +1,5 @@
-// The data generator writes the same bytes on every run.
+// The data generator writes the same bytes on every run, and refuses
+// recipes it cannot build.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,19 +14,32 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The generated files below root (Data/, Resources/, Samples/).
 std::map<std::string, std::string> ReadTree(const std::string& root) {
   std::map<std::string, std::string> files;
-  for (const auto& e : fs::recursive_directory_iterator(root))
-    if (e.is_regular_file())
-      files[fs::relative(e.path(), root).string()] = vx::ReadFileBytes(e.path().string(), size_t(64) << 20);
+  for (const char* top : {"Data", "Resources", "Samples"}) {
+    if (!fs::is_directory(root + "/" + top)) continue;
+    for (const auto& e : fs::recursive_directory_iterator(root + "/" + top))
+      if (e.is_regular_file())
+        files[fs::relative(e.path(), root).string()] = vx::ReadFileBytes(e.path().string(), size_t(64) << 20);
+  }
   return files;
 }
 
-int Generate(const std::string& out) {
-  const std::string cmd = std::string("'") + VELVIX_BIN_DIR + "/velvix-datagen' '" + out + "' '" VELVIX_SOURCE_DIR +
+int Generate(const std::string& out, bool serial = false) {
+  const std::string cmd = std::string(serial ? "VELVIX_DATAGEN_SERIAL=1 " : "") + "'" + VELVIX_BIN_DIR + "/velvix-datagen' '" + out + "' '" VELVIX_SOURCE_DIR +
                           "/tools/velvix-datagen/presets' > '" + out + ".log' 2>&1";
   return std::system(cmd.c_str());
 }
+
+// The second run is on one thread, so the split over the thread pool is
+// shown not to change a byte either.  The sanitizer build, where one run
+// takes a minute, compares a single run with the tree its build step wrote.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerBuild = true;
+#else
+constexpr bool kSanitizerBuild = false;
+#endif
 
 TEST(ShippedGenerator, TwoRunsGiveTheSameBytes) {
   ASSERT_TRUE(fs::exists(std::string(VELVIX_BIN_DIR) + "/velvix-datagen")) << "build the target velvix-datagen";
@@ -36,8 +50,14 @@ TEST(ShippedGenerator, TwoRunsGiveTheSameBytes) {
   fs::create_directories(base + "/a/Data/Presets/Old");
   vx::WriteFileBytes(base + "/a/Data/Presets/Old/stale.eff", "x");
   ASSERT_EQ(Generate(base + "/a"), 0) << vx::ReadFileBytes(base + "/a.log");
-  ASSERT_EQ(Generate(base + "/b"), 0) << vx::ReadFileBytes(base + "/b.log");
-  const auto a = ReadTree(base + "/a"), b = ReadTree(base + "/b");
+  std::string other = base + "/b";
+  if (kSanitizerBuild) {
+    ASSERT_TRUE(shipped::DataPresent()) << "build the target velvix_data";
+    other = VELVIX_BIN_DIR;
+  } else {
+    ASSERT_EQ(Generate(other, true), 0) << vx::ReadFileBytes(other + ".log");
+  }
+  const auto a = ReadTree(base + "/a"), b = ReadTree(other);
   EXPECT_GT(a.size(), 300u);
   EXPECT_EQ(a.count("Data/Presets/Old/stale.eff"), 0u);
   ASSERT_EQ(a.size(), b.size());
@@ -45,10 +65,6 @@ TEST(ShippedGenerator, TwoRunsGiveTheSameBytes) {
     const auto it = b.find(name);
     ASSERT_NE(it, b.end()) << name;
     EXPECT_TRUE(it->second == bytes) << name << " differs between two runs";
-  }
-  // The tree beside the built programs came from the same generator.
-  if (shipped::DataPresent()) {
-    EXPECT_TRUE(vx::ReadFileBytes(shipped::BinDir() + "Data/Presets/Names.dat") == a.at("Data/Presets/Names.dat"));
   }
   if (!HasFailure()) fs::remove_all(base);
 }

@@ -622,7 +622,7 @@ void WriteFrames(const std::string& root) {
     for (int job = lo; job < hi; ++job) {
       const FrameStyle s = styles[job / 2];
       const int n = job / 2 + 1, turn = job % 2;
-      const int w = turn == 0 ? 1200 : 800, h = turn == 0 ? 800 : 1200;
+      const int w = turn == 0 ? 960 : 640, h = turn == 0 ? 640 : 960;
       TBitmap32 b;
       Fill(b, w, h, [&](int x, int y) {
         const FramePx p = FrameAt(s, x, y, w, h, uint32_t(700 + n));

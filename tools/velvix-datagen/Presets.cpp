@@ -323,9 +323,15 @@ class TLink : public vx::IMainWindowLink {
   const vx::TBitmap32* OriginalBitmap() const override { return Photo; }
 };
 
-// The photo cut to the aspect of w x h around its middle and reduced to it.
+// The photo cut to the aspect of w x h and reduced to it: around the
+// middle, and nearer the top of an upright photo (where a face is).
 vx::TBitmap32 CoverResize(const vx::TBitmap32& src, int w, int h) {
-  const vx::TRect r = vx::FitRectToAspect(src.BoundsRect(), w, h);
+  vx::TRect r = vx::FitRectToAspect(src.BoundsRect(), w, h);
+  if (src.Height() > src.Width()) {
+    const int shift = r.Top - (src.Height() - r.Height()) * 3 / 10;
+    r.Top -= shift;
+    r.Bottom -= shift;
+  }
   vx::TBitmap32 cut(r.Width(), r.Height());
   cut.Draw(0, 0, r, src);
   vx::TBitmap32 out;

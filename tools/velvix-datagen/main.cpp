@@ -6,7 +6,8 @@
 // used by tests and the README).  RECIPE_FOLDER holds the preset recipes
 // (presets/*.txt); the fonts are copied from the FONT_FOLDERs (default
 // /usr/share/fonts/truetype).  The same inputs give the same bytes on
-// every run: fixed seeds, no time stamps, fixed orders.
+// every run: fixed seeds, no time stamps, fixed orders, and pictures that
+// are pure functions of their coordinates, however the work is split.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ThreadPool.h"
 #include "tools/velvix-datagen/Generator.h"
 
 int main(int argc, char** argv) {
@@ -32,6 +34,9 @@ int main(int argc, char** argv) {
     // Earlier output is replaced whole, so nothing stale survives a change.
     std::error_code ec;
     for (const char* d : {"Data", "Resources", "Samples"}) std::filesystem::remove_all(root + d, ec);
+    // VELVIX_DATAGEN_SERIAL=1 runs everything on one thread (the output is
+    // the same; tests compare the two).
+    if (std::getenv("VELVIX_DATAGEN_SERIAL")) vx::SetThreadPoolSerial(true);
     // VELVIX_DATAGEN_TIMES=1 prints how long each part took.
     const bool times = std::getenv("VELVIX_DATAGEN_TIMES") != nullptr;
     auto part = [&](const char* name, auto&& fn) {

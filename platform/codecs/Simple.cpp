@@ -52,8 +52,19 @@ TIEBitmap DecodePnm(const uint8_t* d, size_t n) {
   if (maxval == 0 || maxval > 65535) Fail("Invalid PNM header");
   const bool colour = kind == 3 || kind == 6;
   const bool ascii = kind <= 3;
-  TIEBitmap out(int(w), int(h), colour ? TIEPixelFormat::ie24RGB : TIEPixelFormat::ie8g);
   const int ch = colour ? 3 : 1;
+  // The data must be able to hold the picture before it is allocated: the
+  // binary kinds exactly, the text kinds one character per bit (P1) or a
+  // digit and a separator per sample.
+  {
+    const uint64_t samples = uint64_t(w) * h * uint64_t(ch);
+    const uint64_t left = t.p < n ? uint64_t(n - t.p) : 0;
+    uint64_t least;
+    if (!ascii) least = bits ? uint64_t((size_t(w) + 7) / 8) * h : samples * (maxval > 255 ? 2 : 1);
+    else least = bits ? samples : samples * 2 - 1;
+    if (least > left) Fail("Truncated file");
+  }
+  TIEBitmap out(int(w), int(h), colour ? TIEPixelFormat::ie24RGB : TIEPixelFormat::ie8g);
   auto scale = [maxval](uint32_t v) -> uint8_t {
     if (v > maxval) v = maxval;
     return maxval == 255 ? uint8_t(v) : uint8_t((uint64_t(v) * 255 + maxval / 2) / maxval);

@@ -1,0 +1,110 @@
+// Tiny hostile files that claim huge pictures: every reader refuses them
+// without first allocating anything near the claimed size.  This program
+// counts the largest single request made through operator new.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/PictureFile.h"
+
+namespace {
+std::atomic<size_t> g_largest{0};
+}  // namespace
+
+// Our operator new takes its memory from malloc, so free releases it.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(size_t n) {
+  size_t prev = g_largest.load(std::memory_order_relaxed);
+  while (n > prev && !g_largest.compare_exchange_weak(prev, n, std::memory_order_relaxed)) {
+  }
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](size_t n) { return ::operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+
+using namespace vx;
+
+namespace {
+
+std::vector<uint8_t> Text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+void Put16LE(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  b[at] = uint8_t(v), b[at + 1] = uint8_t(v >> 8);
+}
+void Put16BE(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  b[at] = uint8_t(v >> 8), b[at + 1] = uint8_t(v);
+}
+void Put32BE(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (int k = 0; k < 4; ++k) b[at + k] = uint8_t(v >> (24 - 8 * k));
+}
+
+std::vector<uint8_t> HugePsd() {
+  std::vector<uint8_t> p(26 + 4 * 3 + 2 + 16, 0);
+  std::memcpy(p.data(), "8BPS", 4);
+  Put16BE(p, 4, 1);
+  Put16BE(p, 12, 3);
+  Put32BE(p, 14, 10000);
+  Put32BE(p, 18, 20000);
+  Put16BE(p, 22, 8);
+  Put16BE(p, 24, 3);
+  return p;  // empty colour map, resources and layers; raw data
+}
+
+std::vector<uint8_t> HugeTga(int type) {
+  std::vector<uint8_t> t(18 + 16, 0);
+  t[2] = uint8_t(type);
+  Put16LE(t, 12, 20000);
+  Put16LE(t, 14, 10000);
+  t[16] = 24;
+  if (type == 10) t[18] = 0xFF;  // one run of 128 pixels
+  return t;
+}
+
+}  // namespace
+
+TEST(PictureAllocation, TinyFilesClaimingHugePicturesAllocateLittle) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::string extension;
+  } cases[] = {
+      {"P6", Text("P6 20000 10000 255\n\x01\x02\x03"), ""},
+      {"P6 16-bit", Text("P6 20000 10000 65535\n\x01\x02\x03"), ""},
+      {"P5", Text("P5 20000 10000 255\n\x01\x02\x03"), ""},
+      {"P4", Text("P4 20000 10000\n\x01\x02\x03"), ""},
+      {"P3", Text("P3 20000 10000 255\n1 2 3"), ""},
+      {"P2", Text("P2 20000 10000 255\n1 2 3"), ""},
+      {"P1", Text("P1 20000 10000\n1 0 1"), ""},
+      {"wbmp", {0, 0, 0x81, 0x9C, 0x20, 0xCE, 0x10, 1, 2, 3}, ".wbmp"},
+      {"psd", HugePsd(), ""},
+      {"tga raw", HugeTga(2), ".tga"},
+      {"tga rle", HugeTga(10), ".tga"},
+  };
+  // The claimed pictures are 200 million pixels; a reader may allocate a
+  // few rows of them, never the picture.
+  constexpr size_t kLimit = size_t(16) << 20;
+  for (const Case& c : cases) {
+    PictureReadHints hints;
+    hints.Extension = c.extension;
+    g_largest = 0;
+    PictureReadResult r = ReadPictureMemory(c.bytes.data(), c.bytes.size(), hints);
+    const size_t largest = g_largest.load();
+    EXPECT_FALSE(r.Ok()) << c.name;
+    // A wireless bitmap has no signature: too short for its size it is no
+    // wireless bitmap at all.
+    if (c.extension != ".wbmp") {
+      EXPECT_FALSE(r.FormatUnknown) << c.name << ": " << r.Error;
+    }
+    EXPECT_LE(largest, kLimit) << c.name << " (" << r.Error << ")";
+  }
+}

@@ -108,6 +108,11 @@ TIEBitmap DecodeDib(const uint8_t* d, size_t n, size_t bitsOffset, bool icoMask)
   const int W = int(w), H = int(h);
   const size_t stride = (size_t(W) * bpp + 31) / 32 * 4;
 
+  // Uncompressed bits must be there before the picture is allocated.  A few
+  // writers drop the padding of the last row; anything shorter is cut.
+  if (comp != 1 && comp != 2 && stride * size_t(H) > bitsLen &&
+      stride * size_t(H - 1) + (size_t(W) * bpp + 7) / 8 > bitsLen)
+    Fail("Truncated bitmap");
   TIEBitmap out(W, H);
   out.DpiX = PpmToDpi(xppm);
   out.DpiY = PpmToDpi(yppm);

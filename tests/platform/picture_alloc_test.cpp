@@ -41,11 +41,27 @@ std::vector<uint8_t> Text(const std::string& s) { return std::vector<uint8_t>(s.
 void Put16LE(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   b[at] = uint8_t(v), b[at + 1] = uint8_t(v >> 8);
 }
+void Put32LE(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (int k = 0; k < 4; ++k) b[at + k] = uint8_t(v >> (8 * k));
+}
 void Put16BE(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   b[at] = uint8_t(v >> 8), b[at + 1] = uint8_t(v);
 }
 void Put32BE(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   for (int k = 0; k < 4; ++k) b[at + k] = uint8_t(v >> (24 - 8 * k));
+}
+
+std::vector<uint8_t> HugeBmp() {
+  std::vector<uint8_t> b(54 + 16, 0);
+  b[0] = 'B', b[1] = 'M';
+  Put32LE(b, 2, uint32_t(b.size()));
+  Put32LE(b, 10, 54);
+  Put32LE(b, 14, 40);
+  Put32LE(b, 18, 20000);
+  Put32LE(b, 22, 10000);
+  Put16LE(b, 26, 1);
+  Put16LE(b, 28, 24);
+  return b;
 }
 
 std::vector<uint8_t> HugePsd() {
@@ -86,6 +102,7 @@ TEST(PictureAllocation, TinyFilesClaimingHugePicturesAllocateLittle) {
       {"P2", Text("P2 20000 10000 255\n1 2 3"), ""},
       {"P1", Text("P1 20000 10000\n1 0 1"), ""},
       {"wbmp", {0, 0, 0x81, 0x9C, 0x20, 0xCE, 0x10, 1, 2, 3}, ".wbmp"},
+      {"bmp", HugeBmp(), ""},
       {"psd", HugePsd(), ""},
       {"tga raw", HugeTga(2), ".tga"},
       {"tga rle", HugeTga(10), ".tga"},

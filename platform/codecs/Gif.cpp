@@ -78,17 +78,23 @@ TIEBitmap DecodeGif(const uint8_t* d, size_t n) {
     CheckPictureSize(sw, sh);
     const ColorMapObject* cm = id.ColorMap ? id.ColorMap : g->SColorMap;
     if (!cm || !cm->Colors || cm->ColorCount <= 0) Fail("GIF file without a palette");
-    std::vector<GifPixelType> idx(size_t(fw) * size_t(fh));
+    // Rows are kept in the order they arrive and the buffer grows with
+    // them, so a short file never costs the memory of the size it claims.
+    std::vector<GifPixelType> idx;
+    std::vector<int64_t> slot(size_t(fh), -1);  // frame row -> arrival index
+    int64_t arrived = 0;
+    auto readRow = [&](int64_t y) {
+      idx.resize(size_t(arrived + 1) * size_t(fw));
+      if (DGifGetLine(g, &idx[size_t(arrived) * size_t(fw)], int(fw)) == GIF_ERROR)
+        Fail(GifWhy(g->Error, "Truncated GIF file"));
+      slot[size_t(y)] = arrived++;
+    };
     if (id.Interlace) {
       static const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
       for (int pass = 0; pass < 4; ++pass)
-        for (int64_t y = start[pass]; y < fh; y += step[pass])
-          if (DGifGetLine(g, &idx[size_t(y) * size_t(fw)], int(fw)) == GIF_ERROR)
-            Fail(GifWhy(g->Error, "Truncated GIF file"));
+        for (int64_t y = start[pass]; y < fh; y += step[pass]) readRow(y);
     } else {
-      for (int64_t y = 0; y < fh; ++y)
-        if (DGifGetLine(g, &idx[size_t(y) * size_t(fw)], int(fw)) == GIF_ERROR)
-          Fail(GifWhy(g->Error, "Truncated GIF file"));
+      for (int64_t y = 0; y < fh; ++y) readRow(y);
     }
     TIEBitmap out{int(sw), int(sh)};
     // Outside the first frame the screen is transparent.
@@ -100,7 +106,7 @@ TIEBitmap DecodeGif(const uint8_t* d, size_t n) {
     for (int64_t y = 0; y < fh; ++y) {
       uint8_t* o = out.ScanLine(int(id.Top + y)) + size_t(id.Left) * 3;
       uint8_t* a = out.HasAlphaChannel() ? out.AlphaLine(int(id.Top + y)) + id.Left : nullptr;
-      const GifPixelType* s = &idx[size_t(y) * size_t(fw)];
+      const GifPixelType* s = &idx[size_t(slot[size_t(y)]) * size_t(fw)];
       for (int64_t x = 0; x < fw; ++x) {
         int i = s[x];
         if (i == transparent) continue;

@@ -51,6 +51,17 @@ void Put32BE(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   for (int k = 0; k < 4; ++k) b[at + k] = uint8_t(v >> (24 - 8 * k));
 }
 
+// A GIF whose screen and only frame claim 20000 x 10000, with a few bytes
+// of picture data.
+std::vector<uint8_t> HugeGif() {
+  std::vector<uint8_t> g = Text("GIF89a");
+  g.insert(g.end(), {0x20, 0x4E, 0x10, 0x27, 0x80, 0, 0});  // screen, 2-colour table
+  g.insert(g.end(), {0, 0, 0, 255, 255, 255});
+  g.insert(g.end(), {0x2C, 0, 0, 0, 0, 0x20, 0x4E, 0x10, 0x27, 0});
+  g.insert(g.end(), {2, 2, 0x4C, 0x01, 0});  // LZW minimum size 2, one sub-block
+  return g;
+}
+
 std::vector<uint8_t> HugeBmp() {
   std::vector<uint8_t> b(54 + 16, 0);
   b[0] = 'B', b[1] = 'M';
@@ -102,6 +113,7 @@ TEST(PictureAllocation, TinyFilesClaimingHugePicturesAllocateLittle) {
       {"P2", Text("P2 20000 10000 255\n1 2 3"), ""},
       {"P1", Text("P1 20000 10000\n1 0 1"), ""},
       {"wbmp", {0, 0, 0x81, 0x9C, 0x20, 0xCE, 0x10, 1, 2, 3}, ".wbmp"},
+      {"gif", HugeGif(), ""},
       {"bmp", HugeBmp(), ""},
       {"psd", HugePsd(), ""},
       {"tga raw", HugeTga(2), ".tga"},

@@ -159,6 +159,10 @@ class KindsThroughTheTool : public ::testing::TestWithParam<int> {
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   }
 
+  // Writes the kind's preset, renders it in process and through the tool
+  // (preview width 0: the photo's own) and compares.
+  static void Check(TEffTypes kind, int previewWidth, TBitmap32* rendered = nullptr);
+
   static vxtest::TempDir* dir_;
   static vxtest::TempDir* outside_;
   static TBitmap32* photo_;
@@ -168,11 +172,25 @@ vxtest::TempDir* KindsThroughTheTool::dir_ = nullptr;
 vxtest::TempDir* KindsThroughTheTool::outside_ = nullptr;
 TBitmap32* KindsThroughTheTool::photo_ = nullptr;
 
-TEST_P(KindsThroughTheTool, PresetRendersAsInTheEngine) {
-  const TEffTypes kind = TEffTypes(GetParam());
+TEST_P(KindsThroughTheTool, PresetRendersAsInTheEngine) { Check(TEffTypes(GetParam()), 0); }
+
+// Lengths given for the preview (pixelize cell, jitter radius, high-pass
+// amount, texture size) are scaled by the tool's preview width as by the
+// main window's.
+class KindsScaledByThePreview : public KindsThroughTheTool {};
+
+TEST_P(KindsScaledByThePreview, PreviewWidthScalesAsInTheEngine) {
+  TBitmap32 own, scaled;
+  Check(TEffTypes(GetParam()), 0, &own);
+  Check(TEffTypes(GetParam()), 25, &scaled);
+  ASSERT_FALSE(own.Empty());
+  EXPECT_FALSE(std::equal(own.Bits(), own.Bits() + own.PixelCount(), scaled.Bits())) << "the preview width changed nothing";
+}
+
+void KindsThroughTheTool::Check(TEffTypes kind, int previewWidth, TBitmap32* rendered) {
   const std::string d = dir_->Path();
-  const std::string preset = d + "kind" + std::to_string(GetParam()) + ".eff";
-  const std::string out = d + "out" + std::to_string(GetParam()) + ".png";
+  const std::string preset = d + "kind" + std::to_string(int(kind)) + ".eff";
+  const std::string out = d + "out" + std::to_string(int(kind)) + "_" + std::to_string(previewWidth) + ".png";
   {
     TEffectsManager m;
     TImageEffect* e = m.CreateEffByType(kind);
@@ -188,7 +206,7 @@ TEST_P(KindsThroughTheTool, PresetRendersAsInTheEngine) {
   TBitmap32 expected = *photo_;
   {
     vxtest::FakeMainWindow mw;
-    mw.Preview = photo_->Width();
+    mw.Preview = previewWidth > 0 ? previewWidth : photo_->Width();
     mw.Photo = *photo_;
     TEffectsManager in;
     in.LoadPresetFromFile(preset);
@@ -199,7 +217,8 @@ TEST_P(KindsThroughTheTool, PresetRendersAsInTheEngine) {
     in.OnPaint(expected);
   }
   std::string output;
-  const int status = RunTool(Quote(d + "photo.png") + " " + Quote(preset) + " " + Quote(out), output);
+  const std::string preview = previewWidth > 0 ? "--preview-width " + std::to_string(previewWidth) + " " : "";
+  const int status = RunTool(preview + Quote(d + "photo.png") + " " + Quote(preset) + " " + Quote(out), output);
   if (grain) fs::rename(grainPath + ".away", grainPath);
   ASSERT_EQ(status, 0) << output;
 
@@ -216,9 +235,14 @@ TEST_P(KindsThroughTheTool, PresetRendersAsInTheEngine) {
   for (size_t i = 0; i < got.PixelCount(); ++i)
     ASSERT_EQ(got.Bits()[i] & 0x00FFFFFFu, expected.Bits()[i] & 0x00FFFFFFu)
         << EffTypeClassName(kind) << " pixel " << i % size_t(got.Width()) << "," << i / size_t(got.Width());
+  if (rendered) *rendered = expected;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKinds, KindsThroughTheTool, ::testing::Range(0, kEffTypeCount),
+                         [](const auto& info) { return EffTypeClassName(TEffTypes(info.param)); });
+INSTANTIATE_TEST_SUITE_P(ScaledKinds, KindsScaledByThePreview,
+                         ::testing::Values(int(eftPixelizedEffect), int(eftJitterEffect), int(eftHighPass_Effect),
+                                           int(eftTexturize_Effect)),
                          [](const auto& info) { return EffTypeClassName(TEffTypes(info.param)); });
 
 }  // namespace

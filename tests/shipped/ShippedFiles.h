@@ -19,8 +19,8 @@ inline std::string BinDir() { return std::string(VELVIX_BIN_DIR) + "/"; }
 
 inline bool DataPresent() { return fs::is_directory(BinDir() + "Data/Presets"); }
 
-#define REQUIRE_SHIPPED_DATA()                                                                  \
-  ASSERT_TRUE(shipped::DataPresent()) << "no generated data in " << shipped::BinDir()           \
+#define REQUIRE_SHIPPED_DATA()                                                        \
+  ASSERT_TRUE(shipped::DataPresent()) << "no generated data in " << shipped::BinDir() \
                                       << " (build the target velvix_data)"
 
 // True when every component of `relative` (separated by '/' or '\') exists

@@ -46,10 +46,16 @@ vx::TBitmap32 LoadPicture(const std::string& path) {
 
 TEST(ShippedData, FilesTheProgramReadsByNameExistWithThatCase) {
   REQUIRE_SHIPPED_DATA();
-  std::vector<std::string> files = {
-      "Data/Textures/Small/353.jpg", "Data/Textures/Sunlight/Horizontal/32.jpg", "Data/Mask.png",
-      "Data/marker2.png", "Resources/Images/Marker2.png", "Data/Presets/Names.dat", "Data/Presets/Favorites.dat",
-      "Data/Presets/PremiumNames.dat", "Data/Keywords.dat", "Data/Images/Start/inf.dat"};
+  std::vector<std::string> files = {"Data/Textures/Small/353.jpg",
+                                    "Data/Textures/Sunlight/Horizontal/32.jpg",
+                                    "Data/Mask.png",
+                                    "Data/marker2.png",
+                                    "Resources/Images/Marker2.png",
+                                    "Data/Presets/Names.dat",
+                                    "Data/Presets/Favorites.dat",
+                                    "Data/Presets/PremiumNames.dat",
+                                    "Data/Keywords.dat",
+                                    "Data/Images/Start/inf.dat"};
   for (int i = 0; i <= 2; ++i) files.push_back("Resources/Vignette/" + std::to_string(i) + ".jpg");
   for (int i = 0; i <= 5; ++i) files.push_back("Resources/OldPhoto/" + std::to_string(i) + ".jpg");
   for (int i = 1; i <= 8; ++i) files.push_back("Data/Images/Start/preview/prew_0" + std::to_string(i) + ".png");
@@ -74,10 +80,10 @@ TEST(ShippedData, FontsAreTrueTypeFiles) {
 
 TEST(ShippedData, EveryCategoryOfTheGalleryHasEnoughNamedPresets) {
   REQUIRE_SHIPPED_DATA();
-  const char* categories[] = {"01 Favorites", "02 BlackWhite", "03 Film",          "04 Styling",
-                              "05 Vintage",   "06 Romance",    "07 Baby",          "08 Landscape",
-                              "09 Cinema",    "10 Other",      "11 Architecture",  "12 Tourism",
-                              "13 Selfie",    "14 Studio",     "15 Underground",   "16 Animals"};
+  const char* categories[] = {"01 Favorites", "02 BlackWhite", "03 Film",         "04 Styling",
+                              "05 Vintage",   "06 Romance",    "07 Baby",         "08 Landscape",
+                              "09 Cinema",    "10 Other",      "11 Architecture", "12 Tourism",
+                              "13 Selfie",    "14 Studio",     "15 Underground",  "16 Animals"};
   std::map<std::string, int> count;
   std::set<std::string> keys;
   for (const auto& p : shipped::ListPresets()) {
@@ -136,8 +142,9 @@ TEST(ShippedData, StartScreenListNamesEightPresetsWithPreviews) {
     const std::string& l = lines[i];
     auto between = [&](const std::string& open, const std::string& close) {
       const size_t a = l.find(open), b = l.find(close);
-      return (a == std::string::npos || b == std::string::npos || b < a) ? std::string()
-                                                                          : l.substr(a + open.size(), b - a - open.size());
+      return (a == std::string::npos || b == std::string::npos || b < a)
+                 ? std::string()
+                 : l.substr(a + open.size(), b - a - open.size());
     };
     EXPECT_EQ(l.substr(0, l.find('=')), std::to_string(i + 1));
     const std::string cat = between("<cat>", "</cat>"), preset = between("<preset>", "</preset>");
@@ -145,7 +152,8 @@ TEST(ShippedData, StartScreenListNamesEightPresetsWithPreviews) {
     ASSERT_FALSE(preset.empty()) << l;
     EXPECT_TRUE(ExistsExactCase(BinDir(), "Data/Presets/" + cat + "/" + preset)) << l;
     EXPECT_TRUE(seen.insert(cat).second) << "two previews of " << cat;
-    const vx::TBitmap32 prew = LoadPicture(BinDir() + "Data/Images/Start/preview/prew_0" + std::to_string(i + 1) + ".png");
+    const vx::TBitmap32 prew =
+        LoadPicture(BinDir() + "Data/Images/Start/preview/prew_0" + std::to_string(i + 1) + ".png");
     EXPECT_EQ(prew.Width(), 180);
     EXPECT_EQ(prew.Height(), 120);
   }
@@ -222,9 +230,9 @@ TEST(ShippedData, FramesHaveATransparentMiddleInBothOrientations) {
 
 TEST(ShippedData, ClipartCategoriesHoldPicturesWithAlpha) {
   REQUIRE_SHIPPED_DATA();
-  const char* folders[] = {"01 Winter", "02 Romantic", "03 Animals", "04 Auto",   "05 Beauty",
-                           "06 Education", "07 Flowers", "08 Foods", "09 Medical", "10 Tourism",
-                           "11 Sport",  "12 Technical", "13 Misc"};
+  const char* folders[] = {"01 Winter",    "02 Romantic",  "03 Animals", "04 Auto",    "05 Beauty",
+                           "06 Education", "07 Flowers",   "08 Foods",   "09 Medical", "10 Tourism",
+                           "11 Sport",     "12 Technical", "13 Misc"};
   for (const char* f : folders) {
     const std::string dir = BinDir() + "Data/Clipart/" + f;
     ASSERT_TRUE(fs::is_directory(dir)) << dir;

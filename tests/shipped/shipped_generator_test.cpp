@@ -27,8 +27,9 @@ std::map<std::string, std::string> ReadTree(const std::string& root) {
 }
 
 int Generate(const std::string& out, bool serial = false) {
-  const std::string cmd = std::string(serial ? "VELVIX_DATAGEN_SERIAL=1 " : "") + "'" + VELVIX_BIN_DIR + "/velvix-datagen' '" + out + "' '" VELVIX_SOURCE_DIR +
-                          "/tools/velvix-datagen/presets' > '" + out + ".log' 2>&1";
+  const std::string cmd = std::string(serial ? "VELVIX_DATAGEN_SERIAL=1 " : "") + "'" + VELVIX_BIN_DIR +
+                          "/velvix-datagen' '" + out + "' '" VELVIX_SOURCE_DIR + "/tools/velvix-datagen/presets' > '" +
+                          out + ".log' 2>&1";
   return std::system(cmd.c_str());
 }
 
@@ -90,8 +91,8 @@ TEST(ShippedGenerator, RefusesABrokenRecipe) {
     const std::string cmd = std::string("'") + VELVIX_BIN_DIR + "/velvix-datagen' '" + base + "/out' '" + base +
                             "/recipes' > '" + base + "/log' 2>&1";
     EXPECT_NE(std::system(cmd.c_str()), 0) << c.recipe;
-    EXPECT_NE(vx::ReadFileBytes(base + "/log").find(c.message), std::string::npos)
-        << c.recipe << "\n" << vx::ReadFileBytes(base + "/log");
+    EXPECT_NE(vx::ReadFileBytes(base + "/log").find(c.message), std::string::npos) << c.recipe << "\n"
+                                                                                   << vx::ReadFileBytes(base + "/log");
   }
   fs::remove_all(base);
 }

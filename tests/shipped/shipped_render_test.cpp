@@ -85,7 +85,8 @@ class ShippedRender : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(shipped::DataPresent()) << "no generated data in " << BinDir() << " (build the target velvix_data)";
     ASSERT_TRUE(fs::exists(BinDir() + "velvix-render")) << "build the target velvix-render";
-    dir_ = std::string(VELVIX_TEST_TMP) + "/shipped-render-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir_ = std::string(VELVIX_TEST_TMP) + "/shipped-render-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

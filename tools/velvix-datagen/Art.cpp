@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/ThreadPool.h"
 #include "tools/velvix-datagen/Generator.h"
 #include "tools/velvix-datagen/Raster.h"
-#include "platform/ThreadPool.h"
 
 namespace vxgen {
 
@@ -40,8 +40,9 @@ class Canvas {
     const float k = Cover(d * scale_) * opacity;
     if (k <= 0.f) return;
     const float a = k + a_ * (1.f - k);
-    if (a > 0.f) c_ = {(c.r * k + c_.r * a_ * (1.f - k)) / a, (c.g * k + c_.g * a_ * (1.f - k)) / a,
-                       (c.b * k + c_.b * a_ * (1.f - k)) / a};
+    if (a > 0.f)
+      c_ = {(c.r * k + c_.r * a_ * (1.f - k)) / a, (c.g * k + c_.g * a_ * (1.f - k)) / a,
+            (c.b * k + c_.b * a_ * (1.f - k)) / a};
     a_ = a;
   }
   Vec p_;
@@ -97,7 +98,9 @@ struct Clip {
 std::vector<Clip> ClipartList() {
   std::vector<Clip> v;
   // 01 Winter
-  v.push_back({"01 Winter", "snowflake", [](Canvas& k) { k.Shape(Snowflake(k.P(), {50, 50}, 42), Hex(0x8FC8F0), 1.f); }});
+  v.push_back({"01 Winter", "snowflake", [](Canvas& k) {
+                 k.Shape(Snowflake(k.P(), {50, 50}, 42), Hex(0x8FC8F0), 1.f);
+               }});
   v.push_back({"01 Winter", "snowman", [](Canvas& k) {
                  const Vec p = k.P();
                  k.Shape(SdCircle(p, {50, 72}, 24), Hex(0xF4F8FC));
@@ -118,7 +121,8 @@ std::vector<Clip> ClipartList() {
                  }
                  k.Shape(SdStar(p, {50, 12}, 9, 4, 5), Hex(0xFFD030), 0.8f);
                  const Vec balls[] = {{40, 45}, {60, 55}, {35, 72}, {66, 76}, {50, 66}};
-                 for (int i = 0; i < 5; ++i) k.Shape(SdCircle(p, balls[i], 3.5f), i % 2 ? Hex(0xE03030) : Hex(0x3060E0), 0.5f);
+                 for (int i = 0; i < 5; ++i)
+                   k.Shape(SdCircle(p, balls[i], 3.5f), i % 2 ? Hex(0xE03030) : Hex(0x3060E0), 0.5f);
                }});
   v.push_back({"01 Winter", "star", [](Canvas& k) { k.Shape(SdStar(k.P(), {50, 53}, 44, 19, 5), Hex(0xFFC61A)); }});
   // 02 Romantic
@@ -209,12 +213,13 @@ std::vector<Clip> ClipartList() {
                  k.Shape(std::max(upper, -dip), Hex(0xD8283E));
                  k.Shape(std::max(SdEllipse(p, {50, 52}, 38, 18), 50.f - p.y), Hex(0xC01830));
                }});
-  v.push_back({"05 Beauty", "crown", [](Canvas& k) {
-                 const Vec p = k.P();
-                 k.Shape(SdPolygon(p, {{14, 75}, {10, 28}, {32, 50}, {50, 18}, {68, 50}, {90, 28}, {86, 75}}), Hex(0xF2C230));
-                 k.Shape(SdBox(p, {50, 80}, {37, 6}, 2), Hex(0xE0A820));
-                 for (float x : {30.f, 50.f, 70.f}) k.Shape(SdCircle(p, {x, 66}, 4.5f), Hex(0xE03050), 0.5f);
-               }});
+  v.push_back(
+      {"05 Beauty", "crown", [](Canvas& k) {
+         const Vec p = k.P();
+         k.Shape(SdPolygon(p, {{14, 75}, {10, 28}, {32, 50}, {50, 18}, {68, 50}, {90, 28}, {86, 75}}), Hex(0xF2C230));
+         k.Shape(SdBox(p, {50, 80}, {37, 6}, 2), Hex(0xE0A820));
+         for (float x : {30.f, 50.f, 70.f}) k.Shape(SdCircle(p, {x, 66}, 4.5f), Hex(0xE03050), 0.5f);
+       }});
   v.push_back({"05 Beauty", "diamond", [](Canvas& k) {
                  const Vec p = k.P();
                  k.Shape(SdPolygon(p, {{20, 38}, {34, 20}, {66, 20}, {80, 38}, {50, 84}}), Hex(0x8FE0FF));
@@ -225,7 +230,9 @@ std::vector<Clip> ClipartList() {
   v.push_back({"05 Beauty", "butterfly", [](Canvas& k) {
                  const Vec p = k.P();
                  for (int s = -1; s <= 1; s += 2) {
-                   k.Shape(SdEllipse(Rot(p, {50.f + float(s) * 20.f, 36}, float(s) * 25.f), {50.f + float(s) * 20.f, 36}, 18, 24), Hex(0xB050E0));
+                   k.Shape(SdEllipse(Rot(p, {50.f + float(s) * 20.f, 36}, float(s) * 25.f),
+                                     {50.f + float(s) * 20.f, 36}, 18, 24),
+                           Hex(0xB050E0));
                    k.Shape(SdEllipse(p, {50.f + float(s) * 17.f, 68}, 13, 16), Hex(0xE070C0));
                  }
                  k.Shape(SdBox(p, {50, 52}, {3, 28}, 3), Hex(0x402030));
@@ -274,7 +281,9 @@ std::vector<Clip> ClipartList() {
                  const Vec p = k.P();
                  k.Shape(SdSegment(p, {50, 50}, {50, 94}, 4), Hex(0x3A9040));
                  k.Shape(SdEllipse(Rot(p, {36, 76}, 35), {36, 76}, 14, 5), Hex(0x3A9040));
-                 const float cup = std::min(SdEllipse(p, {50, 40}, 20, 22), SdPolygon(p, {{30, 36}, {30, 12}, {40, 24}, {50, 10}, {60, 24}, {70, 12}, {70, 36}}));
+                 const float cup =
+                     std::min(SdEllipse(p, {50, 40}, 20, 22),
+                              SdPolygon(p, {{30, 36}, {30, 12}, {40, 24}, {50, 10}, {60, 24}, {70, 12}, {70, 36}}));
                  k.Shape(cup, Hex(0xE8303A));
                }});
   v.push_back({"07 Flowers", "leaf", [](Canvas& k) {
@@ -303,14 +312,15 @@ std::vector<Clip> ClipartList() {
                  const Vec s[] = {{40, 32}, {60, 36}, {50, 58}, {45, 78}};
                  for (const Vec& q : s) k.Shape(SdCircle(p, q, 6), Hex(0xC83020), 0.5f);
                }});
-  v.push_back({"08 Foods", "coffee", [](Canvas& k) {
-                 const Vec p = k.P();
-                 k.Shape(std::max(SdCircle(p, {76, 54}, 13), -SdCircle(p, {76, 54}, 7)), Hex(0xF4F0EA));
-                 k.Shape(SdBox(p, {46, 56}, {28, 26}, 6), Hex(0xF4F0EA));
-                 k.Flat(SdBox(p, {46, 34}, {24, 3}), Hex(0x6A3A1A));
-                 for (int i = 0; i < 3; ++i)
-                   k.Flat(SdSegment(p, {34.f + float(i) * 12.f, 24}, {38.f + float(i) * 12.f, 8}, 2.f), Hex(0xB0B0B0), 0.7f);
-               }});
+  v.push_back(
+      {"08 Foods", "coffee", [](Canvas& k) {
+         const Vec p = k.P();
+         k.Shape(std::max(SdCircle(p, {76, 54}, 13), -SdCircle(p, {76, 54}, 7)), Hex(0xF4F0EA));
+         k.Shape(SdBox(p, {46, 56}, {28, 26}, 6), Hex(0xF4F0EA));
+         k.Flat(SdBox(p, {46, 34}, {24, 3}), Hex(0x6A3A1A));
+         for (int i = 0; i < 3; ++i)
+           k.Flat(SdSegment(p, {34.f + float(i) * 12.f, 24}, {38.f + float(i) * 12.f, 8}, 2.f), Hex(0xB0B0B0), 0.7f);
+       }});
   // 09 Medical
   v.push_back({"09 Medical", "cross", [](Canvas& k) {
                  const Vec p = k.P();
@@ -359,25 +369,28 @@ std::vector<Clip> ClipartList() {
                  k.Flat(SdBox(p, {30, 58}, {3, 28}), Hex(0x8A4A20));
                  k.Flat(SdBox(p, {70, 58}, {3, 28}), Hex(0x8A4A20));
                }});
-  v.push_back({"10 Tourism", "balloon", [](Canvas& k) {
-                 const Vec p = k.P();
-                 k.Flat(SdSegment(p, {40, 68}, {45, 82}, 1.2f), Hex(0x6A4A2A));
-                 k.Flat(SdSegment(p, {60, 68}, {55, 82}, 1.2f), Hex(0x6A4A2A));
-                 const float env = std::min(SdCircle(p, {50, 38}, 30), SdPolygon(p, {{24, 50}, {76, 50}, {58, 70}, {42, 70}}));
-                 k.Shape(env, Hex(0xF04040));
-                 k.Flat(std::max(env, std::fabs(p.x - 50.f) - 8.f), Hex(0xFFD040));
-                 k.Shape(SdBox(p, {50, 88}, {8, 6}, 1), Hex(0x9A6A3A));
-               }});
+  v.push_back(
+      {"10 Tourism", "balloon", [](Canvas& k) {
+         const Vec p = k.P();
+         k.Flat(SdSegment(p, {40, 68}, {45, 82}, 1.2f), Hex(0x6A4A2A));
+         k.Flat(SdSegment(p, {60, 68}, {55, 82}, 1.2f), Hex(0x6A4A2A));
+         const float env = std::min(SdCircle(p, {50, 38}, 30), SdPolygon(p, {{24, 50}, {76, 50}, {58, 70}, {42, 70}}));
+         k.Shape(env, Hex(0xF04040));
+         k.Flat(std::max(env, std::fabs(p.x - 50.f) - 8.f), Hex(0xFFD040));
+         k.Shape(SdBox(p, {50, 88}, {8, 6}, 1), Hex(0x9A6A3A));
+       }});
   // 11 Sport
-  v.push_back({"11 Sport", "ball", [](Canvas& k) {
-                 const Vec p = k.P();
-                 k.Shape(SdCircle(p, {50, 50}, 42), Hex(0xF8F8F8));
-                 k.Flat(SdStar(p, {50, 50}, 15, 12, 5), Hex(0x202020));
-                 for (int i = 0; i < 5; ++i) {
-                   const float a = -kPi / 2 + float(i) * 2.f * kPi / 5.f;
-                   k.Flat(std::max(SdCircle(p, {50 + 42 * std::cos(a), 50 + 42 * std::sin(a)}, 13), SdCircle(p, {50, 50}, 42)), Hex(0x202020));
-                 }
-               }});
+  v.push_back(
+      {"11 Sport", "ball", [](Canvas& k) {
+         const Vec p = k.P();
+         k.Shape(SdCircle(p, {50, 50}, 42), Hex(0xF8F8F8));
+         k.Flat(SdStar(p, {50, 50}, 15, 12, 5), Hex(0x202020));
+         for (int i = 0; i < 5; ++i) {
+           const float a = -kPi / 2 + float(i) * 2.f * kPi / 5.f;
+           k.Flat(std::max(SdCircle(p, {50 + 42 * std::cos(a), 50 + 42 * std::sin(a)}, 13), SdCircle(p, {50, 50}, 42)),
+                  Hex(0x202020));
+         }
+       }});
   v.push_back({"11 Sport", "trophy", [](Canvas& k) {
                  const Vec p = k.P();
                  k.Shape(std::max(SdCircle(p, {22, 34}, 12), -SdCircle(p, {22, 34}, 7)), Hex(0xE8B020));
@@ -404,7 +417,8 @@ std::vector<Clip> ClipartList() {
   v.push_back({"12 Technical", "gear", [](Canvas& k) { k.Shape(Gear(k.P(), {50, 50}, 34, 10), Hex(0x8A9AAA)); }});
   v.push_back({"12 Technical", "bulb", [](Canvas& k) {
                  const Vec p = k.P();
-                 k.Shape(std::min(SdCircle(p, {50, 38}, 28), SdPolygon(p, {{34, 56}, {66, 56}, {60, 72}, {40, 72}})), Hex(0xFFE060));
+                 k.Shape(std::min(SdCircle(p, {50, 38}, 28), SdPolygon(p, {{34, 56}, {66, 56}, {60, 72}, {40, 72}})),
+                         Hex(0xFFE060));
                  k.Shape(SdBox(p, {50, 80}, {11, 8}, 2), Hex(0x9090A0));
                  k.Flat(SdSegment(p, {44, 60}, {50, 44}, 1.5f), Hex(0xE09020));
                  k.Flat(SdSegment(p, {56, 60}, {50, 44}, 1.5f), Hex(0xE09020));
@@ -436,12 +450,14 @@ std::vector<Clip> ClipartList() {
                }});
   v.push_back({"13 Misc", "bubble", [](Canvas& k) {
                  const Vec p = k.P();
-                 k.Shape(std::min(SdBox(p, {50, 42}, {42, 28}, 14), SdPolygon(p, {{26, 62}, {40, 62}, {18, 90}})), Hex(0xFFFFFF), 1.6f);
+                 k.Shape(std::min(SdBox(p, {50, 42}, {42, 28}, 14), SdPolygon(p, {{26, 62}, {40, 62}, {18, 90}})),
+                         Hex(0xFFFFFF), 1.6f);
                }});
-  v.push_back({"13 Misc", "arrow", [](Canvas& k) {
-                 const Vec p = k.P();
-                 k.Shape(std::min(SdBox(p, {38, 50}, {30, 12}), SdPolygon(p, {{60, 24}, {94, 50}, {60, 76}})), Hex(0x30B060));
-               }});
+  v.push_back(
+      {"13 Misc", "arrow", [](Canvas& k) {
+         const Vec p = k.P();
+         k.Shape(std::min(SdBox(p, {38, 50}, {30, 12}), SdPolygon(p, {{60, 24}, {94, 50}, {60, 76}})), Hex(0x30B060));
+       }});
   v.push_back({"13 Misc", "badge", [](Canvas& k) {
                  const Vec p = k.P();
                  k.Shape(SdStar(p, {50, 50}, 46, 38, 16), Hex(0xE03040), 0.8f);
@@ -456,25 +472,39 @@ void WriteClipart(const std::string& root) {
   const std::vector<Clip> list = ClipartList();
   // One picture per task; each is a pure function of its recipe.
   vx::ParallelFor(0, int(list.size()), 1, [&](int lo, int hi) {
-   for (int i = lo; i < hi; ++i) {
-    const Clip& c = list[size_t(i)];
-    TBitmap32 big;
-    const float scale = float(side * f) / 100.f;
-    Fill(big, side * f, side * f, [&](int x, int y) {
-      // 4 % margin so that outlines stay inside the picture.
-      const Vec p{(float(x) + 0.5f) / scale * 1.08f - 4.f, (float(y) + 0.5f) / scale * 1.08f - 4.f};
-      Canvas k(p, scale / 1.08f);
-      c.paint(k);
-      return k.Result();
-    });
-    Save(Reduce(big, f), root + "Data/Clipart/" + c.folder + "/" + c.name + ".png");
-   }
+    for (int i = lo; i < hi; ++i) {
+      const Clip& c = list[size_t(i)];
+      TBitmap32 big;
+      const float scale = float(side * f) / 100.f;
+      Fill(big, side * f, side * f, [&](int x, int y) {
+        // 4 % margin so that outlines stay inside the picture.
+        const Vec p{(float(x) + 0.5f) / scale * 1.08f - 4.f, (float(y) + 0.5f) / scale * 1.08f - 4.f};
+        Canvas k(p, scale / 1.08f);
+        c.paint(k);
+        return k.Result();
+      });
+      Save(Reduce(big, f), root + "Data/Clipart/" + c.folder + "/" + c.name + ".png");
+    }
   });
 }
 
 // ---- frames ----------------------------------------------------------------------
 
-enum class FrameStyle { Polaroid, Black, Wood, Gold, SoftWhite, Torn, Film, Hearts, Snow, Elegant, Stamp, Confetti, Vintage };
+enum class FrameStyle {
+  Polaroid,
+  Black,
+  Wood,
+  Gold,
+  SoftWhite,
+  Torn,
+  Film,
+  Hearts,
+  Snow,
+  Elegant,
+  Stamp,
+  Confetti,
+  Vintage
+};
 
 struct FramePx {
   RGB c;
@@ -501,7 +531,8 @@ FramePx FrameAt(FrameStyle s, int x, int y, int w, int h, uint32_t seed) {
       const float d = edge - T * 1.2f;
       const bool vertical = std::min(dl, dr) < std::min(dt, db);
       const float along = vertical ? fy : fx, across = vertical ? fx : fy;
-      const float grain = std::sin((across * 0.35f + 6.f * Fbm(along / 120.f, across / 12.f, 3, seed)) * 1.3f) * 0.5f + 0.5f;
+      const float grain =
+          std::sin((across * 0.35f + 6.f * Fbm(along / 120.f, across / 12.f, 3, seed)) * 1.3f) * 0.5f + 0.5f;
       RGB c = Mix(Hex(0x6B3F1E), Hex(0x9A6434), grain);
       const float bevel = Clamp01(edge / (T * 1.2f));
       c = Scale(c, 0.75f + 0.35f * std::sin(bevel * kPi));
@@ -613,9 +644,9 @@ FramePx FrameAt(FrameStyle s, int x, int y, int w, int h, uint32_t seed) {
 }
 
 void WriteFrames(const std::string& root) {
-  const FrameStyle styles[] = {FrameStyle::Polaroid, FrameStyle::Black,   FrameStyle::Wood,   FrameStyle::Gold,
-                               FrameStyle::SoftWhite, FrameStyle::Torn,   FrameStyle::Film,   FrameStyle::Hearts,
-                               FrameStyle::Snow,     FrameStyle::Elegant, FrameStyle::Stamp,  FrameStyle::Confetti,
+  const FrameStyle styles[] = {FrameStyle::Polaroid,  FrameStyle::Black,   FrameStyle::Wood,  FrameStyle::Gold,
+                               FrameStyle::SoftWhite, FrameStyle::Torn,    FrameStyle::Film,  FrameStyle::Hearts,
+                               FrameStyle::Snow,      FrameStyle::Elegant, FrameStyle::Stamp, FrameStyle::Confetti,
                                FrameStyle::Vintage};
   const int count = int(sizeof styles / sizeof styles[0]);
   vx::ParallelFor(0, count * 2, 1, [&](int lo, int hi) {

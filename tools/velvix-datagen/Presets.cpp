@@ -52,21 +52,36 @@ struct KindName {
   vx::TEffTypes kind;
 };
 constexpr KindName kKinds[] = {
-    {"autolevels", vx::eftAutoLevelsEffect}, {"bcs", vx::eftBCSEffect},
-    {"hsl", vx::eftHSLEffect},               {"mosaic", vx::eftMosaicEffect},
-    {"vignette", vx::eftVignetteEffect},     {"oldphoto", vx::eftOldPhotoEffect},
-    {"gray", vx::eftGrayScaleEffect},        {"negative", vx::eftNegativeEffect},
-    {"emboss", vx::eftEmbossEffect},         {"mono", vx::eftMonochromeEffect},
-    {"fliph", vx::eftFlipHEffect},           {"flipv", vx::eftFlipVEfftct},
-    {"pixel", vx::eftPixelizedEffect},       {"lighten", vx::eftLightnessEffect},
-    {"darken", vx::eftDarknessEffect},       {"jitter", vx::eftJitterEffect},
-    {"rotate", vx::eftRotateChannelEffect},  {"shadows", vx::eftShadowCorrectionEffect},
-    {"mask", vx::eftNewCoolMaskEffect},      {"blur", vx::eftBlurEffect},
-    {"noise", vx::eftNoiseEffect},           {"curves", vx::eftCurvesEffect},
-    {"levels", vx::eftLevelsEffect},         {"color", vx::eftDLLCorrectionR_Effect},
-    {"grain", vx::eftPhotoNoise_Effect},     {"sharpen", vx::eftSharpen_Effect},
-    {"light", vx::eftNewCoolLight_Effect},   {"colorize", vx::eftColorize_Effect},
-    {"highpass", vx::eftHighPass_Effect},    {"toning", vx::eftToning_Effect},
+    {"autolevels", vx::eftAutoLevelsEffect},
+    {"bcs", vx::eftBCSEffect},
+    {"hsl", vx::eftHSLEffect},
+    {"mosaic", vx::eftMosaicEffect},
+    {"vignette", vx::eftVignetteEffect},
+    {"oldphoto", vx::eftOldPhotoEffect},
+    {"gray", vx::eftGrayScaleEffect},
+    {"negative", vx::eftNegativeEffect},
+    {"emboss", vx::eftEmbossEffect},
+    {"mono", vx::eftMonochromeEffect},
+    {"fliph", vx::eftFlipHEffect},
+    {"flipv", vx::eftFlipVEfftct},
+    {"pixel", vx::eftPixelizedEffect},
+    {"lighten", vx::eftLightnessEffect},
+    {"darken", vx::eftDarknessEffect},
+    {"jitter", vx::eftJitterEffect},
+    {"rotate", vx::eftRotateChannelEffect},
+    {"shadows", vx::eftShadowCorrectionEffect},
+    {"mask", vx::eftNewCoolMaskEffect},
+    {"blur", vx::eftBlurEffect},
+    {"noise", vx::eftNoiseEffect},
+    {"curves", vx::eftCurvesEffect},
+    {"levels", vx::eftLevelsEffect},
+    {"color", vx::eftDLLCorrectionR_Effect},
+    {"grain", vx::eftPhotoNoise_Effect},
+    {"sharpen", vx::eftSharpen_Effect},
+    {"light", vx::eftNewCoolLight_Effect},
+    {"colorize", vx::eftColorize_Effect},
+    {"highpass", vx::eftHighPass_Effect},
+    {"toning", vx::eftToning_Effect},
     {"texturize", vx::eftTexturize_Effect},
 };
 
@@ -207,8 +222,7 @@ std::vector<std::pair<int, int>> ParsePoints(const std::string& where, const std
 
 // Builds one effect of a recipe.  `root` is the output folder (the program
 // folder of the generated tree).
-std::unique_ptr<vx::TImageEffect> BuildEffect(const PresetRecipe& p, const EffectRecipe& r, const std::string& root,
-                                              const std::string& recipesFolder) {
+std::unique_ptr<vx::TImageEffect> BuildEffect(const PresetRecipe& p, const EffectRecipe& r, const std::string& root) {
   const std::string where = p.where + " (effect line " + std::to_string(r.line) + ")";
   std::unique_ptr<vx::TImageEffect> e = vx::CreateEffect(r.kind);
   // The plain keys go through the effect's own reader, so their meaning is
@@ -225,8 +239,8 @@ std::unique_ptr<vx::TImageEffect> BuildEffect(const PresetRecipe& p, const Effec
       const int b = ParseInt(where, v);
       if (b < 0 || b > 42) Fail(where, "blend outside 0..42");
       doc.WriteString(el, "BlendingMode", std::to_string(b));
-    } else if (k == "EffImage" || k == "MaskImage" || k == "F" ||
-               (r.kind == vx::eftCurvesEffect) || (r.kind == vx::eftLevelsEffect)) {
+    } else if (k == "EffImage" || k == "MaskImage" || k == "F" || (r.kind == vx::eftCurvesEffect) ||
+               (r.kind == vx::eftLevelsEffect)) {
       special.emplace_back(k, v);
     } else {
       doc.WriteString(el, k, ColourValue(where, v));
@@ -311,7 +325,6 @@ std::unique_ptr<vx::TImageEffect> BuildEffect(const PresetRecipe& p, const Effec
       Fail(where, "key " + k + " does not belong to this effect");
     }
   }
-  (void)recipesFolder;
   return e;
 }
 
@@ -360,7 +373,7 @@ void WritePresets(const std::string& root, const std::string& recipes) {
     if (p.name.empty()) Fail(p.where, "preset without a name");
     if (p.effects.empty()) Fail(p.where, "preset without effects");
     vx::TEffectsManager stack;
-    for (const EffectRecipe& r : p.effects) stack.AppendEffect(BuildEffect(p, r, root, recipes));
+    for (const EffectRecipe& r : p.effects) stack.AppendEffect(BuildEffect(p, r, root));
     const std::string file = root + "Data/Presets/" + p.category + "/" + p.key + ".eff";
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);

@@ -113,8 +113,8 @@ float SdHeart(Vec p, Vec c, float s) {
   // Two circles over a turned square.
   const float l = SdCircle(p, {c.x - s * 0.5f, c.y - s * 0.25f}, s * 0.58f);
   const float r = SdCircle(p, {c.x + s * 0.5f, c.y - s * 0.25f}, s * 0.58f);
-  const float t = SdPolygon(p, {{c.x - s * 1.02f, c.y - s * 0.05f}, {c.x + s * 1.02f, c.y - s * 0.05f},
-                               {c.x, c.y + s * 1.05f}});
+  const float t =
+      SdPolygon(p, {{c.x - s * 1.02f, c.y - s * 0.05f}, {c.x + s * 1.02f, c.y - s * 0.05f}, {c.x, c.y + s * 1.05f}});
   const float core = SdBox(p, {c.x, c.y + s * 0.1f}, {s * 0.45f, s * 0.4f});
   return std::min(std::min(l, r), std::min(t, core));
 }

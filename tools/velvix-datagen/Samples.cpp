@@ -48,7 +48,8 @@ TBitmap32 Portrait() {
     skin = Mix(skin, Hex(0xF08F8A), 0.2f * std::exp(-std::pow(std::hypot(p.x - 375.f, p.y - 440.f) / 40.f, 2.f)));
     c = Over(c, skin, Cover(face));
     // Fringe.
-    const float fringe = std::max(SdEllipse(p, {300.f, 250.f}, 150.f, 90.f), -SdEllipse(p, {320.f, 330.f}, 150.f, 70.f));
+    const float fringe =
+        std::max(SdEllipse(p, {300.f, 250.f}, 150.f, 90.f), -SdEllipse(p, {320.f, 330.f}, 150.f, 70.f));
     c = Over(c, Hex(0x5A3826), Cover(fringe));
     // Eyes, brows, nose, mouth.
     for (int s = -1; s <= 1; s += 2) {

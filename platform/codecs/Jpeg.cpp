@@ -114,6 +114,23 @@ bool DecodeInner(DecodeCtx* c) {
     return false;
   }
 
+  // The data must be able to hold the picture before it is allocated: with
+  // Huffman coding every 8 x 8 block of every component costs at least one
+  // bit (the DC difference of a progressive first scan; two bits when
+  // sequential), so blocks beyond 8 a byte (16 with margin) are invented.
+  // Arithmetic coding can go below a bit a block; its bound is looser.
+  {
+    uint64_t blocks = 0;
+    for (int k = 0; k < ci->num_components; ++k)
+      blocks += uint64_t(ci->comp_info[k].width_in_blocks) * ci->comp_info[k].height_in_blocks;
+    const uint64_t perByte = ci->arith_code ? 1024 : 16;
+    if (blocks > uint64_t(c->size) * perByte + 4096) {
+      std::snprintf(c->err.msg, sizeof c->err.msg, "Truncated JPEG file");
+      jpeg_destroy_decompress(ci);
+      return false;
+    }
+  }
+
   unsigned num = 8;
   if (c->hints.Width > 0 && c->hints.Height > 0) {
     // The hint is for the picture as shown, after a quarter-turn orientation.

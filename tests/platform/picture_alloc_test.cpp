@@ -51,6 +51,18 @@ void Put32BE(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   for (int k = 0; k < 4; ++k) b[at + k] = uint8_t(v >> (24 - 8 * k));
 }
 
+// A JPEG of 8 x 8 whose frame header claims 20000 x 10000.
+std::vector<uint8_t> HugeJpeg() {
+  std::vector<uint8_t> j = EncodePicture(TIEBitmap(8, 8), PictureFormat::Jpeg);
+  for (size_t i = 2; i + 8 < j.size(); ++i)
+    if (j[i] == 0xFF && (j[i + 1] == 0xC0 || j[i + 1] == 0xC2)) {
+      Put16BE(j, i + 5, 10000);
+      Put16BE(j, i + 7, 20000);
+      break;
+    }
+  return j;
+}
+
 // A GIF whose screen and only frame claim 20000 x 10000, with a few bytes
 // of picture data.
 std::vector<uint8_t> HugeGif() {
@@ -113,6 +125,7 @@ TEST(PictureAllocation, TinyFilesClaimingHugePicturesAllocateLittle) {
       {"P2", Text("P2 20000 10000 255\n1 2 3"), ""},
       {"P1", Text("P1 20000 10000\n1 0 1"), ""},
       {"wbmp", {0, 0, 0x81, 0x9C, 0x20, 0xCE, 0x10, 1, 2, 3}, ".wbmp"},
+      {"jpeg", HugeJpeg(), ""},
       {"gif", HugeGif(), ""},
       {"bmp", HugeBmp(), ""},
       {"psd", HugePsd(), ""},

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 
 #include "effects/AppUtils.h"
@@ -66,6 +67,8 @@ TMainWindow::TMainWindow(TMainWindowOptions options, QWidget* parent)
       strengthTimer_(delay::kStrengthMs),
       timerDialogs_(delay::kStartupDialogsMs) {
   setObjectName(QString::fromUtf8(setting::kMainFormName));
+  // The window draws its own title bar and frame in the skin.
+  setWindowFlag(Qt::FramelessWindowHint, true);
   // 1. The recent photos.
   RecentPhotos().Load();
   // 2. Fields start as declared.
@@ -133,6 +136,10 @@ void TMainWindow::BuildUi() {
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
 
+  titleBar_ = new TTitleBar(this, central);
+  col->addWidget(titleBar_);
+  new TFrameResizer(this, central);
+
   // Top panel: photo commands, page buttons, save.
   topPanel_ = new QWidget(central);
   topPanel_->setObjectName(QStringLiteral("PanelTop"));
@@ -166,18 +173,26 @@ void TMainWindow::BuildUi() {
   top->addWidget(btnReplace_);
   top->addWidget(btnRecent_);
   top->addStretch(1);
+  // The page buttons float over the top panel, centred by LayoutCentredPanels.
+  pagesPanel_ = new QWidget(topPanel_);
+  pagesPanel_->setObjectName(QStringLiteral("PanelPageButtons"));
+  auto* pagesRow = new QHBoxLayout(pagesPanel_);
+  pagesRow->setContentsMargins(0, 0, 0, 0);
+  pagesRow->setSpacing(6);
   const char* pages[] = {"Эффекты", "Рамки", "Текст", "Клипарт"};
   for (const char* name : pages) {
-    auto* b = new QPushButton(QString::fromUtf8(name), topPanel_);
+    auto* b = new QPushButton(QString::fromUtf8(name), pagesPanel_);
     b->setCheckable(true);
     b->setMinimumSize(96, 34);
     pageButtons_ << b;
-    top->addWidget(b);
+    pagesRow->addWidget(b);
   }
   pageButtons_[0]->setChecked(true);
   // The frames, text and clipart pages come with their own work.
   for (int i = 1; i < pageButtons_.size(); ++i) pageButtons_[i]->setEnabled(false);
-  top->addStretch(1);
+  pagesPanel_->adjustSize();
+  topPanel_->installEventFilter(this);
+  titleBar_->MoveWindowFrom(topPanel_);
   btnSave_ = new QPushButton(QStringLiteral("Сохранить"), topPanel_);
   btnSave_->setObjectName(QStringLiteral("ButtonSave"));
   btnSave_->setMinimumSize(110, 34);
@@ -211,6 +226,7 @@ void TMainWindow::BuildUi() {
   right->addWidget(preview_, 1);
 
   auto* bottom = new QWidget(central);
+  bottomPanel_ = bottom;
   bottom->setObjectName(QStringLiteral("PanelBottom"));
   bottom->setFixedHeight(48);
   auto* bl = new QHBoxLayout(bottom);
@@ -220,19 +236,25 @@ void TMainWindow::BuildUi() {
   btnCompare_->setText(QStringLiteral("◐"));
   btnCompare_->setToolTip(QStringLiteral("Сравнить с оригиналом"));
   btnCompare_->setFixedSize(34, 30);
-  strengthLabel_ = new QLabel(StrengthText(100), bottom);
+  strengthPanel_ = new QWidget(bottom);
+  strengthPanel_->setObjectName(QStringLiteral("PanelPresetVal"));
+  auto* sl = new QHBoxLayout(strengthPanel_);
+  sl->setContentsMargins(0, 0, 0, 0);
+  sl->setSpacing(10);
+  strengthLabel_ = new QLabel(StrengthText(100), strengthPanel_);
   strengthLabel_->setObjectName(QStringLiteral("LabelPresetVal"));
   strengthLabel_->setMinimumWidth(200);
-  strength_ = new QSlider(Qt::Horizontal, bottom);
+  strength_ = new QSlider(Qt::Horizontal, strengthPanel_);
   strength_->setObjectName(QStringLiteral("TrackBarPresetVal"));
   strength_->setRange(0, 100);
   strength_->setValue(100);
   strength_->setFixedWidth(300);
   bl->addWidget(btnCompare_);
   bl->addStretch(1);
-  bl->addWidget(strengthLabel_);
-  bl->addWidget(strength_);
-  bl->addStretch(1);
+  sl->addWidget(strengthLabel_);
+  sl->addWidget(strength_);
+  strengthPanel_->adjustSize();
+  bottom->installEventFilter(this);
   right->addWidget(bottom);
   body->addLayout(right, 1);
   col->addLayout(body, 1);
@@ -518,6 +540,26 @@ void TMainWindow::ApplyPreset(int idx, const std::string& presetFile) {
 
 void TMainWindow::dragEnterEvent(QDragEnterEvent* e) {
   if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+void TMainWindow::LayoutCentredPanels() {
+  if (!pagesPanel_ || !strengthPanel_) return;
+  // The page buttons: centred left of the save button, but never over the
+  // photo commands of a narrow window.
+  const QSize pages = pagesPanel_->sizeHint();
+  int left = PageButtonsLeft(topPanel_->width(), pages.width(), btnSave_->width());
+  left = std::max(left, btnRecent_->geometry().right() + 16);
+  pagesPanel_->setGeometry(left, (topPanel_->height() - pages.height()) / 2, pages.width(), pages.height());
+  const QSize str = strengthPanel_->sizeHint();
+  int sleft = StrengthPanelLeft(bottomPanel_->width(), str.width());
+  sleft = std::max(sleft, btnCompare_->geometry().right() + 16);
+  strengthPanel_->setGeometry(sleft, (bottomPanel_->height() - str.height()) / 2, str.width(), str.height());
+}
+
+bool TMainWindow::eventFilter(QObject* watched, QEvent* e) {
+  if ((watched == topPanel_ || watched == bottomPanel_) && (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest))
+    LayoutCentredPanels();
+  return QMainWindow::eventFilter(watched, e);
 }
 
 bool TMainWindow::event(QEvent* e) {

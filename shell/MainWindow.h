@@ -23,6 +23,7 @@
 #include "shell/PreviewView.h"
 #include "shell/Settings.h"
 #include "shell/Timers.h"
+#include "shell/TitleBar.h"
 
 class QAction;
 class QUrl;
@@ -109,12 +110,19 @@ class TMainWindow : public QMainWindow {
   TCoalescingTimer& StrengthTimer() { return strengthTimer_; }
   TCoalescingTimer& TimerDialogs() { return timerDialogs_; }
   bool Closed() const { return closed_; }
+  TTitleBar* TitleBar() const { return titleBar_; }
+  QWidget* PagesPanel() const { return pagesPanel_; }
+  QWidget* StrengthPanel() const { return strengthPanel_; }
+  // FormResize: the page buttons and the strength panel centred by the
+  // rules of MainWindowRules.
+  void LayoutCentredPanels();
 
  protected:
   void closeEvent(QCloseEvent* e) override;
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dropEvent(QDropEvent* e) override;
   bool event(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  public:
   // Opens the first dropped path when it exists as a file or folder.
@@ -147,6 +155,10 @@ class TMainWindow : public QMainWindow {
   QList<QPushButton*> pageButtons_;
   QWidget* sidePanel_ = nullptr;
   QWidget* topPanel_ = nullptr;
+  QWidget* pagesPanel_ = nullptr;
+  QWidget* bottomPanel_ = nullptr;
+  QWidget* strengthPanel_ = nullptr;
+  TTitleBar* titleBar_ = nullptr;
   QMenu* recentMenu_ = nullptr;
   QList<QAction*> recentItems_;
   TCoalescingTimer strengthTimer_;
@@ -158,6 +170,6 @@ class TMainWindow : public QMainWindow {
 // The side panel's width and the top bars' heights (they shape the preview box).
 inline constexpr int kSidePanelWidth = 340;
 inline constexpr int kTopPanelHeight = 52;
-inline constexpr int kTitlePanelHeight = 0;
+inline constexpr int kTitlePanelHeight = kTitleBarHeight;
 
 }  // namespace vx

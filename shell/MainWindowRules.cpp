@@ -43,4 +43,12 @@ TReplaceDecision DecideReplace(bool nothingApplied, bool showDialog, int remembe
 
 const char* StrengthLabelFormat() { return uitext::main::kOverallStrength; }
 
+int PageButtonsLeft(int topPanelWidth, int pagesWidth, int saveButtonWidth) {
+  return (topPanelWidth - pagesWidth - saveButtonWidth) / 2;
+}
+
+int StrengthPanelLeft(int bottomPanelWidth, int strengthPanelWidth) {
+  return bottomPanelWidth / 2 - strengthPanelWidth / 2;
+}
+
 }  // namespace vx

@@ -37,6 +37,12 @@ struct TReplaceDecision {
 TReplaceDecision DecideReplace(bool nothingApplied, bool showDialog, int rememberedResult,
                                std::optional<int> answer = std::nullopt, bool noShowAgain = false);
 
+// FormResize: the left of the page-button panel in the top panel (centred
+// in the room left of the save button) and of the strength panel in the
+// bottom panel (centred).  Integer halves truncate toward zero.
+int PageButtonsLeft(int topPanelWidth, int pagesWidth, int saveButtonWidth);
+int StrengthPanelLeft(int bottomPanelWidth, int strengthPanelWidth);
+
 // The strength label text for a percentage ("Общая сила эффектов - 80%").
 const char* StrengthLabelFormat();
 

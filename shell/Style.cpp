@@ -179,6 +179,13 @@ QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 QProgressBar { background: @dark; border: 1px solid @border; border-radius: 2px; text-align: center; }
 QProgressBar::chunk { background: @accent; }
 
+vx--TTitleBar QToolButton { background: transparent; border: none; border-radius: 0; }
+vx--TTitleBar QToolButton:hover, vx--TTitleBar QToolButton:checked:hover { background-color: @raised; }
+vx--TTitleBar QToolButton:checked { background: transparent; }
+vx--TTitleBar QToolButton:pressed { background-color: @border; }
+vx--TTitleBar QToolButton#ButtonClose:hover { background-color: @closehover; }
+vx--TTitleBar QLabel#LabelAppCaption { color: @text; font-weight: 600; }
+
 vx--TThumbnailGrid, vx--TImage32View { background-color: @dark; border: none; }
 vx--TsBaseSpinEdit { background: transparent; }
 vx--TsBaseSpinEdit QToolButton { padding: 0; border-radius: 0; }
@@ -193,6 +200,7 @@ vx--TMessageForm QPushButton { padding: 2px 6px; }
   qss.replace("@bright", Hex(kTextBright));
   qss.replace("@disabled", Hex(kTextDisabled));
   qss.replace("@accenthover", Hex(kAccentHover));
+  qss.replace("@closehover", Hex(kCloseHover));
   qss.replace("@accent", Hex(kAccent));
   return qss;
 }

@@ -27,6 +27,7 @@ inline const QColor kListSelected{180, 189, 204};     // light selected rows (ef
 inline const QColor kListSelectedText{26, 28, 31};
 inline const QColor kInactiveBorder{0x55, 0x59, 0x60};  // disabled swatch frame
 inline const QColor kInactiveFace{0x3A, 0x3D, 0x42};    // disabled swatch fill
+inline const QColor kCloseHover{0xC4, 0x2B, 0x1C};      // the title bar's close button under the mouse
 
 // Sizes.
 inline constexpr int kFontPointSize = 9;

@@ -26,6 +26,7 @@
 #include "shell/MainWindowRules.h"
 #include "shell/MessageDialog.h"
 #include "shell/StartScreen.h"
+#include "shell/TitleBar.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -74,6 +75,42 @@ TEST(ReplaceDecision, TableOfSettingsAndAnswers) {
     const Case& c = cases[i];
     EXPECT_EQ(DecideReplace(c.empty, c.show, c.remembered, c.answer, c.noShowAgain), c.want) << "case " << i;
   }
+}
+
+TEST(CentredLayout, PageButtonsStrengthPanelAndCaption) {
+  struct Case {
+    int outer, inner, reserve;  // reserve: the save button / the left items' right edge
+    int pages, strength, caption;
+  };
+  const Case cases[] = {
+      {1200, 420, 110, 335, 390, 523},
+      {1201, 421, 111, 334, 390, 524},  // odd widths: each half truncated on its own
+      {500, 420, 110, -15, 40, 173},
+      {200, 420, 110, -165, -110, 110},  // too narrow: the caption never goes left of the items
+      {0, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PageButtonsLeft(c.outer, c.inner, c.reserve), c.pages) << c.outer;
+    EXPECT_EQ(StrengthPanelLeft(c.outer, c.inner), c.strength) << c.outer;
+    EXPECT_EQ(TitleCaptionLeft(c.reserve, c.outer, c.inner / 4), c.caption) << c.outer;
+  }
+}
+
+TEST(FrameEdges, CornersSidesAndInside) {
+  struct Case {
+    QPoint p;
+    Qt::Edges want;
+  };
+  const Case cases[] = {
+      {{0, 0}, Qt::LeftEdge | Qt::TopEdge},
+      {{99, 79}, Qt::RightEdge | Qt::BottomEdge},
+      {{96, 40}, Qt::RightEdge},
+      {{95, 40}, {}},
+      {{50, 3}, Qt::TopEdge},
+      {{50, 4}, {}},
+      {{2, 77}, Qt::LeftEdge | Qt::BottomEdge},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FrameEdgesAt(c.p, 100, 80, 4), c.want) << c.p.x() << "," << c.p.y();
 }
 
 // --- the window ---------------------------------------------------------------------------------
@@ -208,7 +245,8 @@ TEST_F(Window, StartsWithThePhotoAndEveryThumbnailIsThePresetsRender) {
   auto w = Started(photoA);
   EXPECT_EQ(w->LoadImageFileName, photoA);
   EXPECT_TRUE(w->ButtonSave()->isEnabled());
-  EXPECT_EQ(w->PrewSize, (TPoint{440, 538}));
+  // 800 - 340 side panel - 20; 600 - 52 top panel - 30 title bar - 10.
+  EXPECT_EQ(w->PrewSize, (TPoint{440, 508}));
   EXPECT_EQ(w->ImagePreview()->Bitmap().Width(), 440);
   EXPECT_EQ(w->ImagePreview()->Bitmap().Height(), 275);
   TPresetGallery* g = w->BrowserImages();
@@ -476,6 +514,54 @@ TEST_F(Window, StartScreenPresetShowsItsCategoryWithoutHighlightingIt) {
   m.LoadPresetFromFile(o.StartPresetPath);
   EXPECT_EQ(w->HistoryEntries[0], m.SaveToString());
   WaitThumbnails(*w);
+}
+
+// The window's own frame: the caption, the restore button's state and hint,
+// the close button's close question, and the centred page and strength panels.
+TEST_F(Window, OwnTitleBarTogglesMaximizedAndClosesThroughTheQuestion) {
+  auto w = Started(photoA);
+  ASSERT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
+  TTitleBar* t = w->TitleBar();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->Caption()->text(), QStringLiteral("Glimmora 4.15"));
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  w->showNormal();
+  w->resize(1200, 700);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(w->width(), 1200) << int(w->windowState());
+  EXPECT_FALSE(t->ButtonRestore()->isChecked());
+  EXPECT_EQ(t->ButtonRestore()->toolTip(), QStringLiteral("Развернуть"));
+  // FormResize: the page buttons centred left of the save button, the
+  // strength panel centred in the bottom panel.
+  QWidget* pages = w->PagesPanel();
+  EXPECT_EQ(pages->x(), PageButtonsLeft(pages->parentWidget()->width(), pages->width(), w->ButtonSave()->width()));
+  QWidget* str = w->StrengthPanel();
+  EXPECT_EQ(str->x(), StrengthPanelLeft(str->parentWidget()->width(), str->width()));
+  EXPECT_EQ(t->Caption()->x(), TitleCaptionLeft(t->findChild<QLabel*>(QStringLiteral("ImageTitle"))->geometry().right() + 1,
+                                                t->width(), t->Caption()->width()));
+
+  QTest::mouseClick(t->ButtonRestore(), Qt::LeftButton);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(w->windowState() & Qt::WindowMaximized);
+  EXPECT_TRUE(t->ButtonRestore()->isChecked());
+  EXPECT_EQ(t->ButtonRestore()->toolTip(), QStringLiteral("Восстановить"));
+  // A double click on the caption toggles back.
+  QTest::mouseDClick(t->Caption(), Qt::LeftButton);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(w->windowState() & Qt::WindowMaximized);
+  EXPECT_EQ(t->ButtonRestore()->toolTip(), QStringLiteral("Развернуть"));
+
+  // Close: with changes the question comes first; Cancel keeps the window.
+  w->ImageModifyed = true;
+  answer = IDCANCEL;
+  QTest::mouseClick(t->ButtonClose(), Qt::LeftButton);
+  EXPECT_FALSE(w->Closed());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "Изображение было изменено. Сохранить изменения?");
+  answer = IDNO;
+  QTest::mouseClick(t->ButtonClose(), Qt::LeftButton);
+  EXPECT_TRUE(w->Closed());
 }
 
 TEST_F(Window, RapidCategorySwitchingEndsWithTheRightThumbnails) {

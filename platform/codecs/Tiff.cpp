@@ -129,6 +129,28 @@ TIEBitmap DecodeTiff(const uint8_t* d, size_t n) {
   TIFFGetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &planar);
   TIFFGetFieldDefaulted(t, TIFFTAG_ORIENTATION, &orientation);
   bool grey = (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) && spp <= 2;
+  {
+    // The strips (or tiles) must be able to hold the picture before it is
+    // allocated: uncompressed byte for byte, compressed within a generous
+    // ratio (fax coding of blank rows compresses the most).
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(t, TIFFTAG_COMPRESSION, &compression);
+    const bool tiled = TIFFIsTiled(t) != 0;
+    const uint32_t chunks = tiled ? TIFFNumberOfTiles(t) : TIFFNumberOfStrips(t);
+    uint64_t* counts = nullptr;
+    uint64_t avail = 0;
+    if (TIFFGetField(t, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) && counts) {
+      for (uint32_t i = 0; i < chunks && avail < n; ++i) avail += std::min<uint64_t>(counts[i], n);
+      avail = std::min<uint64_t>(avail, n);
+    } else {
+      avail = n;
+    }
+    const uint64_t need = (uint64_t(w) * std::max<uint16_t>(spp, 1) * std::max<uint16_t>(bps, 1) + 7) / 8 * h;
+    const bool fax = compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTFAX3 ||
+                     compression == COMPRESSION_CCITTFAX4 || compression == COMPRESSION_CCITTRLEW;
+    const uint64_t ratio = compression == COMPRESSION_NONE ? 1 : fax ? 65536 : 4096;
+    if (need > avail * ratio + (uint64_t(1) << 20)) Fail("Truncated file");
+  }
   TIEBitmap out(int(w), int(h), grey ? TIEPixelFormat::ie8g : TIEPixelFormat::ie24RGB);
   if (alpha) out.EnsureAlpha();
   const int cc = grey ? 1 : 3;

@@ -74,6 +74,33 @@ std::vector<uint8_t> HugeGif() {
   return g;
 }
 
+// A TIFF of 1 x 1 whose width and length tags claim 20000 x 10000.
+std::vector<uint8_t> HugeTiff() {
+  std::vector<uint8_t> t = EncodePicture(TIEBitmap(1, 1), PictureFormat::Tiff);
+  const bool le = t[0] == 'I';
+  auto u16 = [&](size_t o) { return le ? uint32_t(t[o] | (t[o + 1] << 8)) : uint32_t((t[o] << 8) | t[o + 1]); };
+  auto u32 = [&](size_t o) {
+    return le ? uint32_t(t[o] | (t[o + 1] << 8) | (t[o + 2] << 16) | (uint32_t(t[o + 3]) << 24))
+              : uint32_t((uint32_t(t[o]) << 24) | (t[o + 1] << 16) | (t[o + 2] << 8) | t[o + 3]);
+  };
+  const size_t ifd = u32(4);
+  const unsigned count = u16(ifd);
+  for (unsigned i = 0; i < count; ++i) {
+    const size_t e = ifd + 2 + 12 * size_t(i);
+    const unsigned tag = u16(e), type = u16(e + 2);
+    if (tag != 256 && tag != 257) continue;
+    const uint32_t v = tag == 256 ? 20000 : 10000;
+    if (type == 3) {
+      if (le) Put16LE(t, e + 8, v);
+      else Put16BE(t, e + 8, v);
+    } else {
+      if (le) Put32LE(t, e + 8, v);
+      else Put32BE(t, e + 8, v);
+    }
+  }
+  return t;
+}
+
 std::vector<uint8_t> HugeBmp() {
   std::vector<uint8_t> b(54 + 16, 0);
   b[0] = 'B', b[1] = 'M';
@@ -127,6 +154,7 @@ TEST(PictureAllocation, TinyFilesClaimingHugePicturesAllocateLittle) {
       {"wbmp", {0, 0, 0x81, 0x9C, 0x20, 0xCE, 0x10, 1, 2, 3}, ".wbmp"},
       {"jpeg", HugeJpeg(), ""},
       {"gif", HugeGif(), ""},
+      {"tiff", HugeTiff(), ""},
       {"bmp", HugeBmp(), ""},
       {"psd", HugePsd(), ""},
       {"tga raw", HugeTga(2), ".tga"},

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -110,6 +111,7 @@ TEST_F(ShippedRender, EveryPresetChangesAPreviewSizePhoto) {
   }
   ASSERT_GE(jobs.size(), 16u * 12u);
   RunAll(jobs);
+  std::map<std::string, std::vector<std::pair<std::string, vx::TBitmap32>>> byCategory;
   for (const Job& j : jobs) {
     ASSERT_EQ(j.status, 0) << j.preset << ": " << vx::ReadFileBytes(j.log);
     const vx::TBitmap32 in = Load(j.photo), out = Load(j.output);
@@ -117,7 +119,14 @@ TEST_F(ShippedRender, EveryPresetChangesAPreviewSizePhoto) {
     const long changed = Differing(in, out);
     ASSERT_GE(changed, 0) << j.preset << ": the size changed";
     EXPECT_GT(changed, long(in.PixelCount() / 20)) << j.preset << " leaves the photo (almost) as it was";
+    byCategory[fs::path(j.preset).parent_path().filename().string()].emplace_back(j.preset, out);
   }
+  // No two presets of one category give the same picture.
+  for (const auto& [category, outs] : byCategory)
+    for (size_t a = 0; a < outs.size(); ++a)
+      for (size_t b = a + 1; b < outs.size(); ++b)
+        EXPECT_GT(Differing(outs[a].second, outs[b].second), long(outs[a].second.PixelCount() / 20))
+            << outs[a].first << " and " << outs[b].first << " look the same";
 }
 
 TEST_F(ShippedRender, ShowcasePresetsRenderTheFullSizePhoto) {

@@ -144,23 +144,16 @@ void TMainWindow::BuildUi() {
   topPanel_ = new QWidget(central);
   topPanel_->setObjectName(QStringLiteral("PanelTop"));
   topPanel_->setFixedHeight(kTopPanelHeight);
-  topPanel_->setAutoFillBackground(true);
-  QPalette tp = topPanel_->palette();
-  tp.setColor(QPalette::Window, style::kPanelRaised);
-  topPanel_->setPalette(tp);
   auto* top = new QHBoxLayout(topPanel_);
   top->setContentsMargins(10, 8, 10, 8);
   top->setSpacing(6);
   btnReplace_ = new QPushButton(QStringLiteral("Заменить фото"), topPanel_);
   btnReplace_->setObjectName(QStringLiteral("BtnReplaseImage1"));
-  btnReplace_->setMinimumHeight(34);
   btnReplace_->setToolTip(QStringLiteral("Открыть фото (Ctrl+O)"));
   btnRecent_ = new QToolButton(topPanel_);
   btnRecent_->setObjectName(QStringLiteral("MenuItemOldPhotos"));
   btnRecent_->setText(QStringLiteral("Недавние файлы"));
   btnRecent_->setPopupMode(QToolButton::InstantPopup);
-  btnRecent_->setMinimumHeight(34);
-  btnRecent_->setStyleSheet(QStringLiteral("QToolButton { padding-left: 10px; padding-right: 20px; }"));
   recentMenu_ = new QMenu(btnRecent_);
   for (int i = 1; i <= TRecentPhotos::kMaxCount; ++i) {
     QAction* a = recentMenu_->addAction(QString());
@@ -183,7 +176,7 @@ void TMainWindow::BuildUi() {
   for (const char* name : pages) {
     auto* b = new QPushButton(QString::fromUtf8(name), pagesPanel_);
     b->setCheckable(true);
-    b->setMinimumSize(96, 34);
+    b->setMinimumWidth(96);
     pageButtons_ << b;
     pagesRow->addWidget(b);
   }
@@ -195,7 +188,7 @@ void TMainWindow::BuildUi() {
   titleBar_->MoveWindowFrom(topPanel_);
   btnSave_ = new QPushButton(QStringLiteral("Сохранить"), topPanel_);
   btnSave_->setObjectName(QStringLiteral("ButtonSave"));
-  btnSave_->setMinimumSize(110, 34);
+  btnSave_->setMinimumWidth(110);
   btnSave_->setDefault(true);
   top->addWidget(btnSave_);
   col->addWidget(topPanel_);

@@ -1,5 +1,7 @@
 #include "shell/StartScreen.h"
 
+#include <QStyle>
+
 #include <QAction>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -90,7 +92,7 @@ TFormStart::TFormStart(QWidget* parent) : QDialog(parent), welcomeTimer_(delay::
   QFont sf = subtitle->font();
   sf.setPointSize(11);
   subtitle->setFont(sf);
-  subtitle->setStyleSheet(QStringLiteral("color: #B8BBC0;"));
+  subtitle->setObjectName(QStringLiteral("LabelStartSubtitle"));
   col->addWidget(title);
   col->addWidget(subtitle);
   col->addSpacing(14);
@@ -105,7 +107,7 @@ TFormStart::TFormStart(QWidget* parent) : QDialog(parent), welcomeTimer_(delay::
     img->setFixedSize(kPreviewW, kPreviewH);
     img->setAlignment(Qt::AlignCenter);
     img->setCursor(Qt::PointingHandCursor);
-    img->setStyleSheet(QStringLiteral("background: #1E1E1E; border: 4px solid #2B2D31;"));
+    img->setProperty("startPreview", true);
     TBitmap32 bmp;
     std::string error;
     const std::string path = ProgramPath("Data/Images/Start/preview/prew_0" + std::to_string(i + 1) + ".png");
@@ -234,10 +236,12 @@ bool TFormStart::eventFilter(QObject* watched, QEvent* event) {
       PreviewClicked(i);
       return true;
     }
-    if (event->type() == QEvent::Enter && images_[i])
-      images_[i]->setStyleSheet(QStringLiteral("background: #1E1E1E; border: 1px solid #BF411B;"));
-    if (event->type() == QEvent::Leave && images_[i])
-      images_[i]->setStyleSheet(QStringLiteral("background: #1E1E1E; border: 4px solid #2B2D31;"));
+    if ((event->type() == QEvent::Enter || event->type() == QEvent::Leave) && images_[i]) {
+      // The picture under the mouse is framed in the accent (the skin's rule).
+      images_[i]->setProperty("hot", event->type() == QEvent::Enter);
+      images_[i]->style()->unpolish(images_[i]);
+      images_[i]->style()->polish(images_[i]);
+    }
   }
   return QDialog::eventFilter(watched, event);
 }

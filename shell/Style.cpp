@@ -179,6 +179,15 @@ QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 QProgressBar { background: @dark; border: 1px solid @border; border-radius: 2px; text-align: center; }
 QProgressBar::chunk { background: @accent; }
 
+QLabel#LabelStartSubtitle { color: @soft; }
+QLabel[startPreview="true"] { background: @dark; border: 4px solid @window; }
+QLabel[startPreview="true"][hot="true"] { border: 1px solid @accent; }
+
+QWidget#PanelTop QPushButton { min-height: 22px; padding: 3px 14px; }
+QToolButton#MenuItemOldPhotos { min-height: 22px; padding: 3px 26px 3px 12px; border-radius: 3px; }
+QToolButton#MenuItemOldPhotos::menu-indicator { subcontrol-origin: padding; subcontrol-position: right center; right: 8px; }
+QToolButton#MenuItemOldPhotos:disabled { color: @disabled; border-color: @raised; }
+
 vx--TTitleBar QToolButton { background: transparent; border: none; border-radius: 0; }
 vx--TTitleBar QToolButton:hover, vx--TTitleBar QToolButton:checked:hover { background-color: @raised; }
 vx--TTitleBar QToolButton:checked { background: transparent; }
@@ -201,6 +210,7 @@ vx--TMessageForm QPushButton { padding: 2px 6px; }
   qss.replace("@disabled", Hex(kTextDisabled));
   qss.replace("@accenthover", Hex(kAccentHover));
   qss.replace("@closehover", Hex(kCloseHover));
+  qss.replace("@soft", Hex(kTextSoft));
   qss.replace("@accent", Hex(kAccent));
   return qss;
 }

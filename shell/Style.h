@@ -19,6 +19,7 @@ inline const QColor kPanelRaised{0x38, 0x3B, 0x40};   // buttons, title bar
 inline const QColor kBorder{0x4A, 0x4E, 0x55};        // frames of edits and buttons
 inline const QColor kText{0xE8, 0xE8, 0xE8};          // normal text
 inline const QColor kTextBright{0xFE, 0xFE, 0xFE};    // gallery captions
+inline const QColor kTextSoft{0xB8, 0xBB, 0xC0};      // secondary text (subtitles)
 inline const QColor kTextDisabled{0x80, 0x84, 0x8A};
 inline const QColor kTextPlaceholder{0x8C, 0x8C, 0x8C};  // grey placeholder texts
 inline const QColor kAccent{191, 65, 27};             // selection of the galleries, default buttons

@@ -286,22 +286,26 @@ bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out,
   }
   return true;
 }
+// The whole file, or the reason ("File not found", ...) in err.
+bool LoadFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes, std::string& err) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) {
+    err = "File not found";
+    return false;
+  }
+  try {
+    return ReadWholeFile(path, bytes, err);
+  } catch (const std::bad_alloc&) {
+    err = "Out of memory";
+    return false;
+  }
+}
 }  // namespace
 
 PictureReadResult ReadPictureFile(const std::filesystem::path& path, int widthHint, int heightHint) {
   PictureReadResult r;
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
-    r.Error = "File not found";
-    return r;
-  }
   std::vector<uint8_t> bytes;
-  try {
-    if (!ReadWholeFile(path, bytes, r.Error)) return r;
-  } catch (const std::bad_alloc&) {
-    r.Error = "Out of memory";
-    return r;
-  }
+  if (!LoadFile(path, bytes, r.Error)) return r;
   return ReadPictureMemory(bytes.data(), bytes.size(), HintsForFileName(path, widthHint, heightHint));
 }
 
@@ -368,18 +372,8 @@ PictureReadResult ReadPictureFileToBitmap32(const std::filesystem::path& path, i
                                             TBitmap32& out) {
   out.SetSize(0, 0);
   PictureReadResult r;
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
-    r.Error = "File not found";
-    return r;
-  }
   std::vector<uint8_t> bytes;
-  try {
-    if (!ReadWholeFile(path, bytes, r.Error)) return r;
-  } catch (const std::bad_alloc&) {
-    r.Error = "Out of memory";
-    return r;
-  }
+  if (!LoadFile(path, bytes, r.Error)) return r;
   return ReadPictureMemoryToBitmap32(bytes.data(), bytes.size(), HintsForFileName(path, widthHint, heightHint), out);
 }
 

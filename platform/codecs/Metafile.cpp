@@ -387,6 +387,19 @@ Brush StockBrush(unsigned i, bool& ok) {
   }
 }
 
+// Draws an embedded DIB (header onwards, bits at bitsOffset or right after
+// the palette when 0) over the logical rectangle (x0, y0)-(x1, y1); a DIB
+// that does not decode is skipped.
+void DrawDib(Player& pl, const uint8_t* dib, size_t n, size_t bitsOffset, double x0, double y0, double x1,
+             double y1) {
+  try {
+    TIEBitmap img = DecodeDib(dib, n, bitsOffset, false);
+    Pt a = pl.Map(x0, y0), b = pl.Map(x1, y1);
+    pl.canvas_.Image(img, a.x, a.y, b.x, b.y);
+  } catch (const PictureError&) {
+  }
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------- EMF
@@ -613,12 +626,7 @@ TIEBitmap DecodeEmf(const uint8_t* d, size_t n, int widthHint, int heightHint) {
         uint32_t offBmi = u32(48), cbBmi = u32(52), offBits = u32(56), cbBits = u32(60);
         double cxd = i32(72), cyd = i32(76);
         if (cbBmi < 12 || offBmi >= size || offBits <= offBmi || offBits > size || cbBits > size - offBits) break;
-        try {
-          TIEBitmap img = DecodeDib(r + offBmi, size - offBmi, offBits - offBmi, false);
-          Pt a = pl.Map(xd, yd), b = pl.Map(xd + cxd, yd + cyd);
-          canvas.Image(img, a.x, a.y, b.x, b.y);
-        } catch (const PictureError&) {
-        }
+        DrawDib(pl, r + offBmi, size - offBmi, offBits - offBmi, xd, yd, xd + cxd, yd + cyd);
         break;
       }
       case 76: case 77: {  // BITBLT, STRETCHBLT
@@ -630,12 +638,7 @@ TIEBitmap DecodeEmf(const uint8_t* d, size_t n, int widthHint, int heightHint) {
           break;
         }
         if (cbBmi < 12 || offBmi >= size || offBits <= offBmi || offBits > size || cbBits > size - offBits) break;
-        try {
-          TIEBitmap img = DecodeDib(r + offBmi, size - offBmi, offBits - offBmi, false);
-          Pt a = pl.Map(xd, yd), b = pl.Map(xd + cxd, yd + cyd);
-          canvas.Image(img, a.x, a.y, b.x, b.y);
-        } catch (const PictureError&) {
-        }
+        DrawDib(pl, r + offBmi, size - offBmi, offBits - offBmi, xd, yd, xd + cxd, yd + cyd);
         break;
       }
       default: break;
@@ -810,12 +813,7 @@ TIEBitmap DecodeWmfOwn(const uint8_t* d, size_t n, int widthHint, int heightHint
         double dh = s16(k), dw = s16(k + 1), yd = s16(k + 2), xd = s16(k + 3);
         size_t dibAt = 2 * (k + 4);
         if (dibAt + 12 > size - 6) break;
-        try {
-          TIEBitmap img = DecodeDib(r + dibAt, size - 6 - dibAt, 0, false);
-          Pt a = pl.Map(xd, yd), b = pl.Map(xd + dw, yd + dh);
-          canvas.Image(img, a.x, a.y, b.x, b.y);
-        } catch (const PictureError&) {
-        }
+        DrawDib(pl, r + dibAt, size - 6 - dibAt, 0, xd, yd, xd + dw, yd + dh);
         break;
       }
       default: break;

@@ -39,6 +39,10 @@ std::mutex& WmfMutex() {
 struct Pool {
   std::unordered_set<void*> live;
   uint64_t records = 0;
+  // The largest single block the library may have: its record buffer is
+  // sized from the header, which a hostile file can make huge.  Beyond
+  // this the call fails as out of memory and the file is refused.
+  size_t largest = 0;
   ~Pool() {
     for (void* p : live) std::free(p);
   }
@@ -46,6 +50,7 @@ struct Pool {
 
 void* PoolMalloc(void* ctx, size_t n) {
   auto* pool = static_cast<Pool*>(ctx);
+  if (n > pool->largest) return nullptr;
   void* p = std::malloc(n ? n : 1);
   if (p) {
     try {
@@ -67,6 +72,7 @@ void PoolFree(void* ctx, void* m) {
 void* PoolRealloc(void* ctx, void* m, size_t n) {
   if (!m) return PoolMalloc(ctx, n);
   auto* pool = static_cast<Pool*>(ctx);
+  if (n > pool->largest) return nullptr;
   // Out of the pool first: after a move the old address must not be used.
   pool->live.erase(m);
   void* p = std::realloc(m, n ? n : 1);
@@ -167,6 +173,7 @@ TIEBitmap DecodeWmfLibrary(const uint8_t* d, size_t n, int widthHint, int height
   if (n > size_t(0x7FFFFFFF)) Fail("Metafile too large");
   std::lock_guard<std::mutex> lock(WmfMutex());
   Pool pool;
+  pool.largest = (size_t(16) << 20) + 2 * n;
   Api api(pool);
   auto* fr = static_cast<wmfFunctionReference*>(api->function_reference);
   if (!fr || !fr->device_begin) Fail("Metafile library unavailable");

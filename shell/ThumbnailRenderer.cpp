@@ -166,7 +166,10 @@ void TUpdaterCurrPresetPage::run() {
         const int w = (W == -1 && H == -1) ? 160 : W;
         const int h = (W == -1 && H == -1) ? 160 : H;
         if (photo_ && !photo_->Empty()) {
-          ResizeBitmap32(photo_.get(), &previewImg_, w, true, h);
+          // Every item starts from the same reduced photo: reduce it once
+          // per run (a full-size photo is large) and copy it per item.
+          if (reducedPhoto_.Empty()) ResizeBitmap32(photo_.get(), &reducedPhoto_, w, true, h);
+          previewImg_ = reducedPhoto_;
           effects_->OnPaint(previewImg_);
         } else {
           previewImg_.SetSize(0, 0);

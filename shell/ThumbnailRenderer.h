@@ -103,6 +103,7 @@ class TUpdaterCurrPresetPage : public QThread {
   TSyncCaller caller_;
   std::unique_ptr<TEffectsManager> effects_;
   TBitmap32 previewImg_;
+  TBitmap32 reducedPhoto_;  // the photo reduced for GetPreview, made by the first item rendered
   int imageCount_ = 0;
   std::atomic<int> rendered_{0};
 };

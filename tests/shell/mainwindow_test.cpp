@@ -11,6 +11,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -583,6 +586,56 @@ TEST_F(Window, RapidCategorySwitchingEndsWithTheRightThumbnails) {
   ResizeBitmap32(&bmpA, &img, 160, true, 160);
   m.OnPaint(img);
   const QImage want = Bitmap32ToQImage(MakeGalleryThumbnail(img));
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(g->Grid()->Item(i).Image, want) << i;
+}
+
+// Stopping the renderer in the middle of a category: the stop returns while
+// the renderer is between two items, nothing is published after it, the
+// items done keep their right thumbnails, and the next refill finishes all.
+TEST_F(Window, StopInTheMiddleOfACategoryThenRefillFinishesEveryItem) {
+  auto w = Started(photoA);
+  TPresetGallery* g = w->BrowserImages();
+  ASSERT_TRUE(WaitThumbnails(*w));
+  std::atomic<bool> reached{false}, stopping{false};
+  g->OnRendererCreatedForTesting = [&](TUpdaterCurrPresetPage& r) {
+    r.AfterRenderForTesting = [&](int i) {
+      if (i != 4) return;
+      reached = true;
+      while (!stopping) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+  };
+  int vintage = -1;
+  for (int i = 0; i < g->CategoryCount(); ++i) {
+    g->SelectCategory(i);
+    if (g->CategoryCaption() == GetEffectsCategoryName("05 Vintage")) vintage = i;
+  }
+  ASSERT_GE(vintage, 0);
+  g->SwitchToCategory(vintage);
+  ASSERT_EQ(g->ItemCount(), 12);
+  QElapsedTimer t;
+  t.start();
+  while (!reached && t.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  ASSERT_TRUE(reached);
+  stopping = true;
+  g->StopThumbnailRenderer();
+  EXPECT_EQ(g->CurPrewUpdater(), nullptr);
+  QCoreApplication::processEvents();
+
+  TEffectsManager m;
+  m.LoadPresetFromFile(g->ItemFileName(0));
+  TBitmap32 img;
+  ResizeBitmap32(&bmpA, &img, 160, true, 160);
+  m.OnPaint(img);
+  const QImage want = Bitmap32ToQImage(MakeGalleryThumbnail(img));
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(g->ItemState(i), 2) << i;
+    EXPECT_EQ(g->Grid()->Item(i).Image, want) << i;
+  }
+  for (int i = 5; i < 12; ++i) EXPECT_EQ(g->ItemState(i), 0) << i;
+
+  g->OnRendererCreatedForTesting = {};
+  g->ShowSelectedCategory();
+  ASSERT_TRUE(WaitThumbnails(*w));
   for (int i = 0; i < 12; ++i) EXPECT_EQ(g->Grid()->Item(i).Image, want) << i;
 }
 

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QOperatingSystemVersion>
+#include <QSysInfo>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
@@ -18,6 +20,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "effects/AppUtils.h"
@@ -25,6 +29,7 @@
 #include "effects/UiText.h"
 #include "platform/Paths.h"
 #include "shell/Application.h"
+#include "shell/ErrorReport.h"
 #include "shell/MainWindowReplacePhoto.h"
 #include "shell/MainWindowRules.h"
 #include "shell/MessageDialog.h"
@@ -117,9 +122,35 @@ TMainWindow::TMainWindow(TMainWindowOptions options, QWidget* parent)
   timerDialogs_.SetAction([this] {
     if (StartupChecks) StartupChecks();
   });
+  // ApplicationEvents1Exception: unhandled exceptions end in the error report.
+  SetApplicationExceptionHandler([this](const TExceptionInfo& info) { ReportException(info); });
+}
+
+void TMainWindow::ReportException(const TExceptionInfo& info) {
+  const int lastError = errno;
+  TErrorReportInput in;
+  in.ClassName = info.ClassName;
+  in.Message = info.Message;
+  const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (s) {
+    in.ScreenWidth = s->size().width();
+    in.ScreenHeight = s->size().height();
+  }
+  if (QWidget* active = QApplication::activeWindow()) in.ActiveForm = QString::fromLatin1(active->metaObject()->className());
+  in.System = GetSystemDescription();
+  const QOperatingSystemVersion v = QOperatingSystemVersion::current();
+  in.Platform = QSysInfo::kernelType();
+  in.Major = std::max(0, v.majorVersion());
+  in.Minor = std::max(0, v.minorVersion());
+  in.Build = std::max(0, v.microVersion());
+  in.Layers = preview_ ? preview_->Layers().Count() - 1 : -1;
+  in.ErrCode = lastError;
+  in.ErrInf = QString::fromLocal8Bit(std::strerror(lastError));
+  ShowErrorReport(in, this);
 }
 
 TMainWindow::~TMainWindow() {
+  SetApplicationExceptionHandler({});
   if (gallery_) gallery_->StopThumbnailRenderer();
   if (!closed_) FormClose();
   // The gallery (a child) goes before the stack it refers to.

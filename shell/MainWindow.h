@@ -17,6 +17,7 @@
 #include "effects/EffectsManager.h"
 #include "platform/Bitmap32.h"
 #include "platform/Geometry.h"
+#include "shell/Application.h"
 #include "shell/Gallery.h"
 #include "shell/MainWindowLink.h"
 #include "shell/PresetNames.h"
@@ -91,6 +92,8 @@ class TMainWindow : public QMainWindow {
   void FillRecentPhotoMenu();
   void LoadSettings();
   void SaveSettings();
+  // ApplicationEvents1Exception: the error report of an unhandled exception.
+  void ReportException(const TExceptionInfo& info);
 
   // Hooks of later work.  SaveResult: the save of the result (the close
   // question's Yes); returns whether a file was written; unset: nothing is

@@ -27,6 +27,7 @@
 #include "shell/MainWindow.h"
 #include "shell/MainWindowReplacePhoto.h"
 #include "shell/MainWindowRules.h"
+#include "shell/ErrorReport.h"
 #include "shell/MessageDialog.h"
 #include "shell/StartScreen.h"
 #include "shell/TitleBar.h"
@@ -114,6 +115,29 @@ TEST(FrameEdges, CornersSidesAndInside) {
       {{2, 77}, Qt::LeftEdge | Qt::BottomEdge},
   };
   for (const Case& c : cases) EXPECT_EQ(FrameEdgesAt(c.p, 100, 80, 4), c.want) << c.p.x() << "," << c.p.y();
+}
+
+TEST(ErrorReport, LinesInTheirFixedOrder) {
+  TErrorReportInput in;
+  in.ClassName = "std::runtime_error";
+  in.Message = "Invalid file header";
+  in.ScreenWidth = 1920;
+  in.ScreenHeight = 1080;
+  in.ActiveForm = "vx::TMainWindow";
+  in.System = {"Linux", "Debian GNU/Linux 12", "6.1.0", "64-bit"};
+  in.Platform = "linux";
+  in.Build = 3;
+  in.Major = 12;
+  in.Minor = 0;
+  in.Layers = 0;
+  in.ErrCode = 2;
+  in.ErrInf = "No such file or directory";
+  const QStringList want = {"Glimmora 4.15", "ClassName: std::runtime_error", "Message: Invalid file header",
+                            "Resolution: 1920x1080", "Active form: vx::TMainWindow", "System information: ",
+                            "Company: Linux", "OS: Debian GNU/Linux 12", "Ver: 6.1.0", "Bit: 64-bit",
+                            "Platform: linux", "Build: 3", "Major: 12", "Minor: 0", "Layers: 0", "Other: ",
+                            "ErrCode: 2", "ErrInf: No such file or directory"};
+  EXPECT_EQ(ErrorReportLines(in), want);
 }
 
 // --- the window ---------------------------------------------------------------------------------
@@ -637,6 +661,25 @@ TEST_F(Window, StopInTheMiddleOfACategoryThenRefillFinishesEveryItem) {
   g->ShowSelectedCategory();
   ASSERT_TRUE(WaitThumbnails(*w));
   for (int i = 0; i < 12; ++i) EXPECT_EQ(g->Grid()->Item(i).Image, want) << i;
+}
+
+// An exception out of an event handler reaches the main window's error
+// report, and the window goes on.
+TEST_F(Window, UnhandledExceptionEndsInTheErrorReport) {
+  auto w = Started(photoA);
+  std::vector<QStringList> reports;
+  SetErrorReportHook([&](const QStringList& l) { reports.push_back(l); });
+  QTimer::singleShot(0, w.get(), [] { throw std::runtime_error("Invalid file header"); });
+  QCoreApplication::processEvents();
+  SetErrorReportHook({});
+  ASSERT_EQ(reports.size(), 1u);
+  ASSERT_EQ(reports[0].size(), 18);
+  EXPECT_EQ(reports[0][0], QStringLiteral("Glimmora 4.15"));
+  EXPECT_EQ(reports[0][1], QStringLiteral("ClassName: std::runtime_error"));
+  EXPECT_EQ(reports[0][2], QStringLiteral("Message: Invalid file header"));
+  EXPECT_EQ(reports[0][14], QStringLiteral("Layers: %1").arg(w->ImagePreview()->Layers().Count() - 1));
+  EXPECT_FALSE(w->Closed());
+  WaitThumbnails(*w);
 }
 
 }  // namespace

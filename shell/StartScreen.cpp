@@ -68,16 +68,15 @@ TFormStart::TFormStart(QWidget* parent) : QDialog(parent), welcomeTimer_(delay::
   col->setContentsMargins(28, 14, 28, 22);
   col->setSpacing(6);
 
-  auto* topRow = new QHBoxLayout;
-  topRow->addStretch(1);
+  // The close button floats in the top right corner, over the margin.
   auto* close = new QToolButton(this);
   close->setObjectName(QStringLiteral("BtnCloseStart"));
   close->setText(QStringLiteral("✕"));
   close->setToolTip(QStringLiteral("Закрыть"));
   close->setAutoRaise(true);
   close->setFixedSize(28, 28);
-  topRow->addWidget(close);
-  col->addLayout(topRow);
+  close->move(817 - 28 - 12, 12);
+  col->addSpacing(22);
   connect(close, &QToolButton::clicked, this, [this] { done(kStartResultClose); });
 
   auto* title = new QLabel(QStringLiteral("Добро пожаловать в Glimmora"), this);
@@ -133,11 +132,12 @@ TFormStart::TFormStart(QWidget* parent) : QDialog(parent), welcomeTimer_(delay::
   }
   col->addLayout(grid);
   col->addStretch(1);
+  col->addSpacing(8);
 
   btnOpen_ = new QPushButton(QStringLiteral("Открыть фото"), this);
   btnOpen_->setObjectName(QStringLiteral("BtnOpen"));
   btnOpen_->setDefault(true);
-  btnOpen_->setMinimumSize(220, 40);
+  btnOpen_->setMinimumWidth(220);
   QFont bf = btnOpen_->font();
   bf.setPointSize(11);
   bf.setBold(true);
@@ -151,9 +151,9 @@ TFormStart::TFormStart(QWidget* parent) : QDialog(parent), welcomeTimer_(delay::
 
   auto* links = new QHBoxLayout;
   links->addStretch(1);
-  btnOldFiles_ = new QLabel(QStringLiteral("<a href=\"#\" style=\"color:#E8E8E8\">Недавние файлы</a>"), this);
+  btnOldFiles_ = new QLabel(QStringLiteral("<a href=\"#\" style=\"color:%1\">Недавние файлы</a>").arg(style::kText.name()), this);
   btnOldFiles_->setObjectName(QStringLiteral("BtnOldFiles"));
-  labelOnlineHelp_ = new QLabel(QStringLiteral("<a href=\"#\" style=\"color:#E8E8E8\">Онлайн учебник</a>"), this);
+  labelOnlineHelp_ = new QLabel(QStringLiteral("<a href=\"#\" style=\"color:%1\">Онлайн учебник</a>").arg(style::kText.name()), this);
   labelOnlineHelp_->setObjectName(QStringLiteral("LabelOnlineHelp"));
   links->addWidget(btnOldFiles_);
   links->addSpacing(30);

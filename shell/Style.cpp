@@ -183,6 +183,8 @@ QLabel#LabelStartSubtitle { color: @soft; }
 QLabel[startPreview="true"] { background: @dark; border: 4px solid @window; }
 QLabel[startPreview="true"][hot="true"] { border: 1px solid @accent; }
 
+QPushButton#BtnOpen { min-height: 28px; padding: 4px 24px; }
+
 QWidget#PanelTop QPushButton { min-height: 22px; padding: 3px 14px; }
 QToolButton#MenuItemOldPhotos { min-height: 22px; padding: 3px 26px 3px 12px; border-radius: 3px; }
 QToolButton#MenuItemOldPhotos::menu-indicator { subcontrol-origin: padding; subcontrol-position: right center; right: 8px; }

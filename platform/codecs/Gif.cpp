@@ -76,6 +76,13 @@ TIEBitmap DecodeGif(const uint8_t* d, size_t n) {
     sw = std::max<int64_t>(sw, int64_t(id.Left) + fw);
     sh = std::max<int64_t>(sh, int64_t(id.Top) + fh);
     CheckPictureSize(sw, sh);
+    // A screen far larger than its frame would cost its whole size for a
+    // few bytes of data: the picture is then the frame alone.
+    int64_t left = id.Left, top = id.Top;
+    if (uint64_t(sw) * uint64_t(sh) > uint64_t(fw) * uint64_t(fh) * 16 + (uint64_t(1) << 20)) {
+      sw = fw, sh = fh;
+      left = top = 0;
+    }
     const ColorMapObject* cm = id.ColorMap ? id.ColorMap : g->SColorMap;
     if (!cm || !cm->Colors || cm->ColorCount <= 0) Fail("GIF file without a palette");
     // Rows are kept in the order they arrive and the buffer grows with
@@ -98,14 +105,14 @@ TIEBitmap DecodeGif(const uint8_t* d, size_t n) {
     }
     TIEBitmap out{int(sw), int(sh)};
     // Outside the first frame the screen is transparent.
-    bool covers = id.Left == 0 && id.Top == 0 && fw == sw && fh == sh;
+    bool covers = left == 0 && top == 0 && fw == sw && fh == sh;
     if (transparent >= 0 || !covers) {
       out.EnsureAlpha();
       for (int y = 0; y < out.Height(); ++y) std::memset(out.AlphaLine(y), 0, size_t(out.Width()));
     }
     for (int64_t y = 0; y < fh; ++y) {
-      uint8_t* o = out.ScanLine(int(id.Top + y)) + size_t(id.Left) * 3;
-      uint8_t* a = out.HasAlphaChannel() ? out.AlphaLine(int(id.Top + y)) + id.Left : nullptr;
+      uint8_t* o = out.ScanLine(int(top + y)) + size_t(left) * 3;
+      uint8_t* a = out.HasAlphaChannel() ? out.AlphaLine(int(top + y)) + left : nullptr;
       const GifPixelType* s = &idx[size_t(slot[size_t(y)]) * size_t(fw)];
       for (int64_t x = 0; x < fw; ++x) {
         int i = s[x];

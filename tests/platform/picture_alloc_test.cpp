@@ -74,6 +74,15 @@ std::vector<uint8_t> HugeGif() {
   return g;
 }
 
+// A GIF of one 2 x 2 frame on a screen of 20000 x 10000: read as the
+// frame alone.
+std::vector<uint8_t> HugeScreenGif() {
+  std::vector<uint8_t> g = EncodePicture(TIEBitmap(2, 2), PictureFormat::Gif);
+  Put16LE(g, 6, 20000);
+  Put16LE(g, 8, 10000);
+  return g;
+}
+
 // A TIFF of 1 x 1 whose width and length tags claim 20000 x 10000.
 std::vector<uint8_t> HugeTiff() {
   std::vector<uint8_t> t = EncodePicture(TIEBitmap(1, 1), PictureFormat::Tiff);
@@ -154,6 +163,7 @@ TEST(PictureAllocation, TinyFilesClaimingHugePicturesAllocateLittle) {
       {"wbmp", {0, 0, 0x81, 0x9C, 0x20, 0xCE, 0x10, 1, 2, 3}, ".wbmp"},
       {"jpeg", HugeJpeg(), ""},
       {"gif", HugeGif(), ""},
+      {"gif screen", HugeScreenGif(), ""},
       {"tiff", HugeTiff(), ""},
       {"bmp", HugeBmp(), ""},
       {"psd", HugePsd(), ""},
@@ -169,7 +179,13 @@ TEST(PictureAllocation, TinyFilesClaimingHugePicturesAllocateLittle) {
     g_largest = 0;
     PictureReadResult r = ReadPictureMemory(c.bytes.data(), c.bytes.size(), hints);
     const size_t largest = g_largest.load();
-    EXPECT_FALSE(r.Ok()) << c.name;
+    if (std::string(c.name) == "gif screen") {
+      ASSERT_TRUE(r.Ok()) << r.Error;
+      EXPECT_EQ(r.Bitmap.Width(), 2);
+      EXPECT_EQ(r.Bitmap.Height(), 2);
+    } else {
+      EXPECT_FALSE(r.Ok()) << c.name;
+    }
     // A wireless bitmap has no signature: too short for its size it is no
     // wireless bitmap at all.
     if (c.extension != ".wbmp") {

@@ -23,9 +23,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "effects/AppUtils.h"
 #include "effects/ImageHelpers.h"
+#include "effects/kinds/ColorCorrection.h"
 #include "effects/UiText.h"
 #include "platform/Paths.h"
 #include "shell/Application.h"
@@ -449,6 +451,12 @@ void TMainWindow::DoPreview() {
   RestorePreview();
   Effects->OnPaint(preview_->Bitmap());
   preview_->Changed();
+  // A render that needed the colour-correction library and could not load it
+  // left its part of the image unchanged and queued the reason; renders on the
+  // thumbnail thread queue theirs too.  It is shown here, on the GUI thread,
+  // once however many renders failed.
+  if (std::optional<std::string> failure = TakeColorCorrectionFailure())
+    ShowMessageBox(*failure, MB_OK | MB_ICONINFORMATION);
 }
 
 void TMainWindow::UpdateStrengthEff() {

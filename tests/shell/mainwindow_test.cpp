@@ -348,6 +348,30 @@ TEST_F(Window, ClickAppliesThePresetToThePreviewAndStrengthOnlyRedraws) {
   WaitThumbnails(*w);
 }
 
+TEST_F(Window, MissingColourCorrectionLibraryIsReportedOnceOnTheGuiThread) {
+  // The test's program folder has no colour-correction library: the preview
+  // render leaves the photo unchanged and the reason is shown once, here,
+  // not from the thumbnail thread that renders the same preset.
+  fs::create_directories(prog / "Data/Presets/07 Baby");
+  Preset("07 Baby", "cc", {eftDLLCorrectionR_Effect});
+  auto w = Started(photoA);
+  TPresetGallery* g = w->BrowserImages();
+  int baby = -1;
+  for (int i = 0; i < g->CategoryCount(); ++i) {
+    g->SwitchToCategory(i);
+    if (g->CategoryCaption() == "Детские") baby = i;
+    if (baby >= 0) break;
+  }
+  ASSERT_GE(baby, 0);
+  ASSERT_EQ(g->ItemCount(), 1);
+  ASSERT_TRUE(WaitThumbnails(*w));
+  messages.clear();
+  ClickItem(*w, 0);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("Системная ошибка"), std::string::npos) << messages[0];
+  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), w->PreviewImg));
+}
+
 TEST_F(Window, CompareButtonShowsThePhotoWhileHeld) {
   auto w = Started(photoA);
   w->BrowserImages()->SwitchToCategory(1);

@@ -382,6 +382,8 @@ void TPresetGallery::DeleteSelectedPreset() {
   grid_->DeleteItem(i);
   std::error_code ec;
   std::filesystem::remove(file, ec);  // a file that cannot be deleted still leaves the gallery
+  // A user preset was saved with a preview picture of the same name beside it.
+  std::filesystem::remove(ChangeFileExt(file, ".jpg"), ec);
   grid_->ClearSelection();
   // When thumbnails were still to come, the gallery's thumbnails are
   // rendered again; when all were done they stay as they are.

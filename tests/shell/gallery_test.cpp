@@ -273,6 +273,7 @@ TEST_F(GalleryWidget, DeletingTheLastUserPresetKeepsTheOthers) {
     TEffectsManager m;
     m.CreateEffByType(n[1] == '1' ? eftNegativeEffect : eftGrayScaleEffect)->Enabled = true;
     m.SavePresetToFile((userDir / "UserPresets" / n).string() + ".eff");
+    std::ofstream((userDir / "UserPresets" / n).string() + ".jpg") << "preview";
   }
   TEffectsManager effects;
   TPresetNames names;
@@ -302,6 +303,8 @@ TEST_F(GalleryWidget, DeletingTheLastUserPresetKeepsTheOthers) {
                                              "Вы хотите удалить пресет Мой второй?"}));
   ASSERT_EQ(g.ItemCount(), 2);
   EXPECT_FALSE(fs::exists(userDir / "UserPresets/u2.eff"));
+  EXPECT_FALSE(fs::exists(userDir / "UserPresets/u2.jpg"));
+  EXPECT_TRUE(fs::exists(userDir / "UserPresets/u1.jpg"));
   EXPECT_EQ(g.Grid()->Item(0).Image, first);
   EXPECT_EQ(g.Grid()->Item(1).Image, second);
   EXPECT_EQ(g.Grid()->SelectedIndex(), -1);

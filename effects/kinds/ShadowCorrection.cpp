@@ -291,7 +291,7 @@ TShadowCorrectionEffect::TShadowCorrectionEffect() {
 void TShadowCorrectionEffect::Clear() {
   LightenDarkAreas = 20;
   DimmingLightAreas = 0;
-  Specification = 85;
+  Detail = 85;
   Saturation = 50;
   Realism = 170;
   DepthOfProcessing = 50;
@@ -299,7 +299,7 @@ void TShadowCorrectionEffect::Clear() {
 }
 
 bool TShadowCorrectionEffect::IsDefault() const {
-  return LightenDarkAreas == 20 && DimmingLightAreas == 0 && Specification == 85 && Saturation == 50 &&
+  return LightenDarkAreas == 20 && DimmingLightAreas == 0 && Detail == 85 && Saturation == 50 &&
          Realism == 170 && DepthOfProcessing == 50 && ContrastEnhancement == 0;
 }
 
@@ -307,7 +307,7 @@ AdjustShParams TShadowCorrectionEffect::MakeParams() const {
   AdjustShParams p;
   p.highlight_dimming = DimmingLightAreas;
   p.shadow_lightening = LightenDarkAreas;
-  p.local_mean_weight = Specification;
+  p.local_mean_weight = Detail;
   p.highlight_colour = Saturation;
   p.shadow_colour = Saturation;
   p.gain_limit = int32_t(std::clamp<int64_t>(100 - int64_t(DepthOfProcessing), INT32_MIN, INT32_MAX));
@@ -320,7 +320,7 @@ void TShadowCorrectionEffect::CopyFrom(const TImageEffect* Effect) {
   if (auto* s = dynamic_cast<const TShadowCorrectionEffect*>(Effect)) {
     LightenDarkAreas = s->LightenDarkAreas;
     DimmingLightAreas = s->DimmingLightAreas;
-    Specification = s->Specification;
+    Detail = s->Detail;
     Saturation = s->Saturation;
     Realism = s->Realism;
     DepthOfProcessing = s->DepthOfProcessing;
@@ -357,7 +357,7 @@ void TShadowCorrectionEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootE
   TElementDocXML* el = SaveCommonKeys(XML, RootElement);
   XML.WriteInteger(el, "LightenDarkAreas", LightenDarkAreas);
   XML.WriteInteger(el, "DimmingLightAreas", DimmingLightAreas);
-  XML.WriteInteger(el, "Specification", Specification);
+  XML.WriteInteger(el, kDetailKey, Detail);
   XML.WriteInteger(el, "Saturation", Saturation);
   XML.WriteInteger(el, "Realism", Realism);
   XML.WriteInteger(el, "DepthOfProcessing", DepthOfProcessing);
@@ -368,7 +368,7 @@ void TShadowCorrectionEffect::LoadFromXML(TProjectFile& XML, TElementDocXML* Roo
   TElementDocXML* el = LoadCommonKeys(XML, RootElement);
   LightenDarkAreas = XML.ReadInt32(el, "LightenDarkAreas", 20);
   DimmingLightAreas = XML.ReadInt32(el, "DimmingLightAreas", 0);
-  Specification = XML.ReadInt32(el, "Specification", 85);
+  Detail = XML.ReadInt32(el, kDetailKey, 85);
   Saturation = XML.ReadInt32(el, "Saturation", 50);
   Realism = XML.ReadInt32(el, "Realism", 170);
   DepthOfProcessing = XML.ReadInt32(el, "DepthOfProcessing", 50);

@@ -23,11 +23,16 @@ namespace vx {
 
 class TShadowCorrectionEffect : public TImageEffect {
  public:
+  // The preset files' name for the Detail field; written as it always was.
+  static constexpr const char* kDetailKey = "Specification";
+
   TShadowCorrectionEffect();
 
   int32_t LightenDarkAreas = 20;
   int32_t DimmingLightAreas = 0;
-  int32_t Specification = 85;
+  // How far the local mean replaces the pixel mean, percent ("Детализация"
+  // in the editor).  Stored in preset files under the key kDetailKey.
+  int32_t Detail = 85;
   int32_t Saturation = 50;
   int32_t Realism = 170;
   int32_t DepthOfProcessing = 50;

@@ -133,7 +133,7 @@ TEST(ShadowCorrectionEffect, KeysDefaultsAndRoundTrip) {
   TElementDocXML* root = x.AddElementXML("El0", nullptr);
   e.LightenDarkAreas = 1;
   e.DimmingLightAreas = 2;
-  e.Specification = 3;
+  e.Detail = 3;
   e.Saturation = 4;
   e.Realism = 5;
   e.DepthOfProcessing = 6;
@@ -149,7 +149,7 @@ TEST(ShadowCorrectionEffect, KeysDefaultsAndRoundTrip) {
   back.LoadFromXML(x, root);
   EXPECT_EQ(back.LightenDarkAreas, 1);
   EXPECT_EQ(back.DimmingLightAreas, 2);
-  EXPECT_EQ(back.Specification, 3);
+  EXPECT_EQ(back.Detail, 3);
   EXPECT_EQ(back.Saturation, 4);
   EXPECT_EQ(back.Realism, 5);
   EXPECT_EQ(back.DepthOfProcessing, 6);
@@ -268,7 +268,7 @@ TEST(ShadowCorrectionHostile, ExtremeParametersRender) {
     TShadowCorrectionEffect e;
     e.LightenDarkAreas = v;
     e.DimmingLightAreas = v;
-    e.Specification = v;
+    e.Detail = v;
     e.Saturation = v;
     e.Realism = v;
     e.DepthOfProcessing = v;

@@ -14,36 +14,12 @@
 #include "shell/Controls.h"
 #include "shell/ControlsRules.h"
 
-// The font library keeps a small cache for the life of the process that no
-// call of Qt's releases; it is not ours to free.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so"; }
+#include "support/TestApp.h"
 
 namespace vx {
 namespace {
 
-// One application for the whole program, deleted after the last test so
-// that the sanitizer build sees everything released.
-QApplication* g_app = nullptr;
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "controls_test";
-  static char* argv[] = {name, nullptr};
-  if (!g_app) {
-    // The tests never need a display, whoever runs them.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    g_app = new QApplication(argc, argv);
-  }
-  return *g_app;
-}
-class AppEnvironment : public ::testing::Environment {
- public:
-  void TearDown() override {
-    delete g_app;
-    g_app = nullptr;
-  }
-};
-[[maybe_unused]] ::testing::Environment* const g_appEnvironment =
-    ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+QApplication& App() { return testsupport::OwnedTestApp(false); }
 
 const QChar kDot('.');
 const QChar kComma(',');

@@ -14,32 +14,12 @@
 
 #include "shell/Settings.h"
 
+#include "support/TestApp.h"
+
 namespace vx {
 namespace {
 
-// One application for the whole program, deleted after the last test so
-// that the sanitizer build sees everything released.
-QApplication* g_app = nullptr;
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "settings_test";
-  static char* argv[] = {name, nullptr};
-  if (!g_app) {
-    // The tests never need a display, whoever runs them.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    g_app = new QApplication(argc, argv);
-  }
-  return *g_app;
-}
-class AppEnvironment : public ::testing::Environment {
- public:
-  void TearDown() override {
-    delete g_app;
-    g_app = nullptr;
-  }
-};
-[[maybe_unused]] ::testing::Environment* const g_appEnvironment =
-    ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+QApplication& App() { return testsupport::OwnedTestApp(false); }
 
 class SettingsStore : public ::testing::Test {
  protected:

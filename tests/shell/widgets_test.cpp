@@ -15,36 +15,12 @@
 #include "shell/ThumbnailGrid.h"
 #include "shell/Timers.h"
 
-// The font library keeps a small cache for the life of the process that no
-// call of Qt's releases; it is not ours to free.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so"; }
+#include "support/TestApp.h"
 
 namespace vx {
 namespace {
 
-// One application for the whole program, deleted after the last test so
-// that the sanitizer build sees everything released.
-TVelvixApplication* g_app = nullptr;
-TVelvixApplication& App() {
-  static int argc = 1;
-  static char name[] = "widgets_test";
-  static char* argv[] = {name, nullptr};
-  if (!g_app) {
-    // The tests never need a display, whoever runs them.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    g_app = new TVelvixApplication(argc, argv);
-  }
-  return *g_app;
-}
-class AppEnvironment : public ::testing::Environment {
- public:
-  void TearDown() override {
-    delete g_app;
-    g_app = nullptr;
-  }
-};
-[[maybe_unused]] ::testing::Environment* const g_appEnvironment =
-    ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+TVelvixApplication& App() { return testsupport::OwnedTestApp(false); }
 
 // Constructed before any widget member of a fixture.
 struct AppFirst {

@@ -6,7 +6,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev libopenjp2-7-dev libraw-dev libwmf-dev
-  libfontconfig-dev libpugixml-dev libpixman-1-dev
+  libfontconfig-dev libfreetype-dev libagg-dev libpugixml-dev libpixman-1-dev
   fonts-open-sans fonts-roboto-unhinted fonts-dejavu-core fonts-urw-base35
   xvfb xauth
 )

@@ -16,6 +16,10 @@
 #include "effects/AppUtils.h"
 #include "effects/EffectsManager.h"
 #include "effects/ImageHelpers.h"
+#include "effects/kinds/BasicEffects.h"
+#include "effects/kinds/BlurNoise.h"
+#include "effects/kinds/Colorize.h"
+#include "effects/kinds/MaskLight.h"
 #include "shell/Application.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageDialog.h"
@@ -54,6 +58,7 @@ struct TBenchData {
       for (int x = 0; x < b.Width(); ++x)
         row[x] = Color32(uint8_t(x / 24 + (x * y >> 9)), uint8_t(y / 16 + (x ^ y)), uint8_t((x + y) / 40), 255);
     }
+    WritePictureCategory();
     Photo = (Root / "photo.jpg").string();
     SaveBitmap32ToFile(&b, Photo);
     setenv("XDG_DATA_HOME", (Root / "user").c_str(), 1);
@@ -62,6 +67,66 @@ struct TBenchData {
     SetMessageBoxHook([](TMessageForm&) { return IDOK; });
   }
   ~TBenchData() { fs::remove_all(Root); }
+
+  // A second category of 40 presets whose effects load pictures (masks,
+  // light and mask textures, tiles, toning pictures, grain), over the
+  // shipped pictures of the build copied into the benchmark's program
+  // folder.
+  void WritePictureCategory() {
+    const fs::path prog = Root / "prog";
+    for (const char* sub : {"Data/Textures", "Resources"})
+      fs::copy(fs::path(VELVIX_BIN_DIR) / sub, prog / sub, fs::copy_options::recursive);
+    const fs::path cat = prog / "Data/Presets/05 Vintage";
+    fs::create_directories(cat);
+    const std::string p = prog.string() + "/";
+    for (int i = 0; i < 40; ++i) {
+      TEffectsManager m;
+      switch (i % 8) {
+        case 0:
+          static_cast<TVignetteEffect*>(m.CreateEffByType(eftVignetteEffect))->MaskFile =
+              p + "Resources/Vignette/" + std::to_string(i / 8 % 6) + ".jpg";
+          break;
+        case 1:
+          static_cast<TOldPhotoEffect*>(m.CreateEffByType(eftOldPhotoEffect))->MaskFile =
+              p + "Resources/OldPhoto/" + std::to_string(i / 8) + ".jpg";
+          break;
+        case 2:
+          static_cast<TNewCoolLight_Effect*>(m.CreateEffByType(eftNewCoolLight_Effect))->EffImage =
+              p + "Data/Textures/Sunlight/Horizontal/3" + std::to_string(i / 8 % 3) + ".jpg";
+          break;
+        case 3:
+          static_cast<TNewCoolMaskEffect*>(m.CreateEffByType(eftNewCoolMaskEffect))->EffImage =
+              p + "Data/Textures/NewMask/bokeh_city.jpg";
+          break;
+        case 4: {
+          auto* e = static_cast<TTexturize_Effect*>(m.CreateEffByType(eftTexturize_Effect));
+          e->EffImage = p + "Data/Textures/Small/353.jpg";
+          break;
+        }
+        case 5: {
+          auto* e = static_cast<TTexturize_Effect*>(m.CreateEffByType(eftTexturize_Effect));
+          e->EffType = 1;
+          e->EffImage = p + "Data/Textures/All/canvas.jpg";
+          break;
+        }
+        case 6: {
+          auto* e = static_cast<TToning_Effect*>(m.CreateEffByType(eftToning_Effect));
+          e->EffType = 2;
+          e->EffImage = p + "Data/Textures/Toning/golden.jpg";
+          break;
+        }
+        default: {
+          auto* e = static_cast<TPhotoNoise_Effect*>(m.CreateEffByType(eftPhotoNoise_Effect));
+          e->PHNType = phnMask;
+          e->MaskImage = p + "Data/Textures/PhotoNoise/fine.jpg";
+          break;
+        }
+      }
+      char name[16];
+      std::snprintf(name, sizeof name, "v%02d.eff", i);
+      m.SavePresetToFile((cat / name).string());
+    }
+  }
 };
 
 TBenchData& Data() {
@@ -140,7 +205,8 @@ void BM_StartToFirstPaintedPreview(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToFirstPaintedPreview)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_CategoryThumbnails40(benchmark::State& state) {
+// All thumbnails of one 40-preset category.
+void CategoryThumbnails40(benchmark::State& state, const char* folder) {
   App();
   Data();
   auto w = StartWindow();
@@ -150,7 +216,7 @@ void BM_CategoryThumbnails40(benchmark::State& state) {
   }
   WaitRenderer(*w);
   TPresetGallery* g = w->BrowserImages();
-  g->SelectCategoryByFolder("03 Film");
+  g->SelectCategoryByFolder(folder);
   g->ShowSelectedCategory();
   WaitRenderer(*w);
   if (g->ItemCount() != 40) {
@@ -167,6 +233,12 @@ void BM_CategoryThumbnails40(benchmark::State& state) {
   state.counters["thumbnails/s"] = benchmark::Counter(40.0 * double(state.iterations()), benchmark::Counter::kIsRate);
   w->ImageModifyed = false;
 }
+
+void BM_CategoryThumbnails40(benchmark::State& state) { CategoryThumbnails40(state, "03 Film"); }
 BENCHMARK(BM_CategoryThumbnails40)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The same with effects that load pictures.
+void BM_PictureThumbnails40(benchmark::State& state) { CategoryThumbnails40(state, "05 Vintage"); }
+BENCHMARK(BM_PictureThumbnails40)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

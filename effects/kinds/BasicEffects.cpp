@@ -5,6 +5,7 @@
 
 #include "effects/AppUtils.h"
 #include "effects/ImageHelpers.h"
+#include "effects/PictureCache.h"
 #include "effects/Mosaic.h"
 #include "effects/Numeric.h"
 #include "effects/PixelFilters.h"
@@ -155,14 +156,16 @@ std::string MaskFolderFile(const std::string& folder, const std::string& name) {
   return ProgramPath("Resources/" + folder + "/" + name + ".jpg");
 }
 
-// Loads a picture; empty when it cannot be read.
-TBitmap32 LoadMaskPicture(const std::string& file, const TPoint& hint) {
+// Loads a picture at its own size, whatever the size of the photo it will
+// cover (a decode reduced to the photo would make a thumbnail's mask differ
+// from the full-size render's); empty when it cannot be read.
+TBitmap32 LoadMaskPicture(const std::string& file) {
   TBitmap32 pic;
   std::string error;
   // Only a full path names a picture (the constructor's "0", or a long name
   // read from a preset, names none).
   if (file.empty() || file.front() != '/') return pic;
-  LoadPictureToBitmap32(&pic, file, hint.X, hint.Y, error);
+  LoadEffectPicture(pic, file, error);
   if (!error.empty()) pic.Delete();
   return pic;
 }
@@ -202,7 +205,7 @@ int TVignetteEffect::Enlargement(int w, int h) const {
 }
 
 void TVignetteEffect::Init(const TPoint& ImageSize) {
-  TBitmap32 pic = LoadMaskPicture(MaskFile, ImageSize);
+  TBitmap32 pic = LoadMaskPicture(MaskFile);
   if (pic.Empty()) return;
   pic.Resampler = TResamplerKind::rkLinear;
   Mask.SetSize(ImageSize.X, ImageSize.Y);
@@ -246,7 +249,7 @@ void TOldPhotoEffect::CopyFrom(const TImageEffect* Effect) {
 }
 
 void TOldPhotoEffect::Init(const TPoint& ImageSize) {
-  TBitmap32 pic = LoadMaskPicture(MaskFile, ImageSize);
+  TBitmap32 pic = LoadMaskPicture(MaskFile);
   if (!pic.Empty()) Mask = std::move(pic);
   if (!Mask.Empty()) ResizeBitmap32(&Mask, ImageSize.X, ImageSize.Y, false);
 }

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "effects/ImageHelpers.h"
+#include "effects/PictureCache.h"
 #include "effects/Numeric.h"
 #include "platform/ImageProc.h"
 #include "platform/Rounding.h"
@@ -197,7 +198,7 @@ void TPhotoNoise_Effect::MakeFastNoise2(TBitmap32& Bitmap) {
 void TPhotoNoise_Effect::MakeMaskNoise(TBitmap32& Bitmap) {
   TBitmap32 pic;
   std::string error;  // a missing or unreadable picture draws nothing
-  LoadPictureToBitmap32(&pic, MaskImage, 0, 0, error);
+  LoadEffectPicture(pic, MaskImage, error);
   if (!pic.Empty() && !Bitmap.Empty()) {
     const bool landscape = Bitmap.Height() < Bitmap.Width();
     if ((landscape && pic.Width() < pic.Height()) || (!landscape && pic.Height() < pic.Width())) pic.Rotate90();

@@ -5,6 +5,7 @@
 
 #include "effects/Gradient.h"
 #include "effects/ImageHelpers.h"
+#include "effects/PictureCache.h"
 #include "effects/LayerBlend.h"
 #include "effects/MainWindowLink.h"
 #include "effects/kinds/MaskLight.h"
@@ -42,6 +43,22 @@ void RenderWithLayer(Effect& e, TBitmap32& bmp, const TColor32* solid = nullptr)
   TBitmap32 layer;
   if (!e.MakeAddToningLayer(w, h, layer)) return;  // unfilled: the photo stays
   MergeLayerInto(bmp, layer, e.MakeRenderLayer(), Opacity(e.MasterAlpha));
+}
+
+// The tile that ResizeBitmap32(pic, tw, th, keep aspect) would give, but
+// only its top-left part of at most w x h pixels: the tiles start at the
+// photo's corner, so a tile larger than the photo is never seen beyond it.
+// Each target pixel is resampled from the picture exactly as in the whole
+// tile.
+TBitmap32 ScaledTileWindow(const TBitmap32& pic, int tw, int th, int w, int h) {
+  const TRect fit = FitRectToAspect(TRect{0, 0, tw, th}, pic.Width(), pic.Height(), kAlignCenter, kAlignCenter);
+  const TRect tile{0, 0, fit.Width(), fit.Height()};
+  TBitmap32 window(std::min(w, tile.Right), std::min(h, tile.Bottom));
+  if (window.Empty()) return window;
+  TDrawSettings s = DrawSettingsOf(pic);
+  s.Kind = TResamplerKind::rkLinear;
+  StretchTransfer(window, tile, window.BoundsRect(), pic, pic.BoundsRect(), s);
+  return window;
 }
 
 }  // namespace
@@ -165,7 +182,7 @@ bool TToning_Effect::MakeAddToningLayer(int w, int h, TBitmap32& layer) {
       RequireTextureFile(EffImage, rejected_);
       TBitmap32 pic;
       std::string error;
-      LoadPictureToBitmap32(&pic, EffImage, 0, 0, error);
+      LoadEffectPicture(pic, EffImage, error);
       if (pic.Empty()) return false;
       StretchOver(pic, w, h, layer);
       return true;
@@ -260,7 +277,7 @@ bool TTexturize_Effect::MakeAddToningLayer(int w, int h, TBitmap32& layer) {
   RequireTextureFile(EffImage, rejected_);
   TBitmap32 pic;
   std::string error;
-  LoadPictureToBitmap32(&pic, EffImage, 0, 0, error);
+  LoadEffectPicture(pic, EffImage, error);
   if (pic.Empty()) return false;  // unreadable: nothing to lay over the photo
 
   if (EffType == 0) {
@@ -270,16 +287,13 @@ bool TTexturize_Effect::MakeAddToningLayer(int w, int h, TBitmap32& layer) {
     int tw = RoundHalfEven(pw * k), th = RoundHalfEven(k * ph);
     if (tw <= 0 || th <= 0) return false;  // scales to nothing: no tiles
     // An absurd scale is held to the largest tile of the same aspect that
-    // has sides up to kMaxTileSide and no more than four times the photo's
-    // area; no preset scale comes near it.
-    const double maxArea = 4.0 * double(w) * double(h);
-    double f = std::min({1.0, double(kMaxTileSide) / tw, double(kMaxTileSide) / th});
-    if (double(tw) * f * double(th) * f > maxArea) f = std::sqrt(maxArea / (double(tw) * double(th)));
+    // has sides up to kMaxTileSide; no preset scale comes near it.
+    const double f = std::min({1.0, double(kMaxTileSide) / tw, double(kMaxTileSide) / th});
     if (f < 1.0) {
       tw = std::max(1, int(tw * f));
       th = std::max(1, int(th * f));
     }
-    ResizeBitmap32(&pic, tw, th, true);
+    if (pw != tw || ph != th) pic = ScaledTileWindow(pic, tw, th, w, h);
     if (pic.Empty()) return false;
     layer.SetSize(w, h);
     layer.Clear(clWhite32);

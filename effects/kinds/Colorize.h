@@ -79,8 +79,9 @@ class TTexturize_Effect : public TImageEffect {
   int32_t RenderOperaton = 15;  // ielHardLight
   int32_t MaskSaturation = 50;  // saturation added to the tiled texture
 
-  // Longest side of a scaled tile; a preset Size beyond it (or beyond four
-  // times the photo's area) is held to it.
+  // Longest side of a scaled tile; a preset Size beyond it is held to it.
+  // Only the part of a scaled tile that the photo shows is made, so a tile
+  // larger than the photo costs no more than the photo.
   static constexpr int kMaxTileSide = 32768;
 
   void CopyFrom(const TImageEffect* Effect) override;

@@ -1,12 +1,14 @@
 #include "effects/kinds/MaskLight.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 
 #include "effects/AppUtils.h"
 #include "effects/ImageHelpers.h"
+#include "effects/PictureCache.h"
 #include "effects/LayerBlend.h"
 #include "effects/UiText.h"
 #include "platform/Rounding.h"
@@ -147,7 +149,7 @@ void TNewCoolMaskEffect::OnPaint32(TBitmap32& Bitmap) {
   RequireTextureFile(EffImage, rejected_);
   TBitmap32 pic;
   std::string error;  // an unreadable picture loads empty and covers nothing
-  LoadPictureToBitmap32(&pic, EffImage, 0, 0, error);
+  LoadEffectPicture(pic, EffImage, error);
   pic.DrawMode = TDrawMode::dmCustom;
   Bitmap.DrawMode = TDrawMode::dmOpaque;
   const int w = Bitmap.Width(), h = Bitmap.Height();
@@ -235,6 +237,18 @@ void TNewCoolLight_Effect::CopyFrom(const TImageEffect* Effect) {
 
 void TNewCoolLight_Effect::Init(const TPoint&) {}
 
+int TNewCoolLight_Effect::FrameZoom(int W, int H) const {
+  // The largest zoom whose frame holds at most kMaxFramePixels: from the
+  // square root, then stepped to the exact bound of the frame test.
+  const auto fits = [&](int z) {
+    return double(W) * z / 100.0 * (double(H) * z / 100.0) <= double(kMaxFramePixels);
+  };
+  int top = int(std::min(1e9, 100.0 * std::sqrt(double(kMaxFramePixels) / (double(W) * double(H)))));
+  while (top > 1 && !fits(top)) --top;
+  while (fits(top + 1)) ++top;
+  return std::clamp(MaskZoom, 1, std::max(1, top));
+}
+
 void TNewCoolLight_Effect::OnPaint32(TBitmap32& Bitmap) {
   if (EffImage.empty()) return;
   RequireTextureFile(EffImage, rejected_);
@@ -242,14 +256,12 @@ void TNewCoolLight_Effect::OnPaint32(TBitmap32& Bitmap) {
   if (W <= 0 || H <= 0) return;
   TBitmap32 tex;
   std::string error;
-  LoadPictureToBitmap32(&tex, EffImage, 0, 0, error);
+  LoadEffectPicture(tex, EffImage, error);
   if (!tex.Empty() && (FlipH || FlipV)) {
     tex.ResetClipRect();
     FlipBitmap32(tex, FlipH, FlipV);
   }
-  int zoom = std::clamp(MaskZoom, 1, kMaxZoom);
-  // The zoomed frame stays within kMaxFramePixels.
-  while (zoom > 1 && double(W) * zoom / 100.0 * (double(H) * zoom / 100.0) > double(kMaxFramePixels)) --zoom;
+  const int zoom = FrameZoom(W, H);
   const int zw = RoundHalfEven(double(W) * zoom / 100.0);
   const int zh = RoundHalfEven(double(H) * zoom / 100.0);
   if (!tex.Empty()) ResizeBitmap32(&tex, zw, zh, true);
@@ -261,7 +273,7 @@ void TNewCoolLight_Effect::OnPaint32(TBitmap32& Bitmap) {
   if (UseSecure && !tex.Empty()) {
     TBitmap32 spot;
     std::string spotError;
-    LoadPictureToBitmap32(&spot, ProgramPath("Data\\Mask.png"), 0, 0, spotError);
+    LoadEffectPicture(spot, ProgramPath("Data\\Mask.png"), spotError);
     if (!spot.Empty()) {
       // Spot values far outside any picture are held to a range that keeps
       // the rectangle's arithmetic inside int.

@@ -83,11 +83,14 @@ class TNewCoolLight_Effect : public TImageEffect {
   bool FlipH = false;           // not stored in presets
   bool FlipV = false;
 
-  // The zoom used for rendering is limited to 1..kMaxZoom percent, and
-  // further so that the zoomed frame holds at most kMaxFramePixels, so a
-  // preset value cannot make the texture absurdly large.
-  static constexpr int kMaxZoom = 400;
+  // The zoom used for rendering is at least 1 percent and at most the
+  // largest zoom whose frame holds kMaxFramePixels, so a preset value cannot
+  // make the texture absurdly large; below that bound any zoom is rendered
+  // as given, also one that takes a small photo's frame to the texture's own
+  // size.
   static constexpr int64_t kMaxFramePixels = int64_t(1) << 27;
+  // The zoom OnPaint32 renders a W x H photo with (W, H above 0).
+  int FrameZoom(int W, int H) const;
 
   void Clear();
   void CopyFrom(const TImageEffect* Effect) override;

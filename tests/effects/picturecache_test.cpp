@@ -29,7 +29,7 @@ TBitmap32 Direct(const std::string& path, std::string& error) {
 bool SameBitmap(const TBitmap32& a, const TBitmap32& b) {
   return a.Width() == b.Width() && a.Height() == b.Height() && a.DrawMode == b.DrawMode &&
          a.Resampler == b.Resampler && a.MasterAlpha == b.MasterAlpha &&
-         std::memcmp(a.Bits(), b.Bits(), a.PixelCount() * sizeof(TColor32)) == 0;
+         (a.Empty() || std::memcmp(a.Bits(), b.Bits(), a.PixelCount() * sizeof(TColor32)) == 0);
 }
 
 // Hits, a rewritten file, missing and broken files, and a picture over the

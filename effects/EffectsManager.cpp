@@ -1,9 +1,6 @@
 #include "effects/EffectsManager.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <unordered_map>
 #include <utility>
@@ -13,6 +10,7 @@
 #include "effects/ImageHelpers.h"
 #include "effects/LayerBlend.h"
 #include "effects/UiText.h"
+#include "platform/AtomicFile.h"
 #include "platform/DirList.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
@@ -28,8 +26,6 @@ struct TRenderScope {
   ~TRenderScope() { --count; }
   int& count;
 };
-
-std::atomic<unsigned> gTempCounter{0};
 
 bool ValidBlend(int32_t mode) { return mode >= 1 && mode < kRenderOperationCount; }
 
@@ -189,32 +185,29 @@ void TEffectsManager::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement
 void TEffectsManager::SavePresetToFile(const std::string& FileName) {
   // The file is written whole under a temporary name in the same folder and
   // renamed into place, so a failure leaves the old preset (or none).
-  std::string tmp;
-  do {
-    tmp = FileName + ".~" + std::to_string(getpid()) + "." + std::to_string(gTempCounter.fetch_add(1));
-  } while (vx::FileExists(tmp));
-  try {
-    {
-      TProjectFile file;
-      file.SetFileName(tmp);
-      file.OpenFile(false);
-      try {
-        TElementDocXML* root = file.AddElementXML("Settings", nullptr);
-        SaveToXML(file, root);
-      } catch (const EStreamError&) {
-        throw;
-      } catch (...) {
-        // An effect that fails to describe itself: what was built is written.
-      }
-      file.FlushXML();
-      file.CloseFile();
+  vx::TAtomicFile out;
+  auto fail = [&]() {
+    const std::string reason = out.Status().Reason();
+    out.Abandon();
+    return EStreamError("Cannot create file \"" + FileName + "\"." + (reason.empty() ? "" : " " + reason));
+  };
+  if (!out.Open(FileName)) throw fail();
+  {
+    TProjectFile file;
+    file.SetFileName(out.TempPath());
+    file.OpenFile(false);
+    try {
+      TElementDocXML* root = file.AddElementXML("Settings", nullptr);
+      SaveToXML(file, root);
+    } catch (const EStreamError&) {
+      throw;
+    } catch (...) {
+      // An effect that fails to describe itself: what was built is written.
     }
-    if (std::rename(tmp.c_str(), FileName.c_str()) != 0)
-      throw EStreamError("Cannot create file \"" + FileName + "\".");
-  } catch (...) {
-    std::remove(tmp.c_str());
-    throw;
+    file.FlushXML();
+    file.CloseFile();
   }
+  if (!out.Commit()) throw fail();
 }
 
 void TEffectsManager::LoadPresetFromFile(const std::string& FileName) {

@@ -205,11 +205,12 @@ void LoadPictureToBitmap32(TBitmap32* bmp, const uint8_t* data, size_t size, int
   }
 }
 
-bool SaveBitmap32ToFile(const TBitmap32* bmp, const std::filesystem::path& fileName, int dpi) {
+bool SaveBitmap32ToFile(const TBitmap32* bmp, const std::filesystem::path& fileName, int dpi, TWriteStatus* status) {
+  if (status) *status = {};
   if (!bmp || bmp->Empty()) return false;
   try {
     TIEBitmap ie = Bitmap32ToIEBitmap(*bmp);
-    return WritePictureFile(ie, fileName, dpi == -1 ? -1 : dpi);
+    return WritePictureFile(ie, fileName, dpi == -1 ? -1 : dpi, nullptr, status);
   } catch (...) {
     return false;
   }

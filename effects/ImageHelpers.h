@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/AtomicFile.h"
 #include "platform/Bitmap32.h"
 #include "platform/Geometry.h"
 #include "platform/IEBitmap.h"
@@ -63,8 +64,11 @@ void LoadPictureToBitmap32(TBitmap32* bmp, const uint8_t* data, size_t size, int
 
 // Writes bmp in the format of the file's extension (jpg/jpeg, png, bmp,
 // tif/tiff, gif), with the resolution in dots per inch unless dpi is -1.
-// False on any error, also for a nil or empty bitmap.
-bool SaveBitmap32ToFile(const TBitmap32* bmp, const std::filesystem::path& fileName, int dpi = -1);
+// False on any error, also for a nil or empty bitmap; a failed write leaves
+// an existing file as it was, and *status, when given, tells the file
+// system's reason (it stays None for a failure before the file).
+bool SaveBitmap32ToFile(const TBitmap32* bmp, const std::filesystem::path& fileName, int dpi = -1,
+                        TWriteStatus* status = nullptr);
 
 // In place: resizes to w x h (with keepAspect, to the largest size of the
 // bitmap's aspect inside w x h) drawing a copy with a linear resampler

@@ -182,7 +182,10 @@ void TProjectFile::FlushXML() {
   PutI32(rec, int32_t(units.size()));
   rec += Utf16ToBytesLE(units);
   PutI64(rec, int64_t(pos));
-  if (std::fwrite(rec.data(), 1, rec.size(), stream_) != rec.size() || std::fflush(stream_) != 0)
+  // An embedded file that failed to go out earlier shows in the stream's
+  // error flag.
+  if (std::fwrite(rec.data(), 1, rec.size(), stream_) != rec.size() || std::fflush(stream_) != 0 ||
+      std::ferror(stream_))
     throw FileError("Cannot write file", fileName_);
 }
 

@@ -10,6 +10,7 @@
 #include "nox/NoxCrc32.h"
 #include "nox/NoxObjectEx.h"
 #include "nox/NoxUtils.h"
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/Utf.h"
 
@@ -259,19 +260,17 @@ bool TNoxPacked::FindBlockFile(const std::string& SrcName, const std::string& Ds
 bool TNoxPacked::Pack(const std::string& FileName) {
   std::string target = NativePath(FileName);
   if (target.empty()) return false;
-  std::string tmp;
   std::FILE* f = nullptr;
   try {
     size_t sep = target.rfind('/');
     if (sep != std::string::npos && sep > 0 && !vx::ForceDirectories(target.substr(0, sep))) return false;
-    tmp = target + ".XXXXXX";
-    int fd = mkstemp(tmp.data());
+    vx::TAtomicFile out;
+    if (!out.Open(target)) return false;
+    const int fd = dup(out.Fd());
     if (fd < 0) return false;
-    fchmod(fd, 0644);
     f = fdopen(fd, "w+b");
     if (!f) {
       close(fd);
-      unlink(tmp.c_str());
       return false;
     }
     TNoxPackedStream s;
@@ -288,17 +287,13 @@ bool TNoxPacked::Pack(const std::string& FileName) {
     }
     if (ok) {
       mCrc = Crc32OfStream(f);
-      ok = !std::ferror(f) && s.Seek(4) && s.WriteU32(mFileSize) && s.WriteU32(mCrc) && std::fflush(f) == 0 &&
-           fsync(fileno(f)) == 0;
+      ok = !std::ferror(f) && s.Seek(4) && s.WriteU32(mFileSize) && s.WriteU32(mCrc) && std::fflush(f) == 0;
     }
     if (std::fclose(f) != 0) ok = false;
     f = nullptr;
-    if (ok) ok = rename(tmp.c_str(), target.c_str()) == 0;
-    if (!ok) unlink(tmp.c_str());
-    return ok;
+    return ok && out.Commit();
   } catch (...) {
     if (f) std::fclose(f);
-    if (!tmp.empty()) unlink(tmp.c_str());
     return false;
   }
 }

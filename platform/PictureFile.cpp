@@ -1,5 +1,7 @@
 #include "platform/PictureFile.h"
 
+#include "platform/AtomicFile.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -7,6 +9,7 @@
 #include <new>
 #include <system_error>
 
+#include "platform/AtomicFile.h"
 #include "platform/Bitmap32.h"
 #include "platform/Rounding.h"
 #include "platform/ThreadPool.h"
@@ -400,11 +403,13 @@ std::vector<uint8_t> EncodePicture(const TIEBitmap& bmp, PictureFormat format, i
   }
 }
 
-bool WritePictureFile(const TIEBitmap& bmp, const std::filesystem::path& path, int dpi, std::string* error) {
+bool WritePictureFile(const TIEBitmap& bmp, const std::filesystem::path& path, int dpi, std::string* error,
+                      TWriteStatus* status) {
   auto setErr = [&](const std::string& e) {
     if (error) *error = e;
     return false;
   };
+  if (status) *status = {};
   PictureFormat f = WriteFormatForFileName(path);
   if (f == PictureFormat::Unknown) return setErr("Unsupported output format");
   std::vector<uint8_t> bytes;
@@ -413,14 +418,11 @@ bool WritePictureFile(const TIEBitmap& bmp, const std::filesystem::path& path, i
   } catch (const std::exception& e) {
     return setErr(e.what());
   }
-  std::FILE* fp = std::fopen(path.c_str(), "wb");
-  if (!fp) return setErr("Cannot create file");
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
-  ok = (std::fclose(fp) == 0) && ok;
-  if (!ok) {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-    return setErr("Write error");
+  TWriteStatus st;
+  if (!WriteFileAtomically(path.string(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                           &st)) {
+    if (status) *status = st;
+    return setErr(st.Reason());
   }
   if (error) error->clear();
   return true;

@@ -26,6 +26,7 @@
 namespace vx {
 
 class TBitmap32;
+struct TWriteStatus;
 
 constexpr int kMaxPictureSide = 30000;
 constexpr uint64_t kMaxPictureBytes = uint64_t(1) << 30;  // as a 32-bit image
@@ -117,10 +118,12 @@ PictureFormat WriteFormatForFileName(const std::filesystem::path& path);
 // palette with Floyd-Steinberg diffusion; alpha below 128 is transparent.
 std::vector<uint8_t> EncodePicture(const TIEBitmap& bmp, PictureFormat format, int dpi = -1);
 
-// Writes a file in the format of its extension.  False on any error (unknown
-// extension, empty picture, encoder or file failure); the reason goes to
-// *error when given.
+// Writes a file in the format of its extension, whole or not at all
+// (platform/AtomicFile.h: a failed write leaves the old file as it was).
+// False on any error (unknown extension, empty picture, encoder or file
+// failure); the reason goes to *error, and the file system's part of it to
+// *status, when given.
 bool WritePictureFile(const TIEBitmap& bmp, const std::filesystem::path& path, int dpi = -1,
-                      std::string* error = nullptr);
+                      std::string* error = nullptr, TWriteStatus* status = nullptr);
 
 }  // namespace vx

@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/Utf.h"
 
@@ -242,56 +242,10 @@ std::string ReadFileBytes(const std::string& path, size_t maxSize) {
 }
 
 bool TryWriteFileBytes(const std::string& path, std::string_view bytes, std::string* error) {
-  auto fail = [&](const std::string& why) {
-    if (error) *error = CreateError(path, why);
-    return false;
-  };
-  if (path.empty() || path.find('\0') != std::string::npos) return fail("The file name is not valid.");
-  // Write through a link to its target rather than replacing the link.
-  std::string target = path;
-  struct stat lst {};
-  if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-    char buf[PATH_MAX];
-    if (::realpath(path.c_str(), buf)) target = buf;
-  }
-  struct stat st {};
-  const bool existed = ::stat(target.c_str(), &st) == 0;
-  if (existed && S_ISDIR(st.st_mode)) return fail("It is a folder.");
-
-  static std::atomic<unsigned> counter{0};
-  std::string tmp;
-  Fd f;
-  for (int attempt = 0; attempt < 100 && f.fd < 0; ++attempt) {
-    tmp = target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter.fetch_add(1));
-    f.fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (f.fd < 0 && errno != EEXIST) return fail(std::strerror(errno));
-  }
-  if (f.fd < 0) return fail(std::strerror(EEXIST));
-  if (existed) (void)::fchmod(f.fd, st.st_mode & 07777);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t w = ::write(f.fd, bytes.data() + done, bytes.size() - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      ::unlink(tmp.c_str());
-      return fail(std::strerror(e));
-    }
-    done += static_cast<size_t>(w);
-  }
-  if (::fsync(f.fd) != 0 || ::close(f.fd) != 0) {
-    const int e = errno;
-    f.fd = -1;
-    ::unlink(tmp.c_str());
-    return fail(std::strerror(e));
-  }
-  f.fd = -1;
-  if (::rename(tmp.c_str(), target.c_str()) != 0) {
-    const int e = errno;
-    ::unlink(tmp.c_str());
-    return fail(std::strerror(e));
-  }
-  return true;
+  TWriteStatus status;
+  if (WriteFileAtomically(path, bytes, &status)) return true;
+  if (error) *error = CreateError(path, status.Reason());
+  return false;
 }
 
 void WriteFileBytes(const std::string& path, std::string_view bytes) {

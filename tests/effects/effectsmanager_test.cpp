@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +12,7 @@
 #include "effects/EffectFactory.h"
 #include "effects/EffectsManager.h"
 #include "effects/kinds/CurvesLevels.h"
+#include "ChildRun.h"
 #include "support/EngineFakes.h"
 
 using namespace vx;
@@ -276,6 +280,20 @@ TEST(PresetFiles, SaveAndLoad) {
 }
 
 TEST(PresetFiles, MissingInvalidAndUnwritable) {
+  if (const char* path = vxtest::ChildCase()) {
+    // A full disk: the preset cannot be written past a few hundred bytes.
+    struct rlimit lim {200, 200};
+    std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &lim);
+    TEffectsManager big;
+    Fill(big, 8);
+    try {
+      big.SavePresetToFile(path);
+    } catch (const std::exception&) {
+      std::_Exit(1);
+    }
+    std::_Exit(0);
+  }
   vxtest::TempDir dir;
   TEffectsManager m;
   m.CreateEffByType(eftSharpen_Effect);
@@ -303,6 +321,9 @@ TEST(PresetFiles, MissingInvalidAndUnwritable) {
   EXPECT_THROW(m.SavePresetToFile(dir.File("no/such/folder/x.eff")), std::runtime_error);
   std::filesystem::create_directory(dir.File("adir.eff"));
   EXPECT_THROW(m.SavePresetToFile(dir.File("adir.eff")), std::runtime_error);
+  EXPECT_EQ(vxtest::ReadAll(good), before);
+  const vxtest::ChildResult full = vxtest::RunChild(good, 60);
+  EXPECT_TRUE(full.Exited && full.ExitCode == 1) << full.ExitCode;
   EXPECT_EQ(vxtest::ReadAll(good), before);
   int files = 0;
   for (auto& e : std::filesystem::directory_iterator(dir.Path())) files += e.is_regular_file();

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 #include "effects/ImageHelpers.h"
+#include "platform/AtomicFile.h"
 #include "platform/Rounding.h"
 #include "platform/ThreadPool.h"
 
@@ -138,9 +138,9 @@ void Save(const TBitmap32& bmp, const std::string& path) {
 void SaveBytes(const std::string& path, const std::string& bytes) {
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), std::streamsize(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
+  vx::TWriteStatus status;
+  if (!vx::WriteFileAtomically(path, bytes, &status))
+    throw std::runtime_error("cannot write " + path + ": " + status.Reason());
 }
 
 TBitmap32 Reduce(const TBitmap32& src, int f) {

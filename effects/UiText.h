@@ -218,6 +218,23 @@ inline constexpr std::array<const char*, 17> kPresets = {
 inline constexpr const char* kSearchResults = "Результаты поиска";
 }  // namespace categories
 
+// --- why a file could not be read or written (the engine and the tools) -----
+namespace files {
+// Reasons shown after the path of the file: "Ошибка: PATH (reason)".
+inline constexpr const char* kNoFolder = "Папка не найдена";
+inline constexpr const char* kNoAccess = "Нет доступа";
+inline constexpr const char* kDiskFull = "Недостаточно места на диске";
+inline constexpr const char* kUnknownExtension = "Неизвестное расширение файла";
+inline constexpr const char* kNotRegularFile = "Это не обычный файл";
+inline constexpr const char* kIsFolder = "Это папка";
+inline constexpr const char* kWriteFailed = "Не удалось записать файл";
+// Followed by a blank and the path of the file.
+inline constexpr const char* kNotAPreset = "Файл не является пресетом:";
+// "%s" is the largest number of effects a preset may hold; followed by a
+// blank and the path of the file.
+inline constexpr const char* kTooManyEffects = "В пресете больше %s эффектов:";
+}  // namespace files
+
 // --- message dialog -----------------------------------------------------------
 namespace dialog {
 // Captions by message type.

@@ -7,8 +7,11 @@
 // overall strength (default 100) and the frame, if any; pixel lengths of the
 // effects refer to a preview of the given width (default: the photo's own
 // width, so nothing is scaled).  OUTPUT is written in the format of its
-// extension (jpg, png, bmp, tif, gif).  Any error prints the program's own
-// message and exits with a non-zero status.
+// extension (jpg, png, bmp, tif, gif), whole or not at all: an existing file
+// is replaced only once the new one is complete.  Any error prints the
+// program's own message and exits with a non-zero status; an output that
+// cannot be written (unknown extension, no such folder, no permission, not a
+// regular file) is refused before rendering.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -19,7 +22,9 @@
 #include "effects/MainWindowLink.h"
 #include "effects/UiText.h"
 #include "effects/Convert.h"
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
+#include "platform/PictureFile.h"
 
 namespace {
 
@@ -41,6 +46,23 @@ int Usage() {
 int Fail(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
   return 1;
+}
+
+// The reason a write failed, in the program's words.
+const char* WriteReason(vx::TWriteError kind) {
+  namespace f = vx::uitext::files;
+  switch (kind) {
+    case vx::TWriteError::NoFolder: return f::kNoFolder;
+    case vx::TWriteError::NoAccess: return f::kNoAccess;
+    case vx::TWriteError::DiskFull: return f::kDiskFull;
+    case vx::TWriteError::IsFolder: return f::kIsFolder;
+    case vx::TWriteError::NotRegularFile: return f::kNotRegularFile;
+    default: return f::kWriteFailed;
+  }
+}
+
+int OutputFail(const std::string& path, const char* reason) {
+  return Fail(std::string(vx::uitext::dialog::kError) + ": " + path + " (" + reason + ")");
 }
 
 bool ParseInt(const char* text, int lo, int hi, int& out) {
@@ -86,6 +108,12 @@ int main(int argc, char** argv) {
   try {
     if (!vx::FileExists(photoPath)) return Fail(notFound + photoPath);
     if (!vx::FileExists(presetPath)) return Fail(notFound + presetPath);
+    // The output is checked before any work: its format, and that it can be
+    // written at all (a FIFO or a device would block or be lost).
+    if (vx::WriteFormatForFileName(outputPath) == vx::PictureFormat::Unknown)
+      return OutputFail(outputPath, vx::uitext::files::kUnknownExtension);
+    if (const vx::TWriteStatus st = vx::CheckOutputPath(outputPath); !st.Ok())
+      return OutputFail(outputPath, WriteReason(st.Kind));
     vx::TBitmap32 photo;
     std::string error;
     vx::LoadPictureToBitmap32(&photo, photoPath, 0, 0, error);
@@ -104,8 +132,8 @@ int main(int argc, char** argv) {
     vx::TBitmap32 image = photo;
     effects.OnPaint(image);
     vx::SetMainWindowLink(nullptr);
-    if (!vx::SaveBitmap32ToFile(&image, outputPath, -1))
-      return Fail(std::string(vx::uitext::dialog::kError) + ": " + outputPath);
+    vx::TWriteStatus st;
+    if (!vx::SaveBitmap32ToFile(&image, outputPath, -1, &st)) return OutputFail(outputPath, WriteReason(st.Kind));
   } catch (const std::exception& e) {
     vx::SetMainWindowLink(nullptr);
     return Fail(e.what());

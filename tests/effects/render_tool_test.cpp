@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <filesystem>
 
 #include <cstdio>
 #include <string>
@@ -24,9 +27,12 @@ std::string Quote(const std::string& s) {
   return q + "'";
 }
 
-RunResult RunTool(const std::string& args) {
+// The tool under a generous deadline, so that a hang fails the test
+// instead of stalling it; `prefix` is shell text run before it.
+RunResult RunTool(const std::string& args, const std::string& prefix = "") {
   RunResult r;
-  const std::string cmd = Quote(std::string(VELVIX_BIN_DIR) + "/velvix-render") + " " + args + " 2>&1";
+  const std::string cmd =
+      prefix + "exec timeout -s KILL 60 " + Quote(std::string(VELVIX_BIN_DIR) + "/velvix-render") + " " + args + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
   char buf[512];
@@ -114,13 +120,40 @@ TEST(RenderTool, ErrorsInTheProgramsOwnWords) {
       {"--frame " + Quote(dir.File("noframe.png")) + " " + photoArg + " " + Quote(dir.File("p.eff")) + " " +
            Quote(dir.File("o.png")),
        1, "Не найден используемый файл: " + dir.File("noframe.png")},
-      {photoArg + " " + Quote(dir.File("p.eff")) + " " + Quote(dir.File("no/dir/o.png")), 1, "Ошибка"},
+      {photoArg + " " + Quote(dir.File("p.eff")) + " " + Quote(dir.File("no/dir/o.png")), 1,
+       "Ошибка: " + dir.File("no/dir/o.png") + " (Папка не найдена)"},
+      {photoArg + " " + Quote(dir.File("p.eff")) + " " + Quote(dir.File("o.xyz")), 1,
+       "Ошибка: " + dir.File("o.xyz") + " (Неизвестное расширение файла)"},
+      // A FIFO is refused at once instead of blocking the render.
+      {photoArg + " " + Quote(dir.File("p.eff")) + " " + Quote(dir.File("fifo.png")), 1,
+       "Ошибка: " + dir.File("fifo.png") + " (Это не обычный файл)"},
+      {photoArg + " " + Quote(dir.File("p.eff")) + " " + Quote(dir.Path()), 1, "Ошибка: "},
   };
+  ASSERT_EQ(mkfifo(dir.File("fifo.png").c_str(), 0644), 0);
   for (const auto& c : cases) {
     RunResult r = RunTool(c.args);
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.output;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
   }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("o.xyz")));
+}
+
+// On a full disk (a file size limit here) the error names it and the old
+// output stays as it was.
+TEST(RenderTool, FullDiskKeepsTheOldOutput) {
+  vxtest::TempDir dir;
+  const TBitmap32 photo = vxtest::TestPicture(64, 64);
+  ASSERT_TRUE(SaveBitmap32ToFile(&photo, dir.File("photo.png")));
+  TEffectsManager m;
+  m.SavePresetToFile(dir.File("p.eff"));
+  vxtest::WriteAll(dir.File("out.bmp"), "old");
+  RunResult r = RunTool(Quote(dir.File("photo.png")) + " " + Quote(dir.File("p.eff")) + " " + Quote(dir.File("out.bmp")),
+                        "trap '' XFSZ; ulimit -f 4; ");
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("(Недостаточно места на диске)"), std::string::npos) << r.output;
+  EXPECT_EQ(vxtest::ReadAll(dir.File("out.bmp")), "old");
+  // photo.png, p.eff, out.bmp: no temporary file left behind.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 3);
 }
 
 TEST(RenderTool, FrameIsDrawn) {

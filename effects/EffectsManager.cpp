@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <unordered_map>
 #include <utility>
 
@@ -216,6 +217,11 @@ void TEffectsManager::LoadPresetFromFile(const std::string& FileName) {
   TProjectFile file;
   file.SetFileName(FileName);
   file.OpenFile(true);
+  // A container holding some other document (or only the XML declaration)
+  // is no preset: loading it would silently give an empty stack.
+  const TElementDocXML* root = file.GetRoot();
+  if (!root || root->Name != "Settings")
+    throw std::runtime_error(std::string(uitext::files::kNotAPreset) + " " + FileName);
   try {
     LoadFromXML(file, file.GetRoot());
   } catch (...) {

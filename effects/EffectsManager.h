@@ -23,6 +23,7 @@
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -97,7 +98,10 @@ class TEffectsManager {
   void SavePresetToFile(const std::string& FileName);
   // A missing file does nothing.  Otherwise CurrentPresetPath := FileName and
   // the stack is replaced; "Invalid file header" (EInvalidFileHeader) and
-  // file-system errors reach the caller with the stack unchanged.
+  // file-system errors reach the caller with the stack unchanged, and so
+  // does a container whose document is not a preset (no root, or a root
+  // other than "Settings"): std::runtime_error "Файл не является пресетом:"
+  // and the path.
   void LoadPresetFromFile(const std::string& FileName);
   // The effect string: the preset document's text with "&#60;" / "&#62;" in
   // place of the angle brackets.

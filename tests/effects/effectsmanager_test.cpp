@@ -314,6 +314,36 @@ TEST(PresetFiles, MissingInvalidAndUnwritable) {
   ASSERT_EQ(m.EffectsCount(), 1);
   EXPECT_EQ(m.GetEffect(0)->EFType, eftSharpen_Effect);
 
+  // Sound containers that hold no preset: another document, or nothing but
+  // the XML declaration.  Each is an error; the stack stays.
+  for (const char* root : {"Other", "settings", ""}) {
+    const std::string path = dir.File(std::string("root-") + root + ".eff");
+    if (*root) {
+      TProjectFile f;
+      f.SetFileName(path);
+      f.OpenFile(false);
+      f.AddElementXML(root, nullptr);
+      f.FlushXML();
+    } else {
+      // The container's record holding only the declaration.
+      const std::string text = "<?xml version=\"1.0\"?>";
+      std::string bytes(4, '\0');
+      bytes[0] = char(text.size());
+      for (char c : text) bytes += std::string{c, '\0'};
+      bytes += std::string(8, '\0');
+      vxtest::WriteAll(path, bytes);
+    }
+    try {
+      m.LoadPresetFromFile(path);
+      ADD_FAILURE() << "no failure for root \"" << root << "\"";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), "Файл не является пресетом: " + path);
+    }
+    ASSERT_EQ(m.EffectsCount(), 1) << root;
+    EXPECT_EQ(m.GetEffect(0)->EFType, eftSharpen_Effect);
+    std::filesystem::remove(path);
+  }
+
   // A failed save reports the failure and leaves the old file whole.
   const std::string good = dir.File("good.eff");
   m.SavePresetToFile(good);

@@ -98,6 +98,13 @@ TEST(RenderTool, ErrorsInTheProgramsOwnWords) {
   TEffectsManager m;
   m.SavePresetToFile(dir.File("p.eff"));
   vxtest::WriteAll(dir.File("bad.eff"), "not a preset");
+  {
+    TProjectFile other;
+    other.SetFileName(dir.File("other.eff"));
+    other.OpenFile(false);
+    other.AddElementXML("Project", nullptr);
+    other.FlushXML();
+  }
   const std::string photoArg = Quote(dir.File("photo.png"));
 
   struct Case {
@@ -115,6 +122,8 @@ TEST(RenderTool, ErrorsInTheProgramsOwnWords) {
       {photoArg + " " + Quote(dir.File("none.eff")) + " " + Quote(dir.File("o.png")), 1,
        "Не найден используемый файл: " + dir.File("none.eff")},
       {photoArg + " " + Quote(dir.File("bad.eff")) + " " + Quote(dir.File("o.png")), 1, "Invalid file header"},
+      {photoArg + " " + Quote(dir.File("other.eff")) + " " + Quote(dir.File("o.png")), 1,
+       "Файл не является пресетом: " + dir.File("other.eff")},
       {Quote(dir.File("bad.eff")) + " " + Quote(dir.File("p.eff")) + " " + Quote(dir.File("o.png")), 1,
        "Данный файл не поддерживается"},
       {"--frame " + Quote(dir.File("noframe.png")) + " " + photoArg + " " + Quote(dir.File("p.eff")) + " " +

@@ -140,7 +140,6 @@ void TEffectsManager::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement
   TElementDocXML* settings = XML.GetElementXML("Settings", RootElement);
   TElementDocXML* effects = settings ? XML.GetElementXML("Effects", settings) : XML.GetElementXML("Effects", nullptr);
   if (!effects) return;
-  FImageEffects.clear();
   // The first child of each name, for lookups that stay linear in the size
   // of the document; and the highest index of an ElInfo<i> or El<i> present.
   std::unordered_map<std::string, TElementDocXML*> first;
@@ -174,6 +173,9 @@ void TEffectsManager::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement
     for (const auto& c : e->Elements()) todo.push_back(c.get());
   }
   const int64_t n = std::min({elCount, lastIndex, elements - 1}) + 1;
+  if (n > kMaxPresetEffects)
+    throw ETooManyEffects(uitext::FormatText(uitext::files::kTooManyEffects, std::to_string(kMaxPresetEffects)));
+  FImageEffects.clear();
   for (int64_t i = 0; i < n; ++i) {
     const std::string idx = std::to_string(i);
     TElementDocXML* info = child("ElInfo" + idx);
@@ -224,6 +226,8 @@ void TEffectsManager::LoadPresetFromFile(const std::string& FileName) {
     throw std::runtime_error(std::string(uitext::files::kNotAPreset) + " " + FileName);
   try {
     LoadFromXML(file, file.GetRoot());
+  } catch (const ETooManyEffects& e) {
+    throw ETooManyEffects(std::string(e.what()) + " " + FileName);
   } catch (...) {
     // The stack keeps the effects read so far.
   }

@@ -41,6 +41,19 @@ inline constexpr int kThumbWidth = 141;
 inline constexpr int kThumbHeight = 92;
 inline constexpr TColor32 kThumbGround = 0x001E1E1Eu;
 
+// The most effects a stack takes from a document: far above any real
+// preset, and low enough that a hostile file cannot make a render run for
+// minutes.  A document with more is refused whole (ETooManyEffects).
+inline constexpr int kMaxPresetEffects = 256;
+
+// Raised by LoadFromXML for a document of more than kMaxPresetEffects
+// effects, before the stack is touched; LoadPresetFromFile passes it on with
+// the file's path after the message.
+class ETooManyEffects : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class TEffectsManager {
  public:
   TEffectsManager();
@@ -91,6 +104,8 @@ class TEffectsManager {
 
   // Persistence.
   void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement);
+  // Raises ETooManyEffects (stack unchanged) for more than
+  // kMaxPresetEffects effects.
   void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement);
   // Writes a preset file: the whole file goes to a temporary file in the same
   // folder which then replaces FileName, so a failure never leaves a
@@ -101,7 +116,8 @@ class TEffectsManager {
   // file-system errors reach the caller with the stack unchanged, and so
   // does a container whose document is not a preset (no root, or a root
   // other than "Settings"): std::runtime_error "Файл не является пресетом:"
-  // and the path.
+  // and the path; more than kMaxPresetEffects effects give ETooManyEffects
+  // with the path.
   void LoadPresetFromFile(const std::string& FileName);
   // The effect string: the preset document's text with "&#60;" / "&#62;" in
   // place of the angle brackets.

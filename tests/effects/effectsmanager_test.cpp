@@ -360,6 +360,38 @@ TEST(PresetFiles, MissingInvalidAndUnwritable) {
   EXPECT_EQ(files, 2);  // bad.eff, good.eff: no temporary left behind
 }
 
+// A stack takes at most kMaxPresetEffects effects from a document; a preset
+// of thousands of effects (each cheap, together a render of minutes) is
+// refused whole before any effect is made.
+TEST(PresetFiles, EffectCountIsBounded) {
+  vxtest::TempDir dir;
+  for (int count : {kMaxPresetEffects, kMaxPresetEffects + 1, 3000}) {
+    const std::string path = dir.File(std::to_string(count) + ".eff");
+    TEffectsManager big;
+    for (int i = 0; i < count; ++i) big.CreateEffByType(eftBlurEffect);
+    big.SavePresetToFile(path);
+    TEffectsManager m;
+    m.CreateEffByType(eftSharpen_Effect);
+    if (count <= kMaxPresetEffects) {
+      m.LoadPresetFromFile(path);
+      EXPECT_EQ(m.EffectsCount(), count);
+      continue;
+    }
+    try {
+      m.LoadPresetFromFile(path);
+      ADD_FAILURE() << count << " effects taken";
+    } catch (const ETooManyEffects& e) {
+      EXPECT_EQ(std::string(e.what()), "В пресете больше 256 эффектов: " + path);
+    }
+    ASSERT_EQ(m.EffectsCount(), 1);
+    EXPECT_EQ(m.GetEffect(0)->EFType, eftSharpen_Effect);
+    // The effect string of such a stack is refused the same way (its
+    // reader swallows the error and keeps the stack).
+    m.LoadFromString(big.SaveToString());
+    EXPECT_EQ(m.EffectsCount(), 1);
+  }
+}
+
 TEST(PresetFiles, BusyStackRefusesChanges) {
   TEffectsManager m;
   m.CreateEffByType(eftBlurEffect);

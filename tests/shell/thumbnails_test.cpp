@@ -171,13 +171,15 @@ TEST_F(Renderer, FailedPresetsPublishNothingAndWaitForTheNextRefill) {
     std::fclose(f);
   }
   const std::string missing = (dir / "missing.eff").string();
+  // More effects than a stack takes: refused at once, not rendered for long.
+  const std::string tooMany = Preset("many", std::vector<TEffTypes>(kMaxPresetEffects + 1, eftBlurEffect));
   // A good preset first so that the stack holds effects when the bad ones come.
-  for (const std::string& p : {good, broken, missing, good}) gallery.AddItem(p, TBitmap32(1, 1));
+  for (const std::string& p : {good, broken, missing, tooMany, good}) gallery.AddItem(p, TBitmap32(1, 1));
   auto r = Make();
   RunToEnd(*r);
   EXPECT_EQ(gallery.items[0].State, 2);
-  EXPECT_EQ(gallery.items[3].State, 2);
-  for (int i : {1, 2}) {
+  EXPECT_EQ(gallery.items[4].State, 2);
+  for (int i : {1, 2, 3}) {
     SCOPED_TRACE(i);
     EXPECT_EQ(gallery.items[size_t(i)].State, 0);
     EXPECT_EQ(gallery.items[size_t(i)].Published, 0);

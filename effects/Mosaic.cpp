@@ -171,16 +171,19 @@ void TBinaryMask::ChangeResolution(int width, int height, bool state) {
 
 void TBinaryMask::Clear(bool state) { std::fill(cells.begin(), cells.end(), state ? 1 : 0); }
 
+void TBinaryMask::Charge(int64_t work) {
+  if (writeBudget < 0) return;
+  writeBudget -= work;
+  if (writeBudget < 0) throw std::runtime_error("Mosaic: line work out of bounds");
+}
+
 void TBinaryMask::FillCells(int64_t x0, int64_t y0, int64_t x1, int64_t y1, bool state) {
   x0 = std::max<int64_t>(x0, 0);
   y0 = std::max<int64_t>(y0, 0);
   x1 = std::min<int64_t>(x1, int64_t(w) - 1);
   y1 = std::min<int64_t>(y1, int64_t(h) - 1);
   if (x0 > x1 || y0 > y1) return;
-  if (writeBudget >= 0) {
-    writeBudget -= (x1 - x0 + 1) * (y1 - y0 + 1);
-    if (writeBudget < 0) throw std::runtime_error("Mosaic: line work out of bounds");
-  }
+  Charge((x1 - x0 + 1) * (y1 - y0 + 1));
   if (x0 == 0 && y0 == 0 && x1 == int64_t(w) - 1 && y1 == int64_t(h) - 1) wholeGridWritten = true;
   for (int64_t y = y0; y <= y1; ++y) {
     uint8_t* row = cells.data() + size_t(y) * size_t(w);
@@ -193,9 +196,17 @@ namespace {
 // The thick line shared by the cell grid and the sub-pixel buffer: a square
 // brush spanning -(width-1) div 2 .. width div 2 stamped at both ends and
 // swept between them along the longer axis; fill(x0, y0, x1, y1) sets an
-// inclusive rectangle and clips it itself.  w and h bound the sweep.
-template <class Fill>
-void ThickLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int width, int64_t w, int64_t h, const Fill& fill) {
+// inclusive rectangle and clips it itself.  w and h bound the sweep, and
+// charge(n) is told of the n sweep steps before they run, so that a caller
+// with a work budget pays for steps that write nothing.
+//
+// A width below 0 gives an empty brush (its span runs backwards) and empty
+// columns: such a line writes nothing at all, so it returns at once rather
+// than stepping through a sweep of |width| columns outside the grid.
+template <class Fill, class Charge>
+void ThickLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int width, int64_t w, int64_t h, const Fill& fill,
+               const Charge& charge) {
+  if (width < 0) return;
   const int64_t a = width / 2, b = (int64_t(width) - 1) / 2;
   fill(x1 - b, y1 - b, x1 + a, y1 + a);
   fill(x2 - b, y2 - b, x2 + a, y2 + a);
@@ -209,6 +220,7 @@ void ThickLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int width, int64_
     const double k = double(y2 - y1) / double(x2 - x1);
     const double c = double(yt) - double(xt) * k;
     const int64_t xl = std::min(x1, x2), xr = std::max(x1, x2);
+    if (xr - b >= xl + b) charge(xr - xl - 2 * b + 1);
     double v = k * double(xl) + c;
     for (int64_t x = xl + b; x <= xr - b; ++x, v += k) {
       if (x < 0 || x >= w) continue;
@@ -219,6 +231,7 @@ void ThickLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int width, int64_
     const double m = double(x2 - x1) / double(y2 - y1);
     const double c = double(xt) - m * double(yt);
     const int64_t yl = std::min(y1, y2), yr = std::max(y1, y2);
+    if (yr - b >= yl + b) charge(yr - yl - 2 * b + 1);
     double v = m * double(yl) + c;
     for (int64_t y = yl + b; y <= yr - b; ++y, v += m) {
       if (y < 0 || y >= h) continue;
@@ -231,8 +244,10 @@ void ThickLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int width, int64_
 }  // namespace
 
 void TBinaryMask::DrawLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int width, bool state) {
-  ThickLine(x1, y1, x2, y2, width, w, h,
-            [&](int64_t a0, int64_t b0, int64_t a1, int64_t b1) { FillCells(a0, b0, a1, b1, state); });
+  ThickLine(
+      x1, y1, x2, y2, width, w, h,
+      [&](int64_t a0, int64_t b0, int64_t a1, int64_t b1) { FillCells(a0, b0, a1, b1, state); },
+      [&](int64_t steps) { Charge(steps); });
 }
 
 void TPixels::DrawLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int width, uint8_t b, uint8_t g, uint8_t r) {
@@ -243,7 +258,7 @@ void TPixels::DrawLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int width
     b1 = std::min<int64_t>(b1, int64_t(absH) - 1);
     for (int64_t y = b0; y <= b1; ++y)
       for (int64_t x = a0; x <= a1; ++x) WritePixel(int(x), int(y), b, g, r);
-  });
+  }, [](int64_t) {});
 }
 
 void TBinaryMask::CopyRectFrom(const TBinaryMask& source, const TRect& rect) {

@@ -84,9 +84,12 @@ class TBinaryMask {
   // Sets every cell of [x0, x1] x [y0, y1] (inclusive) that lies in the grid.
   void FillCells(int64_t x0, int64_t y0, int64_t x1, int64_t y1, bool state);
 
-  // Guard against absurd line widths: when not negative, the number of cells
-  // that may still be written; FillCells throws std::runtime_error beyond it.
+  // Guard against absurd line widths: when not negative, the work (cells
+  // written and line steps taken) still allowed; FillCells and DrawLine
+  // throw std::runtime_error beyond it.
   int64_t writeBudget = -1;
+  // Takes `work` from writeBudget (nothing when it is negative).
+  void Charge(int64_t work);
   // Set when one fill covered the whole grid.
   bool wholeGridWritten = false;
 };

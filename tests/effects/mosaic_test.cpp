@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <string>
 
+#include "ChildRun.h"
 #include "platform/Rounding.h"
 #include "platform/ThreadPool.h"
 
@@ -65,6 +69,8 @@ TEST(DrawLineTest, ShapesTable) {
       {0, 0, 4, 1, 2, {"TTT..", "TTTTT", "...TT"}},   // brush 0 .. 1; 0.5 rounds to 0
       {0, 0, 2, 0, 0, {"T.T..", ".....", "....."}},   // width 0: only the end cells
       {0, 0, 4, 2, -3, {".....", ".....", "....."}},  // negative width writes nothing
+      {0, 0, 4, 2, -1, {".....", ".....", "....."}},
+      {-5, 1, 40, 1, INT_MIN, {".....", ".....", "....."}},
       {-5, 1, 40, 1, 1, {".....", "TTTTT", "....."}}, // ends far outside
       {2, -10, 2, 100000000, 3, {".TTT.", ".TTT.", ".TTT."}},
   };
@@ -407,6 +413,33 @@ TEST(Mosaic32Test, AbsurdLineWidthsFinish) {
   c.Clear(Color32(200, 100, 50, 9));
   Mosaic32(c, 3 * 40 * 30, 45, true, 1, 25);
   for (size_t i = 0; i < c.PixelCount(); ++i) ASSERT_EQ(AlphaComponent(c.Bits()[i]), 255);
+}
+
+// Line widths from hostile presets (the effect's L of -100000000 or
+// -2147483648 on a small photo): the lattice ends at once and draws no
+// lines, as any negative width does.  Run in a child under a deadline, so
+// a sweep of millions of steps per line fails the test instead of hanging it.
+TEST(Mosaic32Test, NegativeLineWidthsEndAtOnce) {
+  const int widths[] = {-1, -100000000, INT_MIN};
+  auto render = [](int lw, int cellType) {
+    TBitmap32 b(97, 61);
+    for (size_t i = 0; i < b.PixelCount(); ++i) b.Bits()[i] = 0xFF000000u | TColor32(i * 2654435761u >> 8);
+    Mosaic32(b, 200, cellType == 0 ? 45 : 0, true, uint8_t(cellType == 2), lw);
+    return b;
+  };
+  if (const char* c = vxtest::ChildCase()) {
+    const int lw = std::atoi(c);
+    for (int type = 0; type < 3; ++type) {
+      const TBitmap32 got = render(lw, type), want = render(-1, type);
+      if (!std::equal(got.Bits(), got.Bits() + got.PixelCount(), want.Bits())) std::_Exit(1);
+    }
+    std::_Exit(0);
+  }
+  for (int lw : widths) {
+    const vxtest::ChildResult r = vxtest::RunChild(std::to_string(lw), 60);
+    EXPECT_FALSE(r.KilledAtDeadline) << lw;
+    EXPECT_TRUE(r.Exited && r.ExitCode == 0) << lw << ": " << r.ExitCode;
+  }
 }
 
 TEST(MosaicTest, GreyPictureGivesTheSameAsItsColourForm) {

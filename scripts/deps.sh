@@ -7,7 +7,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev libopenjp2-7-dev libraw-dev libwmf-dev
   libfontconfig-dev libfreetype-dev libagg-dev libpugixml-dev libpixman-1-dev
-  fonts-open-sans fonts-roboto-unhinted fonts-dejavu-core fonts-urw-base35
+  fonts-open-sans fonts-roboto-unhinted fonts-dejavu-core fonts-urw-base35 plasma-workspace-wallpapers
+  qt6-translations-l10n
   xvfb xauth
 )
 missing=()

@@ -14,7 +14,7 @@ namespace shipped {
 namespace fs = std::filesystem;
 
 // The program folder of the build, which holds the generated Data/,
-// Resources/ and Samples/.
+// Resources/, Samples/ and TestScenes/.
 inline std::string BinDir() { return std::string(VELVIX_BIN_DIR) + "/"; }
 
 inline bool DataPresent() { return fs::is_directory(BinDir() + "Data/Presets"); }
@@ -72,13 +72,24 @@ inline std::vector<ShippedPreset> ListPresets() {
   return out;
 }
 
-// The sample photo that suits a category best.
-inline std::string SampleFor(const std::string& category) {
+// The painted scene (TestScenes/) that suits a category best: exact input
+// on every machine.
+inline std::string SceneFor(const std::string& category) {
   const std::string n = category.substr(0, 2);
   if (n == "11") return "architecture";
   if (n == "08" || n == "12") return "landscape";
   if (n == "09" || n == "15") return "lowlight";
   return "portrait";
+}
+
+// The shipped photograph (Samples/) that suits a category best.
+inline std::string PhotoFor(const std::string& category) {
+  const std::string n = category.substr(0, 2);
+  if (n == "11") return "facade";
+  if (n == "02" || n == "08" || n == "12") return "boats";
+  if (n == "09" || n == "15") return "pier";
+  if (n == "07" || n == "13") return "cups";
+  return "leaf";
 }
 
 }  // namespace shipped

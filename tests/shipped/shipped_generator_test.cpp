@@ -14,10 +14,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The generated files below root (Data/, Resources/, Samples/).
+// The generated files below root (Data/, Resources/, Samples/, TestScenes/).
 std::map<std::string, std::string> ReadTree(const std::string& root) {
   std::map<std::string, std::string> files;
-  for (const char* top : {"Data", "Resources", "Samples"}) {
+  for (const char* top : {"Data", "Resources", "Samples", "TestScenes"}) {
     if (!fs::is_directory(root + "/" + top)) continue;
     for (const auto& e : fs::recursive_directory_iterator(root + "/" + top))
       if (e.is_regular_file())

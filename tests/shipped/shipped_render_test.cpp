@@ -97,40 +97,50 @@ class ShippedRender : public ::testing::Test {
   std::string dir_;
 };
 
-TEST_F(ShippedRender, EveryPresetChangesAPreviewSizePhoto) {
+// Every preset renders on a painted scene (exact input) and on a shipped
+// photograph of its category, changes it, and no two presets of one
+// category give the same picture on either.
+TEST_F(ShippedRender, EveryPresetChangesThePhotoAndNoTwoOfACategoryLookAlike) {
+  struct Ground {
+    const char* folder;
+    std::string (*pick)(const std::string&);
+  };
+  const Ground grounds[] = {{"TestScenes", shipped::SceneFor}, {"Samples", shipped::PhotoFor}};
   std::vector<Job> jobs;
-  for (const auto& p : shipped::ListPresets()) {
-    Job j;
-    j.preset = p.path;
-    j.photo = BinDir() + "Samples/preview/" + shipped::SampleFor(p.category) + ".png";
-    j.output = dir_ + "/" + p.key + ".png";
-    j.log = dir_ + "/" + p.key + ".log";
-    // Pixel lengths of the presets are meant for a preview this wide.
-    j.previewWidth = 800;
-    jobs.push_back(j);
-  }
-  ASSERT_GE(jobs.size(), 16u * 12u);
+  for (const Ground& g : grounds)
+    for (const auto& p : shipped::ListPresets()) {
+      Job j;
+      j.preset = p.path;
+      j.photo = BinDir() + g.folder + "/preview/" + g.pick(p.category) + ".png";
+      j.output = dir_ + "/" + g.folder + "-" + p.key + ".png";
+      j.log = dir_ + "/" + g.folder + "-" + p.key + ".log";
+      // Pixel lengths of the presets are meant for a preview this wide.
+      j.previewWidth = 800;
+      jobs.push_back(j);
+    }
+  ASSERT_GE(jobs.size(), 2u * 16u * 12u);
   RunAll(jobs);
-  std::map<std::string, std::vector<std::pair<std::string, vx::TBitmap32>>> byCategory;
+  std::map<std::string, std::vector<std::pair<std::string, vx::TBitmap32>>> byGroundAndCategory;
   for (const Job& j : jobs) {
     ASSERT_EQ(j.status, 0) << j.preset << ": " << vx::ReadFileBytes(j.log);
     const vx::TBitmap32 in = Load(j.photo), out = Load(j.output);
     ASSERT_FALSE(out.Empty()) << j.output;
     const long changed = Differing(in, out);
     ASSERT_GE(changed, 0) << j.preset << ": the size changed";
-    EXPECT_GT(changed, long(in.PixelCount() / 20)) << j.preset << " leaves the photo (almost) as it was";
-    byCategory[fs::path(j.preset).parent_path().filename().string()].emplace_back(j.preset, out);
+    EXPECT_GT(changed, long(in.PixelCount() / 20)) << j.preset << " leaves " << j.photo << " (almost) as it was";
+    const std::string group = fs::path(j.photo).parent_path().parent_path().filename().string() + " " +
+                              fs::path(j.preset).parent_path().filename().string();
+    byGroundAndCategory[group].emplace_back(j.preset, out);
   }
-  // No two presets of one category give the same picture.
-  for (const auto& [category, outs] : byCategory)
+  for (const auto& [group, outs] : byGroundAndCategory)
     for (size_t a = 0; a < outs.size(); ++a)
       for (size_t b = a + 1; b < outs.size(); ++b)
         EXPECT_GT(Differing(outs[a].second, outs[b].second), long(outs[a].second.PixelCount() / 20))
-            << outs[a].first << " and " << outs[b].first << " look the same";
+            << outs[a].first << " and " << outs[b].first << " look the same on " << group;
 }
 
 TEST_F(ShippedRender, ShowcasePresetsRenderTheFullSizePhoto) {
-  // The start screen's presets, at the sample's full size (pixel lengths then
+  // The start screen's presets, at the photo's full size (pixel lengths then
   // scale from the preview), from the JPEG photos a user would open.
   std::vector<Job> jobs;
   const auto lines = vx::ReadTextFile(BinDir() + "Data/Images/Start/inf.dat").Lines;
@@ -141,7 +151,7 @@ TEST_F(ShippedRender, ShowcasePresetsRenderTheFullSizePhoto) {
     const std::string cat = l.substr(c0, c1 - c0), preset = l.substr(p0, p1 - p0);
     Job j;
     j.preset = BinDir() + "Data/Presets/" + cat + "/" + preset;
-    j.photo = BinDir() + "Samples/" + shipped::SampleFor(cat) + ".jpg";
+    j.photo = BinDir() + "Samples/" + shipped::PhotoFor(cat) + ".jpg";
     j.output = dir_ + "/full" + std::to_string(i) + ".png";
     j.log = dir_ + "/full" + std::to_string(i) + ".log";
     j.previewWidth = 240;

@@ -15,10 +15,16 @@ namespace vxgen {
 void WriteTextures(const std::string& root);
 // Data/Borders (frames) and Data/Clipart.
 void WriteArt(const std::string& root);
-// Samples/: the rendered scenes; also returned by name for the previews.
-void WriteSamples(const std::string& root);
-// One scene by name ("portrait", "landscape", "architecture", "lowlight").
+// Samples/: the photographs taken from the wallpaper folder `wallpapers`
+// (Debian's plasma-workspace-wallpapers), with their licence notice;
+// TestScenes/: the painted scenes for tests that need exact input.  Each
+// with a 240-pixel-wide PNG in preview/.
+void WriteSamples(const std::string& root, const std::string& wallpapers);
+// One painted scene by name ("portrait", "landscape", "architecture", "lowlight").
 vx::TBitmap32 MakeSample(const std::string& name);
+// A sample by name: a painted scene, or a photograph already written below
+// root by WriteSamples.
+vx::TBitmap32 LoadSample(const std::string& root, const std::string& name);
 // Data/Presets/**, the name lists, Data/Keywords.dat, the start screen.
 // `recipes` is the folder of the recipe files.
 void WritePresets(const std::string& root, const std::string& recipes);

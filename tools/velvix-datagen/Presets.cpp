@@ -399,7 +399,7 @@ void WritePresets(const std::string& root, const std::string& recipes) {
     const PresetRecipe* p = starts[size_t(i)];
     if (!p) throw std::runtime_error("no preset for start preview " + std::to_string(i));
     inf.push_back(std::to_string(i) + "=<cat>" + p->category + "</cat><preset>" + p->key + ".eff</preset>");
-    if (!samples.count(p->startSample)) samples[p->startSample] = MakeSample(p->startSample);
+    if (!samples.count(p->startSample)) samples[p->startSample] = LoadSample(root, p->startSample);
     vx::TBitmap32 photo = CoverResize(samples[p->startSample], 180, 120);
     TLink link;
     link.Photo = &photo;

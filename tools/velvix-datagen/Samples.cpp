@@ -1,10 +1,15 @@
-// Sample photos: scenes painted from gradients, noise and shapes, standing
-// in for a portrait, a landscape, a building and a street at night.
+// Sample photos.  The samples a user meets are real photographs copied
+// from Debian's free wallpaper package (plasma-workspace-wallpapers), some
+// cut to upright frames; the tests that need input that never changes use
+// scenes painted here from gradients, noise and shapes (a portrait, a
+// landscape, a building and a street at night).
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
 
 #include "effects/ImageHelpers.h"
+#include "platform/TextFile.h"
 #include "tools/velvix-datagen/Generator.h"
 #include "tools/velvix-datagen/Raster.h"
 
@@ -190,6 +195,38 @@ TBitmap32 LowLight() {
   return b;
 }
 
+// The shipped photographs: our file name, the wallpaper folder, its title,
+// and the frame taken from its largest picture: the whole picture, or an
+// upright 2:3 cut whose centre lies at `centre` of the width.
+struct TSamplePhoto {
+  const char* Name;
+  const char* Folder;
+  const char* Title;
+  bool Upright;
+  float Centre;
+};
+constexpr TSamplePhoto kSamplePhotos[] = {
+    {"boats", "EveningGlow", "Evening Glow", false, 0.5f},
+    {"pier", "BytheWater", "By the water", false, 0.5f},
+    {"leaf", "FallenLeaf", "Fallen Leaf", false, 0.5f},
+    {"facade", "Grey", "Grey", false, 0.5f},
+    {"lake-night", "summer_1am", "summer 1am", false, 0.5f},
+    {"forest-path", "Path", "Path", true, 0.40f},
+    {"cups", "ColorfulCups", "Colorful Cups", true, 0.5f},
+};
+constexpr const char* kPhotoFile = "contents/images/2560x1600.jpg";
+
+// The first string value after `key` in a wallpaper's metadata.json (the
+// package's files are plain, so a search is enough); empty when absent.
+std::string MetadataValue(const std::string& json, const std::string& key, size_t from = 0) {
+  const size_t k = json.find("\"" + key + "\"", from);
+  if (k == std::string::npos) return {};
+  const size_t colon = json.find(':', k);
+  const size_t q0 = colon == std::string::npos ? colon : json.find('"', colon);
+  const size_t q1 = q0 == std::string::npos ? q0 : json.find('"', q0 + 1);
+  return q1 == std::string::npos ? std::string() : json.substr(q0 + 1, q1 - q0 - 1);
+}
+
 }  // namespace
 
 vx::TBitmap32 MakeSample(const std::string& name) {
@@ -200,17 +237,83 @@ vx::TBitmap32 MakeSample(const std::string& name) {
   throw std::runtime_error("no sample named " + name);
 }
 
-void WriteSamples(const std::string& root) {
-  // Full size as JPEG (as a user's photo comes), and a preview-size PNG of
-  // each (240 pixels wide) whose pixels are exact for tests.
-  for (const char* n : {"portrait", "landscape", "architecture", "lowlight"}) {
-    const TBitmap32 photo = MakeSample(n);
-    Save(photo, root + "Samples/" + n + ".jpg");
-    TBitmap32 small;
-    vx::ResizeBitmap32(&photo, &small, 240, true, 240 * photo.Height() / photo.Width());
-    small.ResetAlpha(255);
-    Save(small, root + "Samples/preview/" + n + ".png");
+namespace {
+
+// Full size as JPEG (as a user's photo comes), and a preview-size PNG of
+// each (240 pixels wide) for the tests.
+void WritePhotoAndPreview(const TBitmap32& photo, const std::string& folder, const std::string& name,
+                          bool writeJpeg) {
+  if (writeJpeg) Save(photo, folder + name + ".jpg");
+  TBitmap32 small;
+  vx::ResizeBitmap32(&photo, &small, 240, true, 240 * photo.Height() / photo.Width());
+  small.ResetAlpha(255);
+  Save(small, folder + "preview/" + name + ".png");
+}
+
+}  // namespace
+
+vx::TBitmap32 LoadSample(const std::string& root, const std::string& name) {
+  for (const char* n : {"portrait", "landscape", "architecture", "lowlight"})
+    if (name == n) return MakeSample(name);
+  TBitmap32 photo;
+  std::string error;
+  vx::LoadPictureToBitmap32(&photo, root + "Samples/" + name + ".jpg", 0, 0, error);
+  if (photo.Empty()) throw std::runtime_error("no sample photo named " + name + " (" + error + ")");
+  return photo;
+}
+
+void WriteSamples(const std::string& root, const std::string& wallpapers) {
+  // The painted scenes, exact on every machine.
+  for (const char* n : {"portrait", "landscape", "architecture", "lowlight"})
+    WritePhotoAndPreview(MakeSample(n), root + "TestScenes/", n, true);
+
+  // The photographs, with the package's copyright file and a notice of
+  // where each comes from beside them.
+  const std::string doc = "/usr/share/doc/plasma-workspace-wallpapers/copyright";
+  std::vector<std::string> notice = {
+      "The sample photos of this folder are wallpapers of the Debian package",
+      "plasma-workspace-wallpapers (https://invent.kde.org/plasma/plasma-workspace-wallpapers),",
+      "copyright 2014 KDE Visual Design Group and the authors below, distributed under",
+      "the GNU General Public License version 2 or later (the package's copyright file,",
+      "copied here as COPYING.wallpapers); each wallpaper's own metadata names the",
+      "licence given below.  Some are cut to an upright frame; the pictures are otherwise",
+      "as the package ships them.",
+      ""};
+  for (const TSamplePhoto& s : kSamplePhotos) {
+    const std::string dir = wallpapers + "/" + s.Folder + "/";
+    const std::string file = dir + kPhotoFile;
+    if (!std::filesystem::exists(file))
+      throw std::runtime_error("photo " + file + " not found (install plasma-workspace-wallpapers)");
+    const std::string meta = vx::ReadFileBytes(dir + "metadata.json");
+    const std::string licence = MetadataValue(meta, "License");
+    const std::string author = MetadataValue(meta, "Name", meta.find("\"Authors\""));
+    if (licence.empty() || author.empty()) throw std::runtime_error("no author or licence in " + dir + "metadata.json");
+    const std::string bytes = vx::ReadFileBytes(file, size_t(64) << 20);
+    TBitmap32 photo;
+    std::string error;
+    vx::LoadPictureToBitmap32(&photo, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 0, 0, error);
+    if (photo.Empty()) throw std::runtime_error("cannot read " + file + ": " + error);
+    const std::string out = root + "Samples/";
+    if (s.Upright) {
+      const int h = photo.Height(), w = h * 2 / 3;
+      const int left = std::clamp(int(std::lround(float(photo.Width()) * s.Centre)) - w / 2, 0, photo.Width() - w);
+      TBitmap32 cut(w, h);
+      cut.Draw(0, 0, vx::TRect{left, 0, left + w, h}, photo);
+      cut.ResetAlpha(255);
+      photo = std::move(cut);
+      WritePhotoAndPreview(photo, out, s.Name, true);
+    } else {
+      // The whole picture: the file itself, byte for byte.
+      SaveBytes(out + s.Name + ".jpg", bytes);
+      WritePhotoAndPreview(photo, out, s.Name, false);
+    }
+    notice.push_back(std::string(s.Name) + ".jpg (" + std::to_string(photo.Width()) + "x" +
+                     std::to_string(photo.Height()) + "): \"" + s.Title + "\" by " + author + ", licence " + licence +
+                     ", from " + s.Folder + "/" + kPhotoFile);
   }
+  if (!std::filesystem::exists(doc)) throw std::runtime_error(doc + " not found (install plasma-workspace-wallpapers)");
+  SaveBytes(root + "Samples/COPYING.wallpapers", vx::ReadFileBytes(doc));
+  SaveBytes(root + "Samples/README.txt", vx::EncodeTextLines(notice, vx::TTextEncoding::Utf8, false));
 }
 
 }  // namespace vxgen

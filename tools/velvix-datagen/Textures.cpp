@@ -166,12 +166,13 @@ void WriteSunFlare(const std::string& path, int w, int h, float sx, float sy, RG
       const float n = ValueNoise(ang * 9.f + 40.f, 3.f, seed);
       ray = rays * std::pow(n, 3.f) * std::exp(-d * 2.2f);
     }
-    // A ghost ring on the line through the centre.
+    // A faint, soft ghost on the line through the centre, tinted like the
+    // sun (a sharp cold ring reads as a stray circle on a real photo).
     const float gx = 1.f - sx, gy = (1.f - sy) * aspect;
     const float gd = std::hypot(u - (sx + (gx - sx) * 0.7f), v - (sy * aspect + (gy - sy * aspect) * 0.7f));
-    const float ring = 0.22f * std::exp(-std::pow((gd - 0.06f) / 0.012f, 2.f)) + 0.1f * std::exp(-gd * gd * 300.f);
+    const float ring = 0.06f * std::exp(-std::pow((gd - 0.05f) / 0.03f, 2.f)) + 0.05f * std::exp(-gd * gd * 200.f);
     RGB c = Scale(warm, halo + ray);
-    c = {c.r + core + ring * 0.6f, c.g + core + ring * 0.8f, c.b + core * 0.9f + ring};
+    c = {c.r + core + ring, c.g + core + ring * 0.85f, c.b + core * 0.9f + ring * 0.65f};
     return Pack(c);
   });
   Save(b, path);

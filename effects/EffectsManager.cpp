@@ -404,7 +404,10 @@ void TEffectsManager::DrawFrame(TBitmap32& Bitmap32, const TRect& DstRect) {
   TBitmap32 frame;
   std::string error;
   LoadPictureToBitmap32(&frame, BorderImagePath, 0, 0, error);
-  if (frame.Empty()) return;
+  // A frame that cannot be read fails the render as a missing one does,
+  // rather than giving a result without its frame.
+  if (!error.empty() || frame.Empty())
+    throw std::runtime_error(std::string(uitext::main::kFileNotFound) + " " + BorderImagePath);
   const bool imageLandscape = Bitmap32.Height() < Bitmap32.Width();
   const bool frameLandscape = frame.Height() < frame.Width();
   const bool framePortrait = frame.Width() < frame.Height();

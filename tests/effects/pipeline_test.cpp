@@ -247,20 +247,33 @@ TEST(Pipeline, FrameTurnedToTheImage) {
   }
 }
 
-TEST(Pipeline, MissingFrameFailsAfterTheEffects) {
-  TEffectsManager m;
-  m.BorderImagePath = "/nonexistent/рамка.png";
-  AddTest(m, 255);
-  const TBitmap32 src = vxtest::TestPicture(3, 3);
-  TBitmap32 img = src;
-  try {
-    m.OnPaint(img);
-    FAIL() << "no failure";
-  } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()), "Не найден используемый файл: /nonexistent/рамка.png");
+// A frame that is missing, or there but unreadable (garbage, a picture cut
+// short, a folder), fails the render after the effects, with the same
+// message.
+TEST(Pipeline, MissingOrUnreadableFrameFailsAfterTheEffects) {
+  vxtest::TempDir dir;
+  vxtest::WriteAll(dir.File("garbage.png"), "not a picture at all");
+  const TBitmap32 good = vxtest::TestPicture(8, 8);
+  ASSERT_TRUE(SaveBitmap32ToFile(&good, dir.File("good.png")));
+  const std::string png = vxtest::ReadAll(dir.File("good.png"));
+  vxtest::WriteAll(dir.File("cut.png"), png.substr(0, png.size() / 2));
+  std::filesystem::create_directory(dir.File("folder.png"));
+  for (const std::string& frame : {std::string("/nonexistent/рамка.png"), dir.File("garbage.png"),
+                                   dir.File("cut.png"), dir.File("folder.png")}) {
+    TEffectsManager m;
+    m.BorderImagePath = frame;
+    AddTest(m, 255);
+    const TBitmap32 src = vxtest::TestPicture(3, 3);
+    TBitmap32 img = src;
+    try {
+      m.OnPaint(img);
+      ADD_FAILURE() << "no failure for " << frame;
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), "Не найден используемый файл: " + frame);
+    }
+    EXPECT_TRUE(PixelsAre(img, [&](int x, int y) { return src.Pixel(x, y) ^ 0x00FFFFFFu; })) << frame;
+    EXPECT_FALSE(m.Busy());  // the render guard is released by the failure
   }
-  EXPECT_TRUE(PixelsAre(img, [&](int x, int y) { return src.Pixel(x, y) ^ 0x00FFFFFFu; }));
-  EXPECT_FALSE(m.Busy());  // the render guard is released by the failure
 }
 
 TEST(Pipeline, PreviewRenders) {

@@ -113,13 +113,15 @@ TIEBitmap DecodeDib(const uint8_t* d, size_t n, size_t bitsOffset, bool icoMask)
   if (comp != 1 && comp != 2 && stride * size_t(H) > bitsLen &&
       stride * size_t(H - 1) + (size_t(W) * bpp + 7) / 8 > bitsLen)
     Fail("Truncated bitmap");
+  // Run-length bits of 2 bytes give at most 255 pixels (127.5 a byte): the
+  // picture is refused before it is allocated when they cannot fill it.
+  if ((comp == 1 || comp == 2) && uint64_t(W) * H > uint64_t(bitsLen) * 128 + 4096) Fail("Truncated bitmap");
   TIEBitmap out(W, H);
   out.DpiX = PpmToDpi(xppm);
   out.DpiY = PpmToDpi(yppm);
   auto rowOf = [&](int fileRow) { return topDown ? fileRow : H - 1 - fileRow; };
 
   if (comp == 1 || comp == 2) {
-    if (uint64_t(W) * H > uint64_t(bitsLen) * 128 + 4096) Fail("Truncated bitmap");
     std::vector<uint8_t> idx(size_t(W) * H, 0);
     int x = 0, y = 0;  // y counts file rows (bottom-up)
     size_t p = 0;

@@ -123,6 +123,25 @@ std::vector<uint8_t> HugeBmp() {
   return b;
 }
 
+// 64 bytes of run-length BMP (8-bit, a two-colour palette) claiming
+// 16384 x 16384.
+std::vector<uint8_t> HugeRleBmp() {
+  std::vector<uint8_t> b(64, 0);
+  b[0] = 'B', b[1] = 'M';
+  Put32LE(b, 2, uint32_t(b.size()));
+  Put32LE(b, 10, 54 + 8);
+  Put32LE(b, 14, 40);
+  Put32LE(b, 18, 16384);
+  Put32LE(b, 22, 16384);
+  Put16LE(b, 26, 1);
+  Put16LE(b, 28, 8);
+  Put32LE(b, 30, 1);  // run-length, 8 bits
+  Put32LE(b, 46, 2);  // colours used
+  b[58] = b[59] = b[60] = 255;
+  b[62] = 255, b[63] = 1;  // one run of 255 pixels
+  return b;
+}
+
 std::vector<uint8_t> HugePsd() {
   std::vector<uint8_t> p(26 + 4 * 3 + 2 + 16, 0);
   std::memcpy(p.data(), "8BPS", 4);
@@ -166,6 +185,7 @@ TEST(PictureAllocation, TinyFilesClaimingHugePicturesAllocateLittle) {
       {"gif screen", HugeScreenGif(), ""},
       {"tiff", HugeTiff(), ""},
       {"bmp", HugeBmp(), ""},
+      {"bmp rle", HugeRleBmp(), ""},
       {"psd", HugePsd(), ""},
       {"tga raw", HugeTga(2), ".tga"},
       {"tga rle", HugeTga(10), ".tga"},

@@ -1,8 +1,10 @@
 // TIFF through libtiff, on memory streams, with per-handle error handlers
 // and a memory ceiling.
 #include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include <tiffio.h>
 
@@ -12,12 +14,18 @@
 namespace vx::codecs {
 namespace {
 
+// Rows of the RGBA interface are read in bands of about this many bytes.
+constexpr uint64_t kTiffBandBytes = uint64_t(4) << 20;
+
 struct MemStream {
   const uint8_t* rdata = nullptr;
   std::vector<uint8_t>* wdata = nullptr;
   size_t size = 0;
   size_t pos = 0;
   char msg[256] = {0};
+  // A decoder met the end of its data before the picture's last row; most
+  // codecs only warn about it and hand back the rest as blank rows.
+  bool truncated = false;
 };
 
 tmsize_t ReadProc(thandle_t h, void* buf, tmsize_t len) {
@@ -69,7 +77,18 @@ int OnError(TIFF*, void* user, const char*, const char* fmt, va_list ap) {
   if (!s->msg[0]) std::vsnprintf(s->msg, sizeof s->msg, fmt, ap);
   return 1;
 }
-int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int OnWarning(TIFF*, void* user, const char*, const char* fmt, va_list ap) {
+  auto* s = static_cast<MemStream*>(user);
+  char text[256];
+  std::vsnprintf(text, sizeof text, fmt, ap);
+  // "Premature EOF at line ..." (fax), "Premature end of JPEG data",
+  // "... not enough data ...".
+  std::string lower(text);
+  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (lower.find("premature") != std::string::npos || lower.find("not enough data") != std::string::npos)
+    s->truncated = true;
+  return 1;
+}
 
 TIFF* Open(MemStream& s, const char* mode) {
   TIFFOpenOptions* o = TIFFOpenOptionsAlloc();
@@ -138,6 +157,7 @@ TIEBitmap DecodeTiff(const uint8_t* d, size_t n) {
     const bool tiled = TIFFIsTiled(t) != 0;
     const uint32_t chunks = tiled ? TIFFNumberOfTiles(t) : TIFFNumberOfStrips(t);
     uint64_t* counts = nullptr;
+    uint64_t* offsets = nullptr;
     uint64_t avail = 0;
     if (TIFFGetField(t, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) && counts) {
       for (uint32_t i = 0; i < chunks && avail < n; ++i) avail += std::min<uint64_t>(counts[i], n);
@@ -145,14 +165,26 @@ TIEBitmap DecodeTiff(const uint8_t* d, size_t n) {
     } else {
       avail = n;
     }
+    // Every strip or tile must lie in the file: one cut off is a truncated
+    // file, not a picture with blank rows.
+    if (counts && TIFFGetField(t, tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS, &offsets) && offsets)
+      for (uint32_t i = 0; i < chunks; ++i)
+        if (counts[i] > 0 && (offsets[i] >= n || counts[i] > n - offsets[i])) Fail("Truncated file");
     const uint64_t need = (uint64_t(w) * std::max<uint16_t>(spp, 1) * std::max<uint16_t>(bps, 1) + 7) / 8 * h;
     const bool fax = compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTFAX3 ||
                      compression == COMPRESSION_CCITTFAX4 || compression == COMPRESSION_CCITTRLEW;
     const uint64_t ratio = compression == COMPRESSION_NONE ? 1 : fax ? 65536 : 4096;
     if (need > avail * ratio + (uint64_t(1) << 20)) Fail("Truncated file");
+    // Fax coding can claim a picture of hundreds of megapixels in a few
+    // bytes; its pixels are bounded by the data as well (a blank A4 page at
+    // 600 dpi needs about 35000 pixels a byte).
+    if (fax && uint64_t(w) * h > avail * 65536 + (uint64_t(1) << 20)) Fail("Truncated file");
   }
   TIEBitmap out(int(w), int(h), grey ? TIEPixelFormat::ie8g : TIEPixelFormat::ie24RGB);
   if (alpha) out.EnsureAlpha();
+  // What the directory's reading reported is no failure of the pixels.
+  s.msg[0] = 0;
+  s.truncated = false;
   const int cc = grey ? 1 : 3;
 
   // 8-bit RGB or grey in strips, top row first: read the samples as they
@@ -165,7 +197,8 @@ TIEBitmap DecodeTiff(const uint8_t* d, size_t n) {
   if (direct) {
     std::vector<uint8_t> row(size_t(w) * spp);
     for (uint32_t y = 0; y < h; ++y) {
-      if (TIFFReadScanline(t, row.data(), y, 0) < 0) Fail(Why(s, "Invalid TIFF data"));
+      if (TIFFReadScanline(t, row.data(), y, 0) < 0) Fail(s.truncated ? "Truncated file" : Why(s, "Invalid TIFF data"));
+      if (s.truncated) Fail("Truncated file");
       uint8_t* o = out.ScanLine(int(y));
       uint8_t* a = alpha ? out.AlphaLine(int(y)) : nullptr;
       for (uint32_t x = 0; x < w; ++x) {
@@ -185,32 +218,55 @@ TIEBitmap DecodeTiff(const uint8_t* d, size_t n) {
       }
     }
   } else {
+    // Any other layout through libtiff's RGBA interface, a band of rows at a
+    // time (never a second buffer of the whole picture), stopping at the
+    // first error or sign of truncation.
     char emsg[1024] = {0};
     if (!TIFFRGBAImageOK(t, emsg)) Fail(emsg[0] ? std::string(emsg) : std::string("Unsupported TIFF layout"));
-    std::vector<uint32_t> rgba(size_t(w) * h);
-    if (!TIFFReadRGBAImageOriented(t, w, h, rgba.data(), ORIENTATION_TOPLEFT, 0))
-      Fail(Why(s, "Invalid TIFF data"));
-    for (uint32_t y = 0; y < h; ++y) {
-      const uint32_t* src = rgba.data() + size_t(y) * w;
-      uint8_t* o = out.ScanLine(int(y));
-      uint8_t* a = alpha ? out.AlphaLine(int(y)) : nullptr;
-      for (uint32_t x = 0; x < w; ++x) {
-        uint32_t p = src[x];
-        unsigned R = TIFFGetR(p), G = TIFFGetG(p), B = TIFFGetB(p), A = TIFFGetA(p);
-        // This interface hands both kinds of alpha back premultiplied.
-        if (alpha && A > 0 && A < 255) {
-          R = std::min(255u, (R * 255 + A / 2) / A);
-          G = std::min(255u, (G * 255 + A / 2) / A);
-          B = std::min(255u, (B * 255 + A / 2) / A);
+    TIFFRGBAImage img;
+    if (!TIFFRGBAImageBegin(&img, t, 1, emsg)) Fail(emsg[0] ? std::string(emsg) : std::string("Unsupported TIFF layout"));
+    struct ImageEnd {
+      TIFFRGBAImage& img;
+      ~ImageEnd() { TIFFRGBAImageEnd(&img); }
+    } imageEnd{img};
+    img.req_orientation = ORIENTATION_TOPLEFT;
+    // Bottom-up files come out turned: each band of file rows is turned in
+    // itself and belongs at the mirrored place of the picture.
+    const bool flipped = img.orientation == ORIENTATION_BOTLEFT || img.orientation == ORIENTATION_BOTRIGHT ||
+                         img.orientation == ORIENTATION_LEFTBOT || img.orientation == ORIENTATION_RIGHTBOT;
+    const uint32_t band = uint32_t(std::clamp<uint64_t>(kTiffBandBytes / (uint64_t(w) * 4), 1, h));
+    std::vector<uint32_t> rgba(size_t(w) * band);
+    for (uint32_t y0 = 0; y0 < h; y0 += band) {
+      const uint32_t rows = std::min(band, h - y0);
+      img.row_offset = int(y0);
+      img.col_offset = 0;
+      const int ok = TIFFRGBAImageGet(&img, rgba.data(), w, rows);
+      if (s.truncated) Fail("Truncated file");
+      if (!ok || s.msg[0]) Fail(Why(s, "Invalid TIFF data"));
+      const uint32_t top = flipped ? h - y0 - rows : y0;
+      for (uint32_t r = 0; r < rows; ++r) {
+        const uint32_t y = top + r;
+        const uint32_t* src = rgba.data() + size_t(r) * w;
+        uint8_t* o = out.ScanLine(int(y));
+        uint8_t* a = alpha ? out.AlphaLine(int(y)) : nullptr;
+        for (uint32_t x = 0; x < w; ++x) {
+          uint32_t p = src[x];
+          unsigned R = TIFFGetR(p), G = TIFFGetG(p), B = TIFFGetB(p), A = TIFFGetA(p);
+          // This interface hands both kinds of alpha back premultiplied.
+          if (alpha && A > 0 && A < 255) {
+            R = std::min(255u, (R * 255 + A / 2) / A);
+            G = std::min(255u, (G * 255 + A / 2) / A);
+            B = std::min(255u, (B * 255 + A / 2) / A);
+          }
+          if (grey) {
+            o[x] = uint8_t(R);
+          } else {
+            o[3 * x] = uint8_t(B);
+            o[3 * x + 1] = uint8_t(G);
+            o[3 * x + 2] = uint8_t(R);
+          }
+          if (a) a[x] = uint8_t(A);
         }
-        if (grey) {
-          o[x] = uint8_t(R);
-        } else {
-          o[3 * x] = uint8_t(B);
-          o[3 * x + 1] = uint8_t(G);
-          o[3 * x + 2] = uint8_t(R);
-        }
-        if (a) a[x] = uint8_t(A);
       }
     }
   }

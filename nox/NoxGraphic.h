@@ -189,3 +189,12 @@ class TNoxGraphicList : public TNoxObjectList2, private TNoxFreeObserver {
 void RegisterNoxGraphicClasses();
 
 }  // namespace nox
+
+namespace nox {
+// The change of a part makes its owner redraw fully: while Self's own
+// update level is above 0, an owner that batches updates gets level 2.
+inline void RaiseOwnerUpdateLevel(const TNoxUpdateCore& Self, TNoxObject* Owner) {
+  if (Self.UpdateLevel() > 0)
+    if (auto* o2 = NoxCast<TNoxObject2>(Owner)) o2->SetUpdateLevel(2);
+}
+}  // namespace nox

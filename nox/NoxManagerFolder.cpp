@@ -216,8 +216,9 @@ std::string PackedFileName(const std::string& Path) {
   return hex + ExtractFileTitle(p) + ExtractFileExtPart(p);
 }
 
-std::string StoreFileReference(const TNoxManagerFolder& Manager, const std::string& Path, TNoxPacked* Pack) {
-  if (!Pack) return Manager.PathExpand(Path, fmffAllRoots);
+std::string StoreFileReference(const TNoxManagerFolder& Manager, const std::string& Path, TNoxPacked* Pack,
+                               TNoxManagerFolderFlag NoPackFlag) {
+  if (!Pack) return Manager.PathExpand(Path, NoPackFlag);
   std::string stored;
   if (Manager.CheckPath(Path, fmffBase | fmffAdvance)) return Manager.PathExpand(Path, fmffBase | fmffAdvance);
   if (Manager.CheckPath(Path, fmffTemp))
@@ -234,6 +235,13 @@ std::string StoreFileReference(const TNoxManagerFolder& Manager, const std::stri
 
 std::string ResolveFileReference(const TNoxManagerFolder& Manager, const std::string& Stored) {
   return Manager.PathCollapse(Stored, fmffAllRoots);
+}
+
+bool ResolveDocumentReference(const TNoxManagerFolder& Manager, const std::string& Stored,
+                              TNoxManagerFolderFlag Flag, std::string& Resolved) {
+  Resolved = Manager.PathCollapse(Stored, Flag);
+  if (Resolved.empty() || HasParentRef(Resolved)) return false;
+  return Manager.CheckPath(Resolved, Flag);
 }
 
 }  // namespace nox

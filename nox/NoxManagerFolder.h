@@ -82,8 +82,17 @@ std::string PackedFileName(const std::string& Path);
 // is stored relative and not packed; a path in a temp root is stored
 // relative and packed under that name; any other file is packed under
 // PackedFileName and stored as that name.  A file is packed once.
-std::string StoreFileReference(const TNoxManagerFolder& Manager, const std::string& Path, TNoxPacked* Pack);
+// NoPackFlag: the roots a reference is expanded against without a container.
+std::string StoreFileReference(const TNoxManagerFolder& Manager, const std::string& Path, TNoxPacked* Pack,
+                               TNoxManagerFolderFlag NoPackFlag = fmffAllRoots);
 // A stored reference resolved against all roots (PathCollapse).
 std::string ResolveFileReference(const TNoxManagerFolder& Manager, const std::string& Stored);
+// A reference read from a document or a container, resolved against the
+// roots of Flag.  The file may be opened only when the answer is true: the
+// name has no ".." and the result lies inside one of those roots (a relative
+// name found in a root, or an absolute path below one).  Resolved gets the
+// collapsed name either way (empty for a name with "..").
+bool ResolveDocumentReference(const TNoxManagerFolder& Manager, const std::string& Stored,
+                              TNoxManagerFolderFlag Flag, std::string& Resolved);
 
 }  // namespace nox

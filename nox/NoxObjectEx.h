@@ -16,6 +16,7 @@
 // attribute name, the field assigned, the batch closed with level 2.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -24,11 +25,24 @@
 #include "nox/NoxObject.h"
 #include "nox/NoxTypes.h"
 
+namespace vx {
+class TBitmap32;
+}
+
 namespace nox {
 
 class TNoxXml;
 class TNoxXmlNote;
 class TNoxPacked;
+
+// What a cache is drawn for: a bitmap, or another surface (a view).
+struct TNoxCacheSurface {
+  TNoxCacheSurface(std::nullptr_t = nullptr) {}
+  TNoxCacheSurface(vx::TBitmap32* B) : Bitmap(B) {}
+  TNoxCacheSurface(TNoxObject* O) : Object(O) {}
+  vx::TBitmap32* Bitmap = nullptr;
+  TNoxObject* Object = nullptr;
+};
 
 // The library's own failures ("ERROR: TNoxObject2.EndUpdate" and the like).
 class ENoxError : public std::runtime_error {
@@ -261,8 +275,7 @@ class TNoxObject6 : public TNoxObject5 {
 
  public:
   int CacheRef() const { return mCacheRef; }
-  // Surface: whatever the cache is drawn for (a bitmap, a view).
-  virtual void BeginCache(void* /*Surface*/, const TRect& /*Rect*/) { ++mCacheRef; }
+  virtual void BeginCache(TNoxCacheSurface /*Surface*/, const TRect& /*Rect*/) { ++mCacheRef; }
   virtual void EndCache() { --mCacheRef; }
 
  private:

@@ -127,6 +127,7 @@ QPushButton:disabled { color: @disabled; border-color: @raised; }
 QToolButton { background-color: @raised; border: 1px solid @border; border-radius: 2px; }
 QToolButton:hover { border-color: @accent; }
 QToolButton:pressed { background-color: @dark; }
+QToolButton:checked { background-color: @dark; border-color: @accent; }
 
 QLineEdit, QPlainTextEdit, QTextEdit {
   background-color: @dark; color: @text; border: 1px solid @border; border-radius: 2px;

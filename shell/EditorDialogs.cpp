@@ -30,7 +30,13 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 const QColor kRowLight(180, 189, 204);  // 13417908
 const QColor kRowDark(26, 28, 31);      // 2038810
 
-QHBoxLayout* ButtonRow(QPushButton* ok, QPushButton* cancel) {
+// The right-aligned default and cancel buttons of a dialog; the default one
+// accepts unless `accepts` is false (its caller then connects it itself).
+QHBoxLayout* OkCancelRow(QDialog* d, const QString& okText, QPushButton** okOut = nullptr, bool accepts = true) {
+  auto* ok = new QPushButton(okText, d);
+  ok->setObjectName(QStringLiteral("BtnOK"));
+  auto* cancel = new QPushButton(QStringLiteral("Отмена"), d);
+  cancel->setObjectName(QStringLiteral("BtnCancel"));
   auto* row = new QHBoxLayout;
   row->addStretch(1);
   for (QPushButton* b : {ok, cancel}) {
@@ -38,6 +44,9 @@ QHBoxLayout* ButtonRow(QPushButton* ok, QPushButton* cancel) {
     row->addWidget(b);
   }
   ok->setDefault(true);
+  if (accepts) QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+  QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
+  if (okOut) *okOut = ok;
   return row;
 }
 }  // namespace
@@ -99,13 +108,7 @@ TFormEffectsList::TFormEffectsList(QWidget* parent) : QDialog(parent) {
   }
   list_->setCurrentRow(0);
   col->addWidget(list_, 1);
-  auto* ok = new QPushButton(QStringLiteral("Применить"), this);
-  ok->setObjectName(QStringLiteral("BtnOK"));
-  auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
-  cancel->setObjectName(QStringLiteral("BtnCancel"));
-  col->addLayout(ButtonRow(ok, cancel));
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  col->addLayout(OkCancelRow(this, QStringLiteral("Применить")));
   connect(list_, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
 }
 
@@ -137,13 +140,7 @@ TFormImageBrowser::TFormImageBrowser(QWidget* parent) : QDialog(parent) {
   body->addWidget(cats_);
   body->addWidget(view_, 1);
   col->addLayout(body, 1);
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
-  ok->setObjectName(QStringLiteral("BtnOK"));
-  auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
-  cancel->setObjectName(QStringLiteral("BtnCancel"));
-  col->addLayout(ButtonRow(ok, cancel));
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  col->addLayout(OkCancelRow(this, QStringLiteral("OK")));
   connect(view_, &TThumbnailGrid::itemDoubleClicked, this, [this] { accept(); });
   connect(cats_, &QListWidget::itemClicked, this, [this] { ShowCategory(cats_->currentRow()); });
 }
@@ -306,17 +303,12 @@ TFormSettings::TFormSettings(TProgramSettings& settings, QWidget* parent) : QDia
   g->addWidget(fast_);
   g->addWidget(news_);
   col->addWidget(group, 1);
-  apply_ = new QPushButton(QStringLiteral("Применить"), this);
-  apply_->setObjectName(QStringLiteral("BtnOK"));
-  auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
-  cancel->setObjectName(QStringLiteral("BtnCancel"));
-  col->addLayout(ButtonRow(apply_, cancel));
+  col->addLayout(OkCancelRow(this, QStringLiteral("Применить"), &apply_, false));
   connect(apply_, &QPushButton::clicked, this, [this] {
     settings_.FastSpeed = fast_->isChecked();
     settings_.ZorNews = news_->isChecked();
     accept();
   });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 }  // namespace vx

@@ -7,6 +7,20 @@
 
 namespace vx {
 
+TCurves& SharedCurves() {
+  static TCurves c = [] {
+    TCurves r{};
+    curves_init(r);
+    return r;
+  }();
+  return c;
+}
+
+TGimpLevels& SharedLevels() {
+  static TGimpLevels l;
+  return l;
+}
+
 namespace {
 int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 int ToUnit(int P, int size) {

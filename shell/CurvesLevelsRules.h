@@ -8,8 +8,15 @@
 
 #include "effects/GimpCurves.h"
 #include "effects/GimpLevels.h"
+#include "effects/GimpLevelsSet.h"
 
 namespace vx {
+
+// The curves of the effect being edited (SharedCurves) and the levels set
+// of the main window: one of each per process (GUI thread), exchanged
+// between the panels and the preset editor.
+TCurves& SharedCurves();
+TGimpLevels& SharedLevels();
 
 // Curve values under a pointer at (X, Y) of a graph picture of w x h (a
 // 3-pixel margin on every side): x and y in 0..255, y counted downwards

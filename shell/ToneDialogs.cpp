@@ -12,20 +12,6 @@
 
 namespace vx {
 
-TCurves& SharedCurves() {
-  static TCurves c = [] {
-    TCurves r{};
-    curves_init(r);
-    return r;
-  }();
-  return c;
-}
-
-TGimpLevels& SharedLevels() {
-  static TGimpLevels l;
-  return l;
-}
-
 namespace {
 // The ground of the pictures' margins and of the marks.
 const QColor& kToneGround = style::kWindow;

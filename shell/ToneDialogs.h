@@ -28,12 +28,6 @@ namespace vx {
 class TsQsSpinEdit;
 class TsQsDecimalSpinEdit;
 
-// The curves of the effect being edited (SharedCurves) and the levels set
-// of the main window: one of each per process, exchanged between the panels
-// and the preset editor.
-TCurves& SharedCurves();
-TGimpLevels& SharedLevels();
-
 // What the panels call outside themselves.
 struct TToneDialogHost {
   std::function<TBitmap32()> PreviewBitmap;                 // a copy of the shown preview

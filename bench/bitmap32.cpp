@@ -3,9 +3,9 @@
 
 #include <random>
 
-#include "effects/ImageHelpers.h"
 #include "platform/Bitmap32.h"
 #include "platform/IEBitmap.h"
+#include "platform/ImageHelpers.h"
 #include "platform/Resample.h"
 #include "platform/ThreadPool.h"
 

@@ -9,11 +9,11 @@
 #include <unistd.h>
 
 #include "effects/EffectFactory.h"
-#include "effects/ImageHelpers.h"
-#include "effects/Mosaic.h"
-#include "effects/Numeric.h"
-#include "effects/PixelFilters.h"
 #include "effects/kinds/BasicEffects.h"
+#include "platform/ImageHelpers.h"
+#include "platform/Mosaic.h"
+#include "platform/Numeric.h"
+#include "platform/PixelFilters.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include "effects/AppUtils.h"
 #include "effects/EffectFactory.h"
 #include "effects/EffectsManager.h"
-#include "effects/ImageHelpers.h"
 #include "effects/MainWindowLink.h"
 #include "effects/kinds/BasicEffects.h"
 #include "effects/kinds/BlurNoise.h"
@@ -23,6 +22,7 @@
 #include "effects/kinds/CurvesLevels.h"
 #include "effects/kinds/MaskLight.h"
 #include "effects/kinds/ShadowCorrection.h"
+#include "platform/ImageHelpers.h"
 
 namespace {
 

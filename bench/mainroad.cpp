@@ -15,11 +15,11 @@
 
 #include "effects/AppUtils.h"
 #include "effects/EffectsManager.h"
-#include "effects/ImageHelpers.h"
 #include "effects/kinds/BasicEffects.h"
 #include "effects/kinds/BlurNoise.h"
 #include "effects/kinds/Colorize.h"
 #include "effects/kinds/MaskLight.h"
+#include "platform/ImageHelpers.h"
 #include "shell/Application.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageDialog.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "effects/ImageHelpers.h"
+#include "platform/ImageHelpers.h"
 #include "platform/PictureFile.h"
 
 namespace {

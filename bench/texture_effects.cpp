@@ -10,11 +10,11 @@
 #include <string>
 
 #include "effects/AppUtils.h"
-#include "effects/ImageHelpers.h"
 #include "effects/LayerBlend.h"
 #include "effects/kinds/ColorCorrection.h"
 #include "effects/kinds/Colorize.h"
 #include "effects/kinds/MaskLight.h"
+#include "platform/ImageHelpers.h"
 
 namespace {
 

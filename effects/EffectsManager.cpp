@@ -8,11 +8,11 @@
 
 #include "effects/AppUtils.h"
 #include "effects/EffectFactory.h"
-#include "effects/ImageHelpers.h"
 #include "effects/LayerBlend.h"
 #include "effects/UiText.h"
 #include "platform/AtomicFile.h"
 #include "platform/DirList.h"
+#include "platform/ImageHelpers.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "platform/TextFile.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <mutex>
 
-#include "effects/ImageHelpers.h"
+#include "platform/ImageHelpers.h"
 #include "platform/Rounding.h"
 #include "platform/ThreadPool.h"
 

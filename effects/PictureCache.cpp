@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "effects/ImageHelpers.h"
+#include "platform/ImageHelpers.h"
 
 namespace vx {
 

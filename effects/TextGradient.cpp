@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "effects/Gradient.h"
+#include "platform/Gradient.h"
 
 namespace vx {
 

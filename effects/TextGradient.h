@@ -1,6 +1,6 @@
 // The gradient that fills text: two colours, one of 23 styles, shift,
 // rotation and reverse, drawn into its own pattern bitmap by the gradient
-// core (effects/Gradient.h).  Style k here is style k + 1 of TGradientStyle
+// core (platform/Gradient.h).  Style k here is style k + 1 of TGradientStyle
 // (there is no custom style).  Setting a property does not redraw; Draw does.
 #pragma once
 

@@ -14,8 +14,8 @@
 #include <cstring>
 #include <limits>
 
-#include "effects/Numeric.h"
 #include "platform/DirList.h"
+#include "platform/Numeric.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "platform/Utf.h"

@@ -16,8 +16,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "effects/ImageHelpers.h"
 #include "effects/UiText.h"
+#include "platform/ImageHelpers.h"
 #include "platform/Paths.h"
 #include "shell/GalleryRules.h"
 #include "shell/MessageDialog.h"

@@ -26,9 +26,9 @@
 #include <optional>
 
 #include "effects/AppUtils.h"
-#include "effects/ImageHelpers.h"
-#include "effects/kinds/ColorCorrection.h"
 #include "effects/UiText.h"
+#include "effects/kinds/ColorCorrection.h"
+#include "platform/ImageHelpers.h"
 #include "platform/Paths.h"
 #include "shell/Application.h"
 #include "shell/ErrorReport.h"

@@ -13,8 +13,8 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "effects/ImageHelpers.h"
 #include "effects/UiText.h"
+#include "platform/ImageHelpers.h"
 #include "shell/MessageDialog.h"
 
 namespace vx {

@@ -16,8 +16,8 @@
 #include <QWindow>
 
 #include "effects/AppUtils.h"
-#include "effects/ImageHelpers.h"
 #include "effects/UiText.h"
+#include "platform/ImageHelpers.h"
 #include "shell/GalleryRules.h"
 #include "shell/MessageDialog.h"
 #include "shell/Settings.h"

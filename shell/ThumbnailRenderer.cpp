@@ -2,7 +2,7 @@
 
 #include <QMetaObject>
 
-#include "effects/ImageHelpers.h"
+#include "platform/ImageHelpers.h"
 #include "platform/Paths.h"
 #include "shell/MainWindowLink.h"
 

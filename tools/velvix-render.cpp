@@ -17,11 +17,10 @@
 #include <exception>
 #include <string>
 
+#include "effects/Convert.h"
 #include "effects/EffectsManager.h"
-#include "effects/ImageHelpers.h"
 #include "effects/MainWindowLink.h"
 #include "effects/UiText.h"
-#include "effects/Convert.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/PictureFile.h"

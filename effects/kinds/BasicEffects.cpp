@@ -4,11 +4,11 @@
 #include <cstdlib>
 
 #include "effects/AppUtils.h"
-#include "effects/ImageHelpers.h"
 #include "effects/PictureCache.h"
-#include "effects/Mosaic.h"
-#include "effects/Numeric.h"
-#include "effects/PixelFilters.h"
+#include "platform/ImageHelpers.h"
+#include "platform/Mosaic.h"
+#include "platform/Numeric.h"
+#include "platform/PixelFilters.h"
 #include "platform/Rounding.h"
 
 namespace vx {

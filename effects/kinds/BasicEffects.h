@@ -1,5 +1,5 @@
 // The thin effects, kinds 0 to 16: each hands the bitmap to one per-pixel
-// filter (effects/PixelFilters.h), the mosaic, or the brightness / contrast /
+// filter (platform/PixelFilters.h), the mosaic, or the brightness / contrast /
 // saturation adjustment, with fixed or stored arguments, and reads and
 // writes a handful of keys in its preset element.
 //

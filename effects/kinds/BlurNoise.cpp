@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "effects/ImageHelpers.h"
 #include "effects/PictureCache.h"
-#include "effects/Numeric.h"
+#include "platform/ImageHelpers.h"
 #include "platform/ImageProc.h"
+#include "platform/Numeric.h"
 #include "platform/Rounding.h"
 #include "platform/ThreadPool.h"
 

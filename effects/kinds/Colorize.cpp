@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "effects/Gradient.h"
-#include "effects/ImageHelpers.h"
-#include "effects/PictureCache.h"
 #include "effects/LayerBlend.h"
 #include "effects/MainWindowLink.h"
+#include "effects/PictureCache.h"
 #include "effects/kinds/MaskLight.h"
+#include "platform/Gradient.h"
+#include "platform/ImageHelpers.h"
 #include "platform/Rounding.h"
 #include "platform/ThreadPool.h"
 

@@ -7,10 +7,10 @@
 #include <stdexcept>
 
 #include "effects/AppUtils.h"
-#include "effects/ImageHelpers.h"
-#include "effects/PictureCache.h"
 #include "effects/LayerBlend.h"
+#include "effects/PictureCache.h"
 #include "effects/UiText.h"
+#include "platform/ImageHelpers.h"
 #include "platform/Rounding.h"
 #include "platform/ThreadPool.h"
 

@@ -10,9 +10,9 @@
 #include "effects/AppUtils.h"
 #include "effects/EffectFactory.h"
 #include "effects/EffectsManager.h"
-#include "effects/ImageHelpers.h"
-#include "effects/Numeric.h"
-#include "effects/PixelFilters.h"
+#include "platform/ImageHelpers.h"
+#include "platform/Numeric.h"
+#include "platform/PixelFilters.h"
 #include "support/EngineFakes.h"
 
 namespace vx {

@@ -7,9 +7,9 @@
 #include "effects/AppUtils.h"
 #include "effects/EffectFactory.h"
 #include "effects/EffectsManager.h"
-#include "effects/ImageHelpers.h"
-#include "effects/Numeric.h"
+#include "platform/ImageHelpers.h"
 #include "platform/ImageProc.h"
+#include "platform/Numeric.h"
 #include "support/EngineFakes.h"
 
 namespace vx {

@@ -10,9 +10,9 @@
 #include "effects/AppUtils.h"
 #include "effects/EffectFactory.h"
 #include "effects/EffectsManager.h"
-#include "effects/Gradient.h"
-#include "effects/ImageHelpers.h"
 #include "effects/LayerBlend.h"
+#include "platform/Gradient.h"
+#include "platform/ImageHelpers.h"
 #include "support/EngineFakes.h"
 
 namespace vx {

@@ -9,9 +9,9 @@
 
 #include "effects/EffectFactory.h"
 #include "effects/EffectsManager.h"
-#include "effects/ImageHelpers.h"
 #include "effects/kinds/BlurNoise.h"
 #include "effects/kinds/ShadowCorrection.h"
+#include "platform/ImageHelpers.h"
 #include "support/EngineFakes.h"
 
 namespace vx {

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "effects/AppUtils.h"
-#include "effects/ImageHelpers.h"
 #include "effects/LayerBlend.h"
 #include "effects/kinds/BasicEffects.h"
 #include "effects/kinds/BlurNoise.h"
 #include "effects/kinds/Colorize.h"
 #include "effects/kinds/MaskLight.h"
+#include "platform/ImageHelpers.h"
 #include "support/EngineFakes.h"
 
 namespace vx {

@@ -15,8 +15,6 @@
 #include "effects/AppUtils.h"
 #include "effects/EffectFactory.h"
 #include "effects/EffectsManager.h"
-#include "effects/ImageHelpers.h"
-#include "effects/Numeric.h"
 #include "effects/kinds/BasicEffects.h"
 #include "effects/kinds/BlurNoise.h"
 #include "effects/kinds/ColorCorrection.h"
@@ -24,6 +22,8 @@
 #include "effects/kinds/CurvesLevels.h"
 #include "effects/kinds/MaskLight.h"
 #include "effects/kinds/ShadowCorrection.h"
+#include "platform/ImageHelpers.h"
+#include "platform/Numeric.h"
 #include "support/EngineFakes.h"
 
 namespace vx {

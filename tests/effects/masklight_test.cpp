@@ -10,7 +10,7 @@
 #include "effects/AppUtils.h"
 #include "effects/EffectFactory.h"
 #include "effects/EffectsManager.h"
-#include "effects/ImageHelpers.h"
+#include "platform/ImageHelpers.h"
 #include "support/EngineFakes.h"
 
 namespace vx {

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "effects/ImageHelpers.h"
+#include "platform/ImageHelpers.h"
 #include "support/EngineFakes.h"
 
 namespace vx {

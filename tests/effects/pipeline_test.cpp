@@ -5,8 +5,8 @@
 #include <string>
 
 #include "effects/EffectsManager.h"
-#include "effects/ImageHelpers.h"
 #include "effects/LayerBlend.h"
+#include "platform/ImageHelpers.h"
 #include "support/EngineFakes.h"
 
 using namespace vx;

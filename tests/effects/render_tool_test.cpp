@@ -9,7 +9,7 @@
 #include <string>
 
 #include "effects/EffectsManager.h"
-#include "effects/ImageHelpers.h"
+#include "platform/ImageHelpers.h"
 #include "support/EngineFakes.h"
 
 using namespace vx;

@@ -2,8 +2,8 @@
 // Assign, the style mapping onto the gradient core and both Draw forms.
 #include <gtest/gtest.h>
 
-#include "effects/Gradient.h"
 #include "effects/TextGradient.h"
+#include "platform/Gradient.h"
 
 namespace vx {
 namespace {

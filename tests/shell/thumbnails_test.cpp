@@ -11,7 +11,7 @@
 
 #include "effects/AppUtils.h"
 #include "effects/EffectsManager.h"
-#include "effects/ImageHelpers.h"
+#include "platform/ImageHelpers.h"
 #include "platform/Paths.h"
 #include "shell/Application.h"
 #include "shell/MainWindowLink.h"

@@ -12,8 +12,8 @@
 #include "effects/AppUtils.h"
 #include "effects/EffectFactory.h"
 #include "effects/EffectsManager.h"
-#include "effects/ImageHelpers.h"
 #include "effects/ProjectFile.h"
+#include "platform/ImageHelpers.h"
 #include "platform/TextFile.h"
 #include "shipped/ShippedFiles.h"
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "effects/ImageHelpers.h"
+#include "platform/ImageHelpers.h"
 #include "platform/TextFile.h"
 #include "shipped/ShippedFiles.h"
 

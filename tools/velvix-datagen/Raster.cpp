@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "effects/ImageHelpers.h"
 #include "platform/AtomicFile.h"
+#include "platform/ImageHelpers.h"
 #include "platform/Rounding.h"
 #include "platform/ThreadPool.h"
 

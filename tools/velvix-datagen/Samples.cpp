@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "effects/ImageHelpers.h"
+#include "platform/ImageHelpers.h"
 #include "platform/TextFile.h"
 #include "tools/velvix-datagen/Generator.h"
 #include "tools/velvix-datagen/Raster.h"

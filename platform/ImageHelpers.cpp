@@ -1,4 +1,4 @@
-#include "effects/ImageHelpers.h"
+#include "platform/ImageHelpers.h"
 
 #include <system_error>
 

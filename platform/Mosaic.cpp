@@ -1,4 +1,4 @@
-#include "effects/Mosaic.h"
+#include "platform/Mosaic.h"
 
 #include <algorithm>
 #include <cmath>

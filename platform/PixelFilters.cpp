@@ -1,4 +1,4 @@
-#include "effects/PixelFilters.h"
+#include "platform/PixelFilters.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "effects/Numeric.h"
+#include "platform/Numeric.h"
 #include "platform/Rounding.h"
 #include "platform/ThreadPool.h"
 

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <vector>
 
-#include "effects/ImageHelpers.h"
+#include "platform/ImageHelpers.h"
 #include "platform/PictureFile.h"
 #include "platform/ThreadPool.h"
 

@@ -1,4 +1,4 @@
-#include "effects/PixelFilters.h"
+#include "platform/PixelFilters.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/Numeric.h"
+#include "platform/Numeric.h"
 #include "platform/ThreadPool.h"
 
 namespace vx {

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "effects/Mosaic.h"  // Mosaic32
 #include "platform/Bitmap32.h"
 #include "platform/Geometry.h"
+#include "platform/Mosaic.h"  // Mosaic32
 
 namespace vx {
 

@@ -1,4 +1,4 @@
-#include "effects/Gradient.h"
+#include "platform/Gradient.h"
 
 #include <gtest/gtest.h>
 

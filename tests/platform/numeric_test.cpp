@@ -1,4 +1,4 @@
-#include "effects/Numeric.h"
+#include "platform/Numeric.h"
 
 #include <gtest/gtest.h>
 

@@ -217,9 +217,8 @@ void FlipBitmap32(TBitmap32& bitmap, bool horizontal, bool vertical) {
   if (clip.IsEmpty() || bitmap.Empty()) return;
   const int left = clip.Left, right = clip.Right, top = clip.Top, bottom = clip.Bottom;
   const int width = right - left;
-  constexpr int kGrain = 32;
   if (!vertical) {
-    ParallelFor(top, bottom, kGrain, [&](int lo, int hi) {
+    ForEachRowBand(top, bottom, width, [&](int lo, int hi) {
       for (int y = lo; y < hi; ++y) {
         TColor32* row = bitmap.ScanLine(y) + left;
         std::reverse(row, row + width);
@@ -230,7 +229,7 @@ void FlipBitmap32(TBitmap32& bitmap, bool horizontal, bool vertical) {
   // Row y and its mirror row are exchanged as a pair, so every chunk writes
   // only its own two rows and no copy of the image is needed.
   const int pairs = (bottom - top) / 2;
-  ParallelFor(0, pairs, kGrain, [&](int lo, int hi) {
+  ForEachRowBand(0, pairs, int64_t(width) * 2, [&](int lo, int hi) {
     for (int i = lo; i < hi; ++i) {
       TColor32* a = bitmap.ScanLine(top + i) + left;
       TColor32* b = bitmap.ScanLine(bottom - 1 - i) + left;

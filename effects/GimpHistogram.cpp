@@ -92,22 +92,19 @@ void TGimpHistogram32::gimp_histogram_calculate(const TBitmap32& a_region) {
   // Integer counts per chunk of rows, added up afterwards: exact, so the
   // split cannot change a count.
   std::vector<std::array<uint64_t, 4 * 256>> parts;
-  const int chunks = std::max(1, std::min(h, 64));
-  parts.assign(size_t(chunks), {});
-  ParallelFor(0, chunks, 1, [&](int lo, int hi) {
-    for (int k = lo; k < hi; ++k) {
-      auto& cnt = parts[size_t(k)];
-      const int y0 = int(int64_t(h) * k / chunks), y1 = int(int64_t(h) * (k + 1) / chunks);
-      for (int y = y0; y < y1; ++y) {
-        const TColor32* row = a_region.ScanLine(y);
-        for (int x = 0; x < w; ++x) {
-          const uint32_t c = row[x];
-          const uint32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-          ++cnt[(306 * r + 601 * g + 117 * b + 512) >> 10];
-          ++cnt[256 + r];
-          ++cnt[512 + g];
-          ++cnt[768 + b];
-        }
+  const int bands = RowBandCount(h, w);
+  parts.assign(size_t(bands), {});
+  ForEachCountedRowBand(0, h, bands, [&](int band, int y0, int y1) {
+    auto& cnt = parts[size_t(band)];
+    for (int y = y0; y < y1; ++y) {
+      const TColor32* row = a_region.ScanLine(y);
+      for (int x = 0; x < w; ++x) {
+        const uint32_t c = row[x];
+        const uint32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+        ++cnt[(306 * r + 601 * g + 117 * b + 512) >> 10];
+        ++cnt[256 + r];
+        ++cnt[512 + g];
+        ++cnt[768 + b];
       }
     }
   });

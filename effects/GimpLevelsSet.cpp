@@ -103,17 +103,14 @@ bool StretchTable(const std::array<uint64_t, 256>& hist, uint64_t n, std::array<
 void AutoLevelsClip32(TBitmap32& Bitmap) {
   if (Bitmap.Empty()) return;
   const int w = Bitmap.Width(), h = Bitmap.Height();
-  const int chunks = std::max(1, std::min(h, 64));
-  std::vector<std::array<uint64_t, 256>> parts(static_cast<size_t>(chunks));
+  const int bands = RowBandCount(h, w);
+  std::vector<std::array<uint64_t, 256>> parts(static_cast<size_t>(bands));
   for (auto& p : parts) p.fill(0);
-  ParallelFor(0, chunks, 1, [&](int lo, int hi) {
-    for (int k = lo; k < hi; ++k) {
-      auto& cnt = parts[size_t(k)];
-      const int y0 = int(int64_t(h) * k / chunks), y1 = int(int64_t(h) * (k + 1) / chunks);
-      for (int y = y0; y < y1; ++y) {
-        const TColor32* row = Bitmap.ScanLine(y);
-        for (int x = 0; x < w; ++x) ++cnt[size_t(Intensity(row[x]))];
-      }
+  ForEachCountedRowBand(0, h, bands, [&](int band, int y0, int y1) {
+    auto& cnt = parts[size_t(band)];
+    for (int y = y0; y < y1; ++y) {
+      const TColor32* row = Bitmap.ScanLine(y);
+      for (int x = 0; x < w; ++x) ++cnt[size_t(Intensity(row[x]))];
     }
   });
   std::array<uint64_t, 256> hist{};

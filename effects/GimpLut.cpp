@@ -56,7 +56,7 @@ void GimpLutApply32(const TGimpLut& lut, const TBitmap32& source, TBitmap32& des
   const uint8_t* r = lut.luts[0].data();
   const uint8_t* g = lut.luts[1].data();
   const uint8_t* b = lut.luts[2].data();
-  ParallelFor(0, source.Height(), std::max(1, 65536 / w), [&](int lo, int hi) {
+  ForEachRowBand(0, source.Height(), w, [&](int lo, int hi) {
     for (int y = lo; y < hi; ++y) MapRow(source.ScanLine(y), dest.ScanLine(y), w, r, g, b);
   });
 }

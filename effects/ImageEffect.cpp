@@ -200,7 +200,7 @@ void SharpenBitmap24(TIEBitmap& Bitmap, double Alpha) {
   const int w = Bitmap.Width(), h = Bitmap.Height(), bpp = Bitmap.BytesPerPixel();
   const size_t rowBytes = Bitmap.RowBytes();
   std::vector<uint8_t> out(rowBytes * size_t(h));
-  ParallelFor(0, h, 16, [&](int lo, int hi) {
+  ForEachRowBand(0, h, int64_t(w) * 4, [&](int lo, int hi) {
     for (int y = lo; y < hi; ++y) {
       const uint8_t* cur = Bitmap.ScanLine(y);
       uint8_t* dst = out.data() + size_t(y) * rowBytes;

@@ -12,9 +12,7 @@
 #include "platform/Rounding.h"
 #include "platform/ThreadPool.h"
 
-#if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
 
 namespace vx {
 namespace {
@@ -230,11 +228,7 @@ void OperationRow(TIERenderOperation op, const TColor32* low, const TColor32* up
 // SSE2 conversion follows the current rounding mode exactly as
 // RoundHalfEven's nearbyint does, without a library call.
 inline int RoundSmall(double v) {
-#if defined(__SSE2__)
   return _mm_cvtsd_si32(_mm_set_sd(v));
-#else
-  return RoundHalfEven(v);
-#endif
 }
 
 // The merge rule for one pixel both layers cover.  A0 and A1 are the
@@ -423,7 +417,7 @@ bool MergeLayers(const std::vector<TIELayer>& layers, int layer0, int layer1, TC
   std::vector<uint8_t> rowOpaque(size_t(H), 1);
   const TColor32 bg = background & 0x00FFFFFFu;
 
-  ParallelFor(0, H, 8, [&](int y0, int y1) {
+  ForEachRowBand(0, H, int64_t(W) * 8, [&](int y0, int y1) {
     const size_t wn = static_cast<size_t>(W);
     std::vector<TColor32> lowRow(wn), upRow(wn), outRow(wn), scratch(wn);
     for (int yy = y0; yy < y1; ++yy) {
@@ -582,8 +576,7 @@ void MergeLayerInto(TBitmap32& lower, const TBitmap32& upper, int operation, uin
   if (w <= 0 || h <= 0) return;
   if (IsPerChannelOperation(op)) ChannelLut(op);  // build outside the workers
   OpaqueLower();
-  const int grain = std::max(1, 16384 / w);
-  ParallelFor(0, h, grain, [&](int y0, int y1) {
+  ForEachRowBand(0, h, int64_t(w) * 4, [&](int y0, int y1) {
     std::vector<TColor32> scratch(static_cast<size_t>(w));
     for (int y = y0; y < y1; ++y) {
       TColor32* lo = lower.ScanLine(y);
@@ -598,8 +591,7 @@ void MergeSolidInto(TBitmap32& lower, TColor32 color, int operation, uint8_t upp
   if (w <= 0 || h <= 0) return;
   if (IsPerChannelOperation(op)) ChannelLut(op);
   OpaqueLower();
-  const int grain = std::max(1, 16384 / w);
-  ParallelFor(0, h, grain, [&](int y0, int y1) {
+  ForEachRowBand(0, h, int64_t(w) * 4, [&](int y0, int y1) {
     std::vector<TColor32> up(static_cast<size_t>(w), color), scratch(static_cast<size_t>(w));
     for (int y = y0; y < y1; ++y) {
       TColor32* lo = lower.ScanLine(y);

@@ -9,18 +9,12 @@
 #include "platform/Rounding.h"
 #include "platform/ThreadPool.h"
 
-#if defined(__SSE2__)
 #include <emmintrin.h>
 #include <xmmintrin.h>
-#endif
 
 namespace vx {
 
 namespace {
-
-// Rows per chunk handed to the pool: about 64 K pixels each, so small
-// bitmaps stay on the calling thread.
-int RowGrain(int width) { return std::max(1, 65536 / std::max(1, width)); }
 
 inline uint32_t ClampMaster(uint32_t m) { return m > 255 ? 255 : m; }
 
@@ -100,7 +94,7 @@ TColor32 ColorMin(TColor32 C1, TColor32 C2) {
 // at most 255 * 255, and round(x / 255) = (x + 128 + ((x + 128) >> 8)) >> 8
 // for 0 <= x <= 255 * 255, which equals Div255Round.  Gives exactly
 // BlendRegEx for every pixel (tested against it).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if !defined(__clang__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void BlendLineEx(const TColor32* src, TColor32* dst, int count, uint32_t M) {
@@ -246,11 +240,13 @@ void StretchTransfer(TBitmap32& dst, const TRect& dstRect, const TRect& dstClip,
     const int sy0 = int(sr.Top + (ct - dt));
     // A custom combination runs on the calling thread in row order: the
     // callback may keep state.
-    const int grain = s.Mode == TDrawMode::dmCustom ? std::numeric_limits<int>::max() : RowGrain(visW);
-    ParallelFor(int(ct), int(cb), grain, [&](int lo, int hi) {
-      for (int y = lo; y < hi; ++y)
-        CombineRow(src.ScanLine(sy0 + (y - int(ct))) + sx, dst.ScanLine(y) + cl, visW, s);
-    });
+    ForEachRowBand(
+        int(ct), int(cb), visW,
+        [&](int lo, int hi) {
+          for (int y = lo; y < hi; ++y)
+            CombineRow(src.ScanLine(sy0 + (y - int(ct))) + sx, dst.ScanLine(y) + cl, visW, s);
+        },
+        s.Mode != TDrawMode::dmCustom);
     return;
   }
 
@@ -291,13 +287,12 @@ void QuarterTurn(const TBitmap32& src, TBitmap32& dst) {
   const int Hs = src.Height(), Ws = src.Width();
   auto at = [&](int x, int y) { return Clockwise ? src.Pixel(y, Hs - 1 - x) : src.Pixel(Ws - 1 - y, x); };
   const int tilesY = (H + kTile - 1) / kTile;
-  ParallelFor(0, tilesY, std::max(1, 2 * 65536 / (kTile * std::max(1, W))), [&](int lo, int hi) {
+  ForEachRowBand(0, tilesY, int64_t(kTile) * W / 2, [&](int lo, int hi) {
     for (int ty = lo; ty < hi; ++ty) {
       const int y0 = ty * kTile, y1 = std::min(H, y0 + kTile);
       for (int x0 = 0; x0 < W; x0 += kTile) {
         const int x1 = std::min(W, x0 + kTile);
         int by = y0;
-#if defined(__SSE2__)
         for (; by + 4 <= y1; by += 4) {
           int bx = x0;
           for (; bx + 4 <= x1; bx += 4) {
@@ -315,7 +310,6 @@ void QuarterTurn(const TBitmap32& src, TBitmap32& dst) {
           for (int y = by; y < by + 4; ++y)
             for (int x = bx; x < x1; ++x) dst.ScanLine(y)[x] = at(x, y);
         }
-#endif
         for (int y = by; y < y1; ++y)
           for (int x = x0; x < x1; ++x) dst.ScanLine(y)[x] = at(x, y);
       }
@@ -347,7 +341,7 @@ void TBitmap32::Rotate180(TBitmap32& dst) const {
   if (&dst == this) return const_cast<TBitmap32*>(this)->Rotate180();
   PrepareTurned(*this, dst, width_, height_);
   const int W = width_, H = height_;
-  ParallelFor(0, H, RowGrain(W), [&](int lo, int hi) {
+  ForEachRowBand(0, H, W, [&](int lo, int hi) {
     for (int y = lo; y < hi; ++y) std::reverse_copy(ScanLine(H - 1 - y), ScanLine(H - 1 - y) + W, dst.ScanLine(y));
   });
 }
@@ -356,7 +350,7 @@ void TBitmap32::FlipHorz(TBitmap32& dst) const {
   if (&dst == this) return const_cast<TBitmap32*>(this)->FlipHorz();
   PrepareTurned(*this, dst, width_, height_);
   const int W = width_;
-  ParallelFor(0, height_, RowGrain(W), [&](int lo, int hi) {
+  ForEachRowBand(0, height_, W, [&](int lo, int hi) {
     for (int y = lo; y < hi; ++y) std::reverse_copy(ScanLine(y), ScanLine(y) + W, dst.ScanLine(y));
   });
 }
@@ -365,7 +359,7 @@ void TBitmap32::FlipVert(TBitmap32& dst) const {
   if (&dst == this) return const_cast<TBitmap32*>(this)->FlipVert();
   PrepareTurned(*this, dst, width_, height_);
   const int W = width_, H = height_;
-  ParallelFor(0, H, RowGrain(W), [&](int lo, int hi) {
+  ForEachRowBand(0, H, W, [&](int lo, int hi) {
     for (int y = lo; y < hi; ++y) std::memcpy(dst.ScanLine(y), ScanLine(H - 1 - y), size_t(W) * sizeof(TColor32));
   });
 }
@@ -384,7 +378,7 @@ void TBitmap32::Rotate270() {
 
 void TBitmap32::Rotate180() {
   const int W = width_, H = height_;
-  ParallelFor(0, (H + 1) / 2, RowGrain(W), [&](int lo, int hi) {
+  ForEachRowBand(0, (H + 1) / 2, W, [&](int lo, int hi) {
     for (int y = lo; y < hi; ++y) {
       TColor32* a = ScanLine(y);
       TColor32* b = ScanLine(H - 1 - y);
@@ -401,14 +395,14 @@ void TBitmap32::Rotate180() {
 
 void TBitmap32::FlipHorz() {
   const int W = width_;
-  ParallelFor(0, height_, RowGrain(W), [&](int lo, int hi) {
+  ForEachRowBand(0, height_, W, [&](int lo, int hi) {
     for (int y = lo; y < hi; ++y) std::reverse(ScanLine(y), ScanLine(y) + W);
   });
 }
 
 void TBitmap32::FlipVert() {
   const int W = width_, H = height_;
-  ParallelFor(0, H / 2, RowGrain(W), [&](int lo, int hi) {
+  ForEachRowBand(0, H / 2, W, [&](int lo, int hi) {
     for (int y = lo; y < hi; ++y) std::swap_ranges(ScanLine(y), ScanLine(y) + W, ScanLine(H - 1 - y));
   });
 }

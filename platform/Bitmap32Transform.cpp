@@ -139,9 +139,7 @@ void Transform(TBitmap32& dst, const TBitmap32& src, const TAffineTransformation
   };
   // Blend and opaque modes write disjoint rows in parallel; a custom
   // combination runs on the calling thread in row order.
-  const int grain = s.Mode == TDrawMode::dmCustom ? std::numeric_limits<int>::max()
-                                                  : std::max(1, 16384 / std::max(1, x1 - x0));
-  ParallelFor(y0, y1, grain, [&](int lo, int hi) {
+  ForEachRowBand(y0, y1, int64_t(x1 - x0) * 4, [&](int lo, int hi) {
     std::vector<TColor32> px(size_t(x1 - x0));
     std::vector<uint8_t> hit(size_t(x1 - x0));
     for (int y = lo; y < hi; ++y) {
@@ -163,7 +161,7 @@ void Transform(TBitmap32& dst, const TBitmap32& src, const TAffineTransformation
         }
       }
     }
-  });
+  }, s.Mode != TDrawMode::dmCustom);
 }
 
 }  // namespace vx

@@ -115,7 +115,7 @@ void Bitmap32ToIEBitmap(const TBitmap32* src, TIEBitmap* dst) {
   dst->DpiY = dy;
   if (w <= 0 || h <= 0) return;
   dst->EnsureAlpha();
-  ParallelFor(0, h, 64, [&](int lo, int hi) {
+  ForEachRowBand(0, h, w, [&](int lo, int hi) {
     for (int y = lo; y < hi; ++y) {
       const TColor32* s = src->ScanLine(y);
       uint8_t* o = dst->ScanLine(y);

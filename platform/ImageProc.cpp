@@ -5,9 +5,7 @@
 #include <cstring>
 #include <numbers>
 
-#if defined(__x86_64__)
 #include <immintrin.h>
-#endif
 
 #include "platform/Rounding.h"
 #include "platform/ThreadPool.h"
@@ -81,7 +79,6 @@ void BlurTapsPlain(const uint16_t* c, ptrdiff_t step, const HalfKernel& hk, int 
   }
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
 // The taps beyond the centre go in pairs through _mm256_madd_epi16:
 // (s_i, s_i+1) . (k_i, k_i+1) with s = lo + hi <= 510; every k_i with i >= 1
 // is at most 65536 / 3 (the centre and both i-th taps share the sum), so
@@ -137,12 +134,9 @@ bool HaveAvx2() {
   }();
   return have;
 }
-#endif
 
 void BlurTaps(const uint16_t* c, ptrdiff_t step, const HalfKernel& hk, int n, uint8_t* out) {
-#if defined(__x86_64__) && defined(__GNUC__)
   if (HaveAvx2()) return BlurTapsAvx2(c, step, hk, n, out);
-#endif
   BlurTapsPlain(c, step, hk, 0, n, out);
 }
 
@@ -154,7 +148,7 @@ void BlurBlock(uint8_t* data, int w, int h, size_t stride, int ch, const TGaussK
   const int r = hk.r;
   const int count = w * ch;
   // Rows: each line is copied with r repeats of its end pixels on each side.
-  ParallelFor(0, h, std::max(1, 16384 / std::max(1, count)), [&](int lo, int hi) {
+  ForEachRowBand(0, h, int64_t(count) * 4, [&](int lo, int hi) {
     std::vector<uint16_t> pad(size_t(w + 2 * r) * size_t(ch));
     for (int y = lo; y < hi; ++y) {
       uint8_t* row = data + size_t(y) * stride;
@@ -172,7 +166,7 @@ void BlurBlock(uint8_t* data, int w, int h, size_t stride, int ch, const TGaussK
   // is computed back into the image.
   constexpr int kStrip = 64;
   const int strips = (count + kStrip - 1) / kStrip;
-  ParallelFor(0, strips, std::max(1, (1 << 16) / std::max(1, h * kStrip)), [&](int lo, int hi) {
+  ParallelFor(0, strips, RowBandRows(int64_t(h) * kStrip), [&](int lo, int hi) {
     std::vector<uint16_t> buf(size_t(h + 2 * r) * kStrip);
     for (int s = lo; s < hi; ++s) {
       const int j0 = s * kStrip, n = std::min(kStrip, count - j0);
@@ -281,7 +275,7 @@ void TImageEnProc::AddSoftShadow(int OffSetX, int OffSetY, int Intensity, uint32
   const int I = std::clamp(Intensity, 0, 100);
   const uint32_t dNum = uint32_t(300 - 2 * I);
   const uint32_t shadow[3] = {sb, sg, sr};  // in pixel byte order
-  ParallelFor(0, h, std::max(1, 65536 / w), [&](int lo, int hi) {
+  ForEachRowBand(0, h, w, [&](int lo, int hi) {
     for (int y = lo; y < hi; ++y) {
       uint8_t* px = bmp.ScanLine(y);
       uint8_t* al = bmp.AlphaLine(y);
@@ -338,7 +332,7 @@ void TImageEnProc::AddInnerShadow(int OffSetX, int OffSetY, uint32_t ShadowColor
   }
   const int32_t shadow[3] = {int32_t((ShadowColor >> 16) & 0xFF), int32_t((ShadowColor >> 8) & 0xFF),
                              int32_t(ShadowColor & 0xFF)};  // B, G, R
-  ParallelFor(0, h, std::max(1, 65536 / w), [&](int lo, int hi) {
+  ForEachRowBand(0, h, w, [&](int lo, int hi) {
     for (int y = lo; y < hi; ++y) {
       uint8_t* px = bmp.ScanLine(y);
       const uint8_t* q = plane.data() + size_t(y + half) * size_t(pw) + size_t(half);
@@ -385,7 +379,7 @@ void TImageEnProc::AdjustBrightnessContrastSaturation(int Brightness, int Contra
 
   TIEBitmap& bmp = *bmp_;
   const int w = bmp.Width();
-  ParallelFor(0, bmp.Height(), std::max(1, 65536 / w), [&](int lo, int hi) {
+  ForEachRowBand(0, bmp.Height(), w, [&](int lo, int hi) {
     for (int y = lo; y < hi; ++y) {
       uint8_t* p = bmp.ScanLine(y);
       for (int x = 0; x < w; ++x, p += 3) {

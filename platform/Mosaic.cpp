@@ -382,17 +382,14 @@ std::vector<TMeanColor> MeanColors(int n, const TIndexMask& labels, int w, int h
   // Integer sums do not depend on their order: with few regions the rows
   // are split into bands that each keep their own sums.
   constexpr size_t kMaxSplitEntries = 16384;
-  const int bands = entries <= kMaxSplitEntries ? std::min(16, std::max(1, h / 64)) : 1;
+  const int bands = entries <= kMaxSplitEntries ? RowBandCount(h, w, 16) : 1;
   if (bands <= 1) {
     AddRegionSums(sums, labels, w, 0, h, pixel);
   } else {
     std::vector<std::vector<RegionSum>> part(static_cast<size_t>(bands));
-    ParallelFor(0, bands, 1, [&](int lo, int hi) {
-      for (int k = lo; k < hi; ++k) {
-        part[size_t(k)].assign(entries, RegionSum{});
-        AddRegionSums(part[size_t(k)], labels, w, int(int64_t(h) * k / bands), int(int64_t(h) * (k + 1) / bands),
-                      pixel);
-      }
+    ForEachCountedRowBand(0, h, bands, [&](int band, int y0, int y1) {
+      part[size_t(band)].assign(entries, RegionSum{});
+      AddRegionSums(part[size_t(band)], labels, w, y0, y1, pixel);
     });
     for (const auto& p : part)
       for (size_t l = 0; l < entries; ++l) {
@@ -581,7 +578,7 @@ void MakeMosaic(TIEBitmap& bitmap, int cellCount, int angle, bool supersample, u
   // Too small to average 2x2 (the last columns read column w - 3): the labels
   // are written as they are, as with supersampling off.
   const bool average = supersample && W >= 3 && H >= 2;
-  ParallelFor(0, H, 32, [&](int lo, int hi) {
+  ForEachRowBand(0, H, int64_t(W) * 2, [&](int lo, int hi) {
     for (int y = lo; y < hi; ++y) {
       uint8_t* d = bitmap.ScanLine(y);
       if (!average) {

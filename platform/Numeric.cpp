@@ -117,8 +117,6 @@ uint32_t ReserveNoiseDraws(uint64_t draws) {
   return start;
 }
 
-constexpr int kNoiseRowGrain = 64;
-
 // Walks rows of B, G, R pixels; `pixelAt(y)` gives the first byte of row y
 // and `stride` the bytes from one pixel to the next.
 template <class RowFn>
@@ -126,7 +124,7 @@ void NoiseRows(int width, int height, int drawsPerPixel, const RowFn& row) {
   if (width <= 0 || height <= 0) return;
   const uint64_t perRow = uint64_t(width) * uint64_t(drawsPerPixel);
   const uint32_t start = ReserveNoiseDraws(perRow * uint64_t(height));
-  ParallelFor(0, height, kNoiseRowGrain, [&](int lo, int hi) {
+  ForEachRowBand(0, height, int64_t(perRow), [&](int lo, int hi) {
     uint32_t s = LcgAdvance(start, perRow * uint64_t(lo));
     for (int y = lo; y < hi; ++y) row(y, s);
   });
@@ -364,11 +362,11 @@ void Convolve3x3(const std::array<int, 9>& kernel, int divisor, int bias, TBitma
   const size_t count = bitmap.PixelCount();
   std::unique_ptr<TColor32[]> copy(new TColor32[count]);  // every element copied below
   TColor32* dst = bitmap.Bits();
-  ParallelFor(0, h, 64, [&](int lo, int hi) {
+  ForEachRowBand(0, h, w, [&](int lo, int hi) {
     std::copy(dst + size_t(lo) * size_t(w), dst + size_t(hi) * size_t(w), copy.get() + size_t(lo) * size_t(w));
   });
   const bool small = SmallKernel(kernel, bias);
-  ParallelFor(1, h - 1, 64, [&](int lo, int hi) {
+  ForEachRowBand(1, h - 1, int64_t(w) * 4, [&](int lo, int hi) {
     if (small)
       ConvolveRowsPlanar(kernel, divisor, bias, copy.get(), dst, w, lo, hi);
     else
@@ -386,12 +384,12 @@ bool SharpenHighPass32(TBitmap32* target, const TBitmap32* source, int mode, flo
   // The work image: the source, then blurred (mode 0) or edge-filtered
   // (mode 1) inside its border, read from the untouched source.
   std::unique_ptr<TColor32[]> work(new TColor32[count]);  // every element copied below
-  ParallelFor(0, h, 64, [&](int lo, int hi) {
+  ForEachRowBand(0, h, w, [&](int lo, int hi) {
     std::copy(src + size_t(lo) * size_t(w), src + size_t(hi) * size_t(w), work.get() + size_t(lo) * size_t(w));
   });
   if (w > 2 && h > 2) {
     const std::array<int, 9> blur{1, 2, 1, 2, 4, 2, 1, 2, 1}, edges{0, -1, 0, -1, 4, -1, 0, -1, 0};
-    ParallelFor(1, h - 1, 64, [&](int lo, int hi) {
+    ForEachRowBand(1, h - 1, int64_t(w) * 4, [&](int lo, int hi) {
       if (mode == 0)
         ConvolveRowsPlanar(blur, 16, 0, src, work.get(), w, lo, hi);
       else
@@ -408,7 +406,7 @@ bool SharpenHighPass32(TBitmap32* target, const TBitmap32* source, int mode, flo
   }
   const TColor32* wk = work.get();
   TColor32* dst = target->Bits();
-  ParallelFor(0, h, 64, [&](int lo, int hi) {
+  ForEachRowBand(0, h, w, [&](int lo, int hi) {
     for (size_t i = size_t(lo) * w, e = size_t(hi) * w; i < e; ++i) {
       const TColor32 s = src[i], b = wk[i];
       TColor32 out = s & 0xFF000000u;

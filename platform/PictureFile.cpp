@@ -77,7 +77,7 @@ void ApplyExifOrientation(TIEBitmap& bmp, int o) {
   if (alpha) out.EnsureAlpha();
   out.DpiX = swap ? bmp.DpiY : bmp.DpiX;
   out.DpiY = swap ? bmp.DpiX : bmp.DpiY;
-  ParallelFor(0, dh, 16, [&](int lo, int hi) {
+  ForEachRowBand(0, dh, int64_t(dw) * 4, [&](int lo, int hi) {
     for (int y = lo; y < hi; ++y) {
       uint8_t* drow = out.ScanLine(y);
       uint8_t* arow = alpha ? out.AlphaLine(y) : nullptr;
@@ -318,7 +318,7 @@ void CopyIEBitmapToBitmap32(const TIEBitmap& src, TBitmap32& dst) {
   if (w <= 0 || h <= 0) return;
   const bool alpha = src.HasAlphaChannel();
   const bool grey = src.PixelFormat() == TIEPixelFormat::ie8g;
-  ParallelFor(0, h, 64, [&](int lo, int hi) {
+  ForEachRowBand(0, h, w, [&](int lo, int hi) {
     for (int y = lo; y < hi; ++y) {
       const uint8_t* s = src.ScanLine(y);
       const uint8_t* a = alpha ? src.AlphaLine(y) : nullptr;

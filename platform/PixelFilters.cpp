@@ -15,16 +15,13 @@ namespace vx {
 
 namespace {
 
-// Rows per chunk so that a chunk holds about 64 K pixels.
-int RowGrain(int width) { return std::max(1, 65536 / std::max(1, width)); }
-
 // fn(row, y) with row pointing at the clip rectangle's first pixel of row y;
 // the rows are split over the pool.
 template <class Fn>
 void ForClipRows(TBitmap32& bmp, const Fn& fn) {
   const TRect r = bmp.ClipRect();
   if (r.IsEmpty()) return;
-  ParallelFor(r.Top, r.Bottom, RowGrain(r.Width()), [&](int lo, int hi) {
+  ForEachRowBand(r.Top, r.Bottom, r.Width(), [&](int lo, int hi) {
     for (int y = lo; y < hi; ++y) fn(bmp.ScanLine(y) + r.Left, r.Width(), y);
   });
 }
@@ -140,7 +137,7 @@ void ForMaskArea(TBitmap32& bmp, const TBitmap32& mask, const Fn& fn) {
   const int rows = std::min(area.Height(), mask.Height());
   const int cols = std::min(area.Width(), mask.Width());
   if (rows <= 0 || cols <= 0) return;
-  ParallelFor(0, rows, RowGrain(cols), [&](int lo, int hi) {
+  ForEachRowBand(0, rows, cols, [&](int lo, int hi) {
     for (int k = lo; k < hi; ++k) fn(bmp.ScanLine(area.Top + k) + area.Left, mask.ScanLine(k), cols);
   });
 }
@@ -184,7 +181,7 @@ void FlipRows(TBitmap32& bitmap, const TRect& r, bool horizontal, bool vertical)
   const int H = bitmap.Height(), n = r.Width();
   if (!vertical) {
     // Each row mirrors within itself: a copy of one row at a time suffices.
-    ParallelFor(r.Top, r.Bottom, RowGrain(n), [&](int lo, int hi) {
+    ForEachRowBand(r.Top, r.Bottom, n, [&](int lo, int hi) {
       std::vector<TColor32> row(static_cast<size_t>(n));
       for (int y = lo; y < hi; ++y) {
         TColor32* d = bitmap.ScanLine(y) + r.Left;
@@ -198,10 +195,10 @@ void FlipRows(TBitmap32& bitmap, const TRect& r, bool horizontal, bool vertical)
   const int srcTop = H - r.Bottom;
   // Not zeroed: every element is written by the copy below.
   std::unique_ptr<TColor32[]> copy(new TColor32[size_t(r.Height()) * size_t(n)]);
-  ParallelFor(0, r.Height(), RowGrain(n), [&](int lo, int hi) {
+  ForEachRowBand(0, r.Height(), n, [&](int lo, int hi) {
     for (int k = lo; k < hi; ++k) std::copy_n(bitmap.ScanLine(srcTop + k) + r.Left, n, copy.get() + size_t(k) * n);
   });
-  ParallelFor(r.Top, r.Bottom, RowGrain(n), [&](int lo, int hi) {
+  ForEachRowBand(r.Top, r.Bottom, n, [&](int lo, int hi) {
     for (int y = lo; y < hi; ++y) {
       const TColor32* s = copy.get() + size_t(H - 1 - y - srcTop) * n;
       TColor32* d = bitmap.ScanLine(y) + r.Left;
@@ -364,7 +361,7 @@ void Pixelize32(TBitmap32& bitmap, int cellWidth, int cellHeight) {
   const int full = W / cellWidth, rest = W % cellWidth;
   const int cells = full + 1;
   const int bands = int((int64_t(lastRow - r.Top) + cellHeight - 1) / cellHeight);
-  ParallelFor(0, bands, std::max(1, RowGrain(W) / cellHeight), [&](int lo, int hi) {
+  ForEachRowBand(0, bands, int64_t(W) * cellHeight, [&](int lo, int hi) {
     std::vector<int64_t> sums(static_cast<size_t>(cells) * 4);
     std::vector<TColor32> mean(static_cast<size_t>(cells));
     for (int band = lo; band < hi; ++band) {
@@ -495,7 +492,7 @@ void Emboss32(TBitmap32& bitmap, int depth, double azimuth, double elevation) {
     // clip columns.
     std::unique_ptr<int16_t[]> heights(new int16_t[size_t(r.Height()) * size_t(n)]);  // all written below
     auto row = [&](int y) { return heights.get() + size_t(y - r.Top) * size_t(n); };
-    ParallelFor(r.Top, r.Bottom, RowGrain(n), [&](int lo, int hi) {
+    ForEachRowBand(r.Top, r.Bottom, n, [&](int lo, int hi) {
       for (int y = lo; y < hi; ++y) {
         const TColor32* p = bitmap.ScanLine(y) + r.Left;
         int16_t* h = row(y);
@@ -511,7 +508,7 @@ void Emboss32(TBitmap32& bitmap, int depth, double azimuth, double elevation) {
     EmbossRow(L, row(top), row(top + 1), row(top + 2), out(top), n);
     std::copy_n(row(bottom - 2), n, row(bottom - 1));
     EmbossRow(L, row(bottom - 3), row(bottom - 2), row(bottom - 1), out(bottom - 1), n);
-    ParallelFor(top, bottom - 2, RowGrain(n), [&](int lo, int hi) {
+    ForEachRowBand(top, bottom - 2, n, [&](int lo, int hi) {
       for (int b = lo; b < hi; ++b) EmbossRow(L, row(b), row(b + 1), row(b + 2), out(b + 1), n);
     });
   } catch (...) {
@@ -528,23 +525,18 @@ void AutoLevels32(TBitmap32& bitmap, float clipPercent) {
   const int64_t N = int64_t(r.Width()) * r.Height();
   const long double mv = static_cast<long double>(N) * clipPercent / 200.0L + 0.5L;
   const int64_t m = RoundHalfEven64(double(mv));
-  // Histograms per chunk, added up afterwards.
-  const int rows = r.Height();
-  const int grain = RowGrain(r.Width());
-  const int chunks = std::max(1, std::min(64, (rows + grain - 1) / grain));
-  std::vector<std::array<int64_t, 768>> parts(static_cast<size_t>(chunks));
-  ParallelFor(0, chunks, 1, [&](int lo, int hi) {
-    for (int c = lo; c < hi; ++c) {
-      auto& h = parts[size_t(c)];
-      h.fill(0);
-      const int y0 = r.Top + int(int64_t(rows) * c / chunks), y1 = r.Top + int(int64_t(rows) * (c + 1) / chunks);
-      for (int y = y0; y < y1; ++y) {
-        const TColor32* p = bitmap.ScanLine(y) + r.Left;
-        for (int x = 0; x < r.Width(); ++x) {
-          ++h[(p[x] >> 16) & 0xFF];
-          ++h[256 + ((p[x] >> 8) & 0xFF)];
-          ++h[512 + (p[x] & 0xFF)];
-        }
+  // Histograms per band of rows, added up afterwards.
+  const int bands = RowBandCount(r.Height(), r.Width());
+  std::vector<std::array<int64_t, 768>> parts(static_cast<size_t>(bands));
+  ForEachCountedRowBand(r.Top, r.Bottom, bands, [&](int band, int y0, int y1) {
+    auto& h = parts[size_t(band)];
+    h.fill(0);
+    for (int y = y0; y < y1; ++y) {
+      const TColor32* p = bitmap.ScanLine(y) + r.Left;
+      for (int x = 0; x < r.Width(); ++x) {
+        ++h[(p[x] >> 16) & 0xFF];
+        ++h[256 + ((p[x] >> 8) & 0xFF)];
+        ++h[512 + (p[x] & 0xFF)];
       }
     }
   });

@@ -8,9 +8,7 @@
 #include "platform/Rounding.h"
 #include "platform/ThreadPool.h"
 
-#if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
 
 namespace vx {
 
@@ -132,7 +130,6 @@ void FilterRow(const TColor32* srow, const TResampleAxis& h, int visW, int16_t* 
   const int* start = h.Start.data();
   const int* index = h.Index.data();
   const int32_t* weight = h.Weight.data();
-#if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i round = _mm_set1_epi32(128);
   for (int k = 0; k < visW; ++k) {
@@ -146,30 +143,12 @@ void FilterRow(const TColor32* srow, const TResampleAxis& h, int visW, int16_t* 
     const __m128i v = _mm_srai_epi32(_mm_add_epi32(acc, round), 8);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * k), _mm_packs_epi32(v, v));
   }
-#else
-  for (int k = 0; k < visW; ++k) {
-    int32_t b = 0, g = 0, r = 0, a = 0;
-    for (int t = start[k]; t < start[k + 1]; ++t) {
-      const TColor32 c = srow[index[t]];
-      const int32_t w = weight[t];
-      b += w * int32_t(c & 0xFF);
-      g += w * int32_t((c >> 8) & 0xFF);
-      r += w * int32_t((c >> 16) & 0xFF);
-      a += w * int32_t(c >> 24);
-    }
-    out[4 * k + 0] = int16_t((b + 128) >> 8);
-    out[4 * k + 1] = int16_t((g + 128) >> 8);
-    out[4 * k + 2] = int16_t((r + 128) >> 8);
-    out[4 * k + 3] = int16_t((a + 128) >> 8);
-  }
-#endif
 }
 
 // acc[k] += w0 * h0[k] + w1 * h1[k] for k < n (exact in 32 bits: the row
 // values stay below 2^15 and the weights' magnitudes sum to well under 2).
 void AccumulateRows(int32_t* acc, const int16_t* h0, int32_t w0, const int16_t* h1, int32_t w1, size_t n) {
   size_t k = 0;
-#if defined(__SSE2__)
   const __m128i wv = _mm_set1_epi32(int((uint32_t(w0) & 0xFFFFu) | (uint32_t(w1) << 16)));
   for (; k + 8 <= n; k += 8) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h0 + k));
@@ -178,7 +157,6 @@ void AccumulateRows(int32_t* acc, const int16_t* h0, int32_t w0, const int16_t* 
     _mm_storeu_si128(p, _mm_add_epi32(_mm_loadu_si128(p), _mm_madd_epi16(_mm_unpacklo_epi16(a, b), wv)));
     _mm_storeu_si128(p + 1, _mm_add_epi32(_mm_loadu_si128(p + 1), _mm_madd_epi16(_mm_unpackhi_epi16(a, b), wv)));
   }
-#endif
   for (; k < n; ++k) acc[k] += w0 * int32_t(h0[k]) + w1 * int32_t(h1[k]);
 }
 
@@ -186,7 +164,6 @@ void AccumulateRows(int32_t* acc, const int16_t* h0, int32_t w0, const int16_t* 
 // bytes B, G, R, A of the target pixels.
 void FinishRow(const int32_t* acc, size_t n, uint8_t* out) {
   size_t k = 0;
-#if defined(__SSE2__)
   const __m128i round = _mm_set1_epi32(1 << 19);
   for (; k + 16 <= n; k += 16) {
     __m128i v[4];
@@ -195,7 +172,6 @@ void FinishRow(const int32_t* acc, size_t n, uint8_t* out) {
     const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(v[0], v[1]), _mm_packs_epi32(v[2], v[3]));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), bytes);
   }
-#endif
   for (; k < n; ++k) {
     int32_t v = (acc[k] + (1 << 19)) >> 20;
     out[k] = uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
@@ -216,22 +192,22 @@ void ResampleRows(const TBitmap32& src, const TRect& srcRect, int dstW, int dstH
   const int visW = vis.Width();
   const TResampleAxis h = BuildResampleAxis(kind, sr.Left, sr.Width(), dstW, vis.Left, visW);
   const TResampleAxis v = BuildResampleAxis(kind, sr.Top, sr.Height(), dstH, vis.Top, vis.Height());
-  const int grain = parallel ? std::max(1, 32768 / std::max(1, visW)) : std::numeric_limits<int>::max();
+  const int64_t rowCost = int64_t(visW) * 2;
 
   if (h.MaxTaps == 1 && v.MaxTaps == 1) {
     // Every target pixel is one source pixel: a gather, no arithmetic.
-    ParallelFor(0, vis.Height(), grain, [&](int lo, int hi) {
+    ForEachRowBand(0, vis.Height(), rowCost, [&](int lo, int hi) {
       std::vector<TColor32> row(static_cast<size_t>(visW));
       for (int y = lo; y < hi; ++y) {
         const TColor32* s = src.ScanLine(v.Index[size_t(y)]);
         for (int k = 0; k < visW; ++k) row[size_t(k)] = s[h.Index[size_t(k)]];
         sink(vis.Top + y, row.data());
       }
-    });
+    }, parallel);
     return;
   }
 
-  ParallelFor(0, vis.Height(), grain, [&](int lo, int hi) {
+  ForEachRowBand(0, vis.Height(), rowCost, [&](int lo, int hi) {
     const size_t rowLen = size_t(visW) * 4;
     size_t slots = std::clamp<size_t>(kCacheBudget / rowLen, 1, size_t(v.MaxTaps));
     std::vector<int16_t> cache(slots * rowLen);
@@ -265,7 +241,7 @@ void ResampleRows(const TBitmap32& src, const TRect& srcRect, int dstW, int dstH
       FinishRow(acc.data(), rowLen, reinterpret_cast<uint8_t*>(out.data()));
       sink(vis.Top + y, out.data());
     }
-  });
+  }, parallel);
 }
 
 void ResampleBitmap(const TBitmap32& src, TBitmap32& dst, TResamplerKind kind) {

@@ -142,4 +142,31 @@ void ParallelFor(int begin, int end, int grain, const RangeFn& fn) {
   ThePool().Run(job);
 }
 
+int RowBandRows(int64_t costPerRow) {
+  return int(std::max<int64_t>(1, kRowBandWork / std::max<int64_t>(1, costPerRow)));
+}
+
+void ForEachRowBand(int begin, int end, int64_t costPerRow, const RangeFn& fn, bool parallel) {
+  if (!parallel) {
+    if (begin < end) fn(begin, end);
+    return;
+  }
+  ParallelFor(begin, end, RowBandRows(costPerRow), fn);
+}
+
+int RowBandCount(int rows, int64_t costPerRow, int maxBands) {
+  if (rows <= 0) return 1;
+  const int per = RowBandRows(costPerRow);
+  return std::clamp((rows + per - 1) / per, 1, std::max(1, maxBands));
+}
+
+void ForEachCountedRowBand(int begin, int end, int bands, const BandFn& fn) {
+  const int64_t rows = std::max(0, end - begin);
+  bands = std::max(1, bands);
+  ParallelFor(0, bands, 1, [&](int lo, int hi) {
+    for (int k = lo; k < hi; ++k)
+      fn(k, begin + int(rows * k / bands), begin + int(rows * (k + 1) / bands));
+  });
+}
+
 }  // namespace vx

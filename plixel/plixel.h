@@ -16,17 +16,8 @@
 
 #include <stdint.h>
 
-#if defined(_WIN32)
-#define PLIXEL_CALL __stdcall
-#if defined(PLIXEL_BUILDING)
-#define PLIXEL_API __declspec(dllexport)
-#else
-#define PLIXEL_API __declspec(dllimport)
-#endif
-#else
 #define PLIXEL_CALL
 #define PLIXEL_API __attribute__((visibility("default")))
-#endif
 
 #ifdef __cplusplus
 extern "C" {

@@ -159,7 +159,7 @@ void TPhotoNoise_Effect::CombineLayer(const TBitmap32& layer, TBitmap32& Bitmap,
   if (clip.IsEmpty()) return;
   const bool soft = PHNType == phnFast1;
   const uint8_t* t = SoftLightTable().data();
-  ParallelFor(clip.Top, clip.Bottom, std::max(1, 16384 / clip.Width()), [&](int lo, int hi) {
+  ForEachRowBand(clip.Top, clip.Bottom, int64_t(clip.Width()) * 4, [&](int lo, int hi) {
     for (int y = lo; y < hi; ++y) {
       const TColor32* f = layer.ScanLine(y);
       TColor32* b = Bitmap.ScanLine(y);

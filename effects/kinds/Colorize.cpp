@@ -220,8 +220,7 @@ void TileOverWhite(TBitmap32& layer, const TBitmap32& tile) {
   const int w = layer.Width(), h = layer.Height();
   const int tw = tile.Width(), th = tile.Height();
   if (tile.Empty() || w <= 0 || h <= 0) return;
-  const int grain = std::max(1, 16384 / w);
-  ParallelFor(0, h, grain, [&](int y0, int y1) {
+  ForEachRowBand(0, h, int64_t(w) * 4, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       const TColor32* t = tile.ScanLine(y % th);
       TColor32* d = layer.ScanLine(y);

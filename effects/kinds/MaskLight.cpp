@@ -117,8 +117,7 @@ void CombineMaskPixels(TBitmap32& photo, const TBitmap32& mask, const TRect& are
   m = std::min<uint32_t>(m, 255);
   const MaskTables& luts = MaskLuts();
   const uint8_t* lut = (index >= 0 && index <= 2) ? luts.t[index] : nullptr;
-  const int grain = std::max(1, 16384 / std::max(1, r.Width()));
-  ParallelFor(r.Top, r.Bottom, grain, [&](int y0, int y1) {
+  ForEachRowBand(r.Top, r.Bottom, int64_t(r.Width()) * 4, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       const TColor32* f = mask.ScanLine(y);
       TColor32* d = photo.ScanLine(y);

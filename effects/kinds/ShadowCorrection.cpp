@@ -186,7 +186,7 @@ void GaussianBlur32(TBitmap32& bitmap, double sigma) {
 
   // Rows: each row is expanded into its own padded buffer first, so the
   // results can go straight back into it.
-  ParallelFor(0, h, std::max(1, 8192 / w), [&](int lo, int hi) {
+  ForEachRowBand(0, h, int64_t(w) * 8, [&](int lo, int hi) {
     std::vector<double> pad(size_t(w + 2 * r) * 4);
     for (int y = lo; y < hi; ++y) {
       TColor32* row = bitmap.ScanLine(y);
@@ -202,7 +202,7 @@ void GaussianBlur32(TBitmap32& bitmap, double sigma) {
   // small however tall the image is.
   const int strips = (w + kStrip - 1) / kStrip;
   const size_t rowDoubles = size_t(kStrip) * 4;
-  ParallelFor(0, strips, 1, [&](int lo, int hi) {
+  ParallelFor(0, strips, RowBandRows(int64_t(h) * kStrip * 8), [&](int lo, int hi) {
     std::vector<double> pad(size_t(std::min(h, kBand) + 2 * r) * rowDoubles);
     for (int s = lo; s < hi; ++s) {
       const int x0 = s * kStrip, n = std::min(kStrip, w - x0);
@@ -273,7 +273,7 @@ void AdjustShadowsHighlights(const TBitmap32& source, TBitmap32& target, const A
   // adjust_sh works pixel by pixel, so bands of rows give the bytes of one
   // call over the whole image.
   const int w = source.Width();
-  ParallelFor(0, source.Height(), std::max(1, 16384 / w), [&](int lo, int hi) {
+  ForEachRowBand(0, source.Height(), int64_t(w) * 4, [&](int lo, int hi) {
     adjust_sh(source.ScanLine(lo), target.ScanLine(lo), w, hi - lo, &params);
   });
 }

@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vx {
@@ -73,6 +75,54 @@ TEST(ThreadPool, AnExceptionOfAChunkReachesTheCaller) {
     for (int i = lo; i < hi; ++i) ++hits[size_t(i)];
   });
   for (const auto& h : hits) EXPECT_EQ(h.load(), 1);
+}
+
+TEST(RowBands, BandsCoverTheRowsOnceAndSmallWorkStaysOnTheCaller) {
+  // {begin, end, cost per row}: the first runs inline (all rows hold less
+  // work than one band), the others are split.
+  struct Case {
+    int begin, end;
+    int64_t cost;
+    bool inlineOnly;
+  };
+  for (const Case& c : {Case{3, 40, 100, true}, Case{-5, 3000, 100, false}, Case{0, 517, 65536 * 4, false}}) {
+    std::vector<std::atomic<int>> hits(size_t(c.end - c.begin));
+    std::atomic<int> calls{0};
+    ForEachRowBand(c.begin, c.end, c.cost, [&](int lo, int hi) {
+      ++calls;
+      for (int y = lo; y < hi; ++y) ++hits[size_t(y - c.begin)];
+    });
+    for (const auto& h : hits) ASSERT_EQ(h.load(), 1) << c.begin << ".." << c.end;
+    if (c.inlineOnly) {
+      EXPECT_EQ(calls.load(), 1);
+    }
+  }
+  // Not parallel: one call over all rows, on the caller's thread.
+  const auto caller = std::this_thread::get_id();
+  std::vector<std::pair<int, int>> seen;
+  ForEachRowBand(0, 100000, 1000, [&](int lo, int hi) {
+    EXPECT_EQ(std::this_thread::get_id(), caller);
+    seen.emplace_back(lo, hi);
+  }, false);
+  EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{0, 100000}}));
+  ForEachRowBand(5, 5, 1, [&](int, int) { ADD_FAILURE() << "no rows, no call"; }, false);
+}
+
+TEST(RowBands, CountedBandsSplitRowsInOrderWithinTheirLimit) {
+  EXPECT_EQ(RowBandCount(0, 100), 1);
+  EXPECT_EQ(RowBandCount(10, 100), 1);            // 10 rows of 100 fit one band
+  EXPECT_EQ(RowBandCount(4000, 4000), 64);        // limited to the default
+  EXPECT_EQ(RowBandCount(4000, 4000, 16), 16);    // or the caller's limit
+  EXPECT_EQ(RowBandCount(100, 65536 * 2), 64);    // one row is more than a band
+  EXPECT_EQ(RowBandCount(33, 65536 / 16), 3);     // 16 rows a band: 16 + 16 + 1
+  std::mutex m;
+  std::vector<std::pair<int, int>> bands(7);
+  ForEachCountedRowBand(10, 45, 7, [&](int band, int lo, int hi) {
+    std::lock_guard<std::mutex> g(m);
+    bands[size_t(band)] = {lo, hi};
+  });
+  EXPECT_EQ(bands, (std::vector<std::pair<int, int>>{{10, 15}, {15, 20}, {20, 25}, {25, 30}, {30, 35}, {35, 40},
+                                                     {40, 45}}));
 }
 
 }  // namespace

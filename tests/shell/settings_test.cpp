@@ -372,9 +372,7 @@ TEST(SettingsUtilities, SystemDescriptionAndDriveSerial) {
   EXPECT_TRUE(ok) << serial.toStdString();
   const TSystemDescription d = GetSystemDescription();
   EXPECT_FALSE(d.Company.isEmpty());
-#if defined(__x86_64__) || defined(__aarch64__)
   EXPECT_EQ(d.Bitness, QStringLiteral("64-bit"));
-#endif
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ float SdHeart(Vec p, Vec c, float s) {
 
 void Fill(TBitmap32& bmp, int w, int h, const std::function<TColor32(int x, int y)>& fn) {
   bmp.SetSize(w, h);
-  vx::ParallelFor(0, h, 4, [&](int lo, int hi) {
+  vx::ForEachRowBand(0, h, int64_t(w) * 16, [&](int lo, int hi) {
     for (int y = lo; y < hi; ++y) {
       TColor32* row = bmp.ScanLine(y);
       for (int x = 0; x < w; ++x) row[x] = fn(x, y);
@@ -146,7 +146,7 @@ void SaveBytes(const std::string& path, const std::string& bytes) {
 TBitmap32 Reduce(const TBitmap32& src, int f) {
   const int w = src.Width() / f, h = src.Height() / f;
   TBitmap32 out(w, h);
-  vx::ParallelFor(0, h, 4, [&](int lo, int hi) {
+  vx::ForEachRowBand(0, h, int64_t(w) * f * f, [&](int lo, int hi) {
     for (int y = lo; y < hi; ++y) {
       for (int x = 0; x < w; ++x) {
         // Premultiplied average, so transparent pixels add no colour.

@@ -11,8 +11,6 @@ namespace nox {
 
 namespace {
 
-inline int RowGrain(int w) { return std::max(1, 65536 / std::max(1, w)); }
-
 inline uint8_t ClampAlpha(int v) { return vx::ClampByte(v); }
 
 }  // namespace
@@ -24,7 +22,7 @@ void FlatIEToBitmap32(TBitmap32& Target, const TIEBitmap& Source) {
     if (Target.Empty()) return;
     const bool grey = Source.PixelFormat() == vx::TIEPixelFormat::ie8g;
     const bool alpha = Source.HasAlphaChannel();
-    vx::ParallelFor(0, h, RowGrain(w), [&](int lo, int hi) {
+    vx::ForEachRowBand(0, h, w, [&](int lo, int hi) {
       for (int y = lo; y < hi; ++y) {
         const uint8_t* s = Source.ScanLine(y);
         const uint8_t* a = alpha ? Source.AlphaLine(y) : nullptr;
@@ -54,7 +52,7 @@ void FlatBitmap32ToIE(TIEBitmap& Target, const TBitmap32& Source) {
     Target.EnsureAlpha();
     const int w = std::min(Target.Width(), Source.Width()), h = std::min(Target.Height(), Source.Height());
     const bool grey = Target.PixelFormat() == vx::TIEPixelFormat::ie8g;
-    vx::ParallelFor(0, h, RowGrain(w), [&](int lo, int hi) {
+    vx::ForEachRowBand(0, h, w, [&](int lo, int hi) {
       for (int y = lo; y < hi; ++y) {
         const TColor32* s = Source.ScanLine(y);
         uint8_t* d = Target.ScanLine(y);

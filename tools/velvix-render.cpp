@@ -22,6 +22,7 @@
 #include "effects/MainWindowLink.h"
 #include "effects/UiText.h"
 #include "platform/AtomicFile.h"
+#include "platform/ImageHelpers.h"
 #include "platform/Paths.h"
 #include "platform/PictureFile.h"
 

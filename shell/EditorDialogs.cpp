@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 
 #include "effects/AppUtils.h"
-#include "effects/ImageHelpers.h"
 #include "effects/UiText.h"
+#include "platform/ImageHelpers.h"
 #include "shell/Style.h"
 #include "shell/ThumbnailGrid.h"
 

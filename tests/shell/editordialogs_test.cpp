@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "effects/AppUtils.h"
-#include "effects/ImageHelpers.h"
+#include "platform/ImageHelpers.h"
 #include "shell/EditorDialogs.h"
 #include "shell/ThumbnailGrid.h"
 

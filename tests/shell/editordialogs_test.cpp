@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <filesystem>
+#include <string>
 
 #include "effects/AppUtils.h"
 #include "platform/ImageHelpers.h"
@@ -81,7 +82,9 @@ class ImageBrowserTest : public ::testing::Test {
   fs::path prog;
   void SetUp() override {
     App();
-    prog = fs::path(VELVIX_TEST_TMP) / "editordialogs_browser";
+    // One folder per test: ctest runs the tests of this fixture at the same time.
+    prog = fs::path(VELVIX_TEST_TMP) /
+           ("editordialogs_browser_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(prog);
     TBitmap32 b;
     b.SetSize(8, 6);

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "effects/AppUtils.h"
-#include "effects/ImageHelpers.h"
+#include "platform/ImageHelpers.h"
 #include "platform/ImageProc.h"
 #include "platform/Rounding.h"
 #include "platform/Vector.h"

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "effects/ImageHelpers.h"
 #include "effects/TextRenderer.h"
+#include "platform/ImageHelpers.h"
 
 namespace vx {
 namespace {

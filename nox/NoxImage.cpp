@@ -8,6 +8,7 @@
 #include "nox/NoxManagerFolder.h"
 #include "nox/NoxUtils.h"
 #include "nox/NoxXml.h"
+#include "platform/Numeric.h"
 #include "platform/PictureFile.h"
 #include "platform/Rounding.h"
 #include "platform/codecs/Codecs.h"
@@ -162,10 +163,10 @@ bool TNoxImage::LoadImageEn(const std::string& FileName, TPoint Size, bool Crope
     }
     if (Croped) {
       const int lw = loaded.Width(), lh = loaded.Height();
-      TRect c = vx::IntersectRect(
-          TRect{vx::RoundHalfEven(mCrop.Left * lw), vx::RoundHalfEven(mCrop.Top * lh),
-                vx::RoundHalfEven(mCrop.Right * lw), vx::RoundHalfEven(mCrop.Bottom * lh)},
-          loaded.BoundsRect());
+      const TFloatRect s = vx::ScaleFloatRect(mCrop, float(lw), float(lh));
+      TRect c = vx::IntersectRect(TRect{vx::RoundHalfEven(s.Left), vx::RoundHalfEven(s.Top),
+                                        vx::RoundHalfEven(s.Right), vx::RoundHalfEven(s.Bottom)},
+                                  loaded.BoundsRect());
       if (c != loaded.BoundsRect()) {
         vx::TBitmap32 part(c.Width(), c.Height());
         for (int y = 0; y < c.Height(); ++y)

@@ -117,22 +117,25 @@ namespace {
 // pixels 180 and 181 are both at distance 0, the quadrants mirror.
 inline int Mirrored(int v) { return v <= 180 ? 180 - v : v - 181; }
 
-inline int Radial(int dx, int dy) { return RoundHalfEven(std::sqrt(double(dx * dx + dy * dy))); }
+inline int Radial(int dx, int dy, TRadialDistance rule) {
+  const double d = std::sqrt(double(dx * dx + dy * dy));
+  return rule == TRadialDistance::Rounded ? RoundHalfEven(d) : std::min(Trunc(d), 254);
+}
 
 }  // namespace
 
-int GradientPatternIndex(TGradientStyle style, int x, int y) {
+int GradientPatternIndex(TGradientStyle style, int x, int y, TRadialDistance radial) {
   int v;
   switch (style) {
-    case gsRadialC: v = Radial(Mirrored(x), Mirrored(y)); break;
-    case gsRadialT: v = Radial(Mirrored(x), y); break;
-    case gsRadialB: v = Radial(Mirrored(x), 180 - y); break;
-    case gsRadialL: v = Radial(x, Mirrored(y)); break;
-    case gsRadialR: v = Radial(180 - x, Mirrored(y)); break;
-    case gsRadialTL: v = Radial(x, y); break;
-    case gsRadialTR: v = Radial(180 - x, y); break;
-    case gsRadialBL: v = Radial(x, 180 - y); break;
-    case gsRadialBR: v = Radial(180 - x, 180 - y); break;
+    case gsRadialC: v = Radial(Mirrored(x), Mirrored(y), radial); break;
+    case gsRadialT: v = Radial(Mirrored(x), y, radial); break;
+    case gsRadialB: v = Radial(Mirrored(x), 180 - y, radial); break;
+    case gsRadialL: v = Radial(x, Mirrored(y), radial); break;
+    case gsRadialR: v = Radial(180 - x, Mirrored(y), radial); break;
+    case gsRadialTL: v = Radial(x, y, radial); break;
+    case gsRadialTR: v = Radial(180 - x, y, radial); break;
+    case gsRadialBL: v = Radial(x, 180 - y, radial); break;
+    case gsRadialBR: v = Radial(180 - x, 180 - y, radial); break;
     case gsLinearH: v = x; break;
     case gsLinearV: v = y; break;
     case gsReflectedH: v = y < 256 ? 255 - y : y - 256; break;

@@ -71,8 +71,13 @@ struct TPatternSize {
 // Pattern size of a style (0 x 0 for gsCustom and values out of range).
 TPatternSize GradientPatternSize(TGradientStyle style);
 
+// How the radial styles turn a distance into a ramp index: rounded (the
+// toning gradient and the text fill) or truncated and at most 254 (the
+// vector library's gradients).
+enum class TRadialDistance { Rounded, Truncated };
+
 // Ramp index of pattern pixel (x, y) of a style (x, y inside its pattern).
-int GradientPatternIndex(TGradientStyle style, int x, int y);
+int GradientPatternIndex(TGradientStyle style, int x, int y, TRadialDistance radial = TRadialDistance::Rounded);
 
 // Resizes `pattern` to the style's size and fills every pixel from the
 // ramp.  False (pattern untouched) for gsCustom or a value out of range.

@@ -1,0 +1,295 @@
+#include "nox/NoxFill.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "nox/NoxUtils.h"
+#include "nox/NoxXml.h"
+#include "platform/Numeric.h"
+#include "platform/PixelFilters.h"
+#include "platform/Rounding.h"
+
+namespace nox {
+
+int FillAlpha(float Transparent) { return 255 - vx::RoundHalfEven(double(Transparent) * 255); }
+
+namespace {
+
+template <class E>
+E EnumOf(int v, int Max, E Def) {
+  return v >= 0 && v <= Max ? E(v) : Def;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------- TNoxFill
+
+void TNoxFill::Construct() {
+  inherited::Construct();
+  mMode = fm_Solid;
+  mSolid = 0xFFFFFFFFu;
+  BackColor = 0;
+  mTransparent = 0;
+  mGradient = Create<TNoxGradient>(this);
+  mTexture = Create<TNoxTexture>(this);
+  mPicture = Create<TNoxPicture>(this);
+}
+
+void TNoxFill::Destruct() {
+  mCache.reset();
+  if (mPicture) mPicture->Free();
+  if (mTexture) mTexture->Free();
+  if (mGradient) mGradient->Free();
+  mPicture = nullptr;
+  mTexture = nullptr;
+  mGradient = nullptr;
+  inherited::Destruct();
+}
+
+void TNoxFill::SetTransparent(float v) {
+  float c = vx::ClampFloat(0, std::isnan(v) ? 0.0f : v, 1);
+  if (c != mTransparent) DoSetTransparent(c, mTransparent);
+}
+
+void TNoxFill::DoSetMode(TNoxFillMode NewValue, TNoxFillMode OldValue) {
+  TNoxUpdateBatch batch(this);
+  Record("Mode", ToVariant(int(NewValue)), ToVariant(int(OldValue)));
+  mMode = NewValue;
+}
+
+void TNoxFill::DoSetSolid(TColor32 NewValue, TColor32 OldValue) { SetProp("Solid", mSolid, NewValue, OldValue); }
+
+void TNoxFill::DoSetTransparent(float NewValue, float OldValue) {
+  SetProp("Transparent", mTransparent, NewValue, OldValue);
+}
+
+void TNoxFill::AfterChange() {
+  RaiseOwnerUpdateLevel(*this, Owner());
+  inherited::AfterChange();
+}
+
+void TNoxFill::BeginCache(TNoxCacheSurface Surface, const TRect& Rect) {
+  inherited::BeginCache(Surface, Rect);
+  if (CacheRef() != 1 || !Surface.Bitmap) return;
+  try {
+    auto cache = std::make_unique<vx::TBitmap32>();
+    if (!NoxSetBitmapSize(*cache, Rect.Width(), Rect.Height()) || cache->Empty()) return;
+    CopyResampler(*cache, *Surface.Bitmap);
+    CopyDrawMode(*cache, *Surface.Bitmap);
+    Draw(*cache);
+    mCache = std::move(cache);
+  } catch (...) {
+    mCache.reset();
+  }
+}
+
+void TNoxFill::EndCache() {
+  if (CacheRef() == 1) mCache.reset();
+  inherited::EndCache();
+}
+
+void TNoxFill::PrepareSurface(vx::TBitmap32& Surface, const TRect&) {
+  if (!mCache || mCache->Empty()) return;
+  try {
+    PrepareSurfaceFrom(*mCache, Surface);
+  } catch (...) {
+  }
+}
+
+void TNoxFill::Draw(vx::TBitmap32& Buffer) {
+  if (!Enable()) return;
+  try {
+    if (mMode == fm_Solid) {
+      Buffer.Clear(mSolid);
+    } else {
+      Buffer.Clear(vx::AlphaComponent(BackColor) != 0 ? BackColor : mSolid);
+      switch (mMode) {
+        case fm_Gradient: mGradient->Draw(Buffer); break;
+        case fm_Texture: mTexture->Draw(Buffer); break;
+        case fm_Picture: mPicture->Draw(Buffer); break;
+        default: break;
+      }
+    }
+    const int a = FillAlpha(mTransparent);
+    if (vx::AlphaComponent(BackColor) == 0)
+      Buffer.MasterAlpha = uint32_t(a);
+    else
+      vx::BlendColor32(Buffer, BackColor, a);  // weight alpha(BackColor) - a
+  } catch (...) {
+  }
+}
+
+void TNoxFill::Draw(vx::TBitmap32& Buffer, const TFloatRect& Rect) {
+  try {
+    BeginCache(&Buffer, Buffer.BoundsRect());
+    TNoxFinally end([this] { EndCache(); });
+    if (!mCache) return;
+    const TRect r{vx::RoundHalfEven(Rect.Left), vx::RoundHalfEven(Rect.Top), vx::RoundHalfEven(Rect.Right),
+                  vx::RoundHalfEven(Rect.Bottom)};
+    Buffer.Draw(r, mCache->BoundsRect(), *mCache);
+  } catch (...) {
+  }
+}
+
+void TNoxFill::FillWithCache(vx::TBitmap32& Buffer, const vx::TPolygon32& Polygon) const {
+  if (!mCache) return;
+  vx::TBitmapPolygonFiller filler(mCache.get());
+  Polygon.DrawFill(Buffer, filler);
+}
+
+void TNoxFill::DrawPolygon(vx::TBitmap32& Buffer, vx::TPolygon32& Polygon) {
+  if (!Enable()) return;
+  try {
+    BeginCache(&Buffer, Buffer.BoundsRect());
+    TNoxFinally end([this] { EndCache(); });
+    FillWithCache(Buffer, Polygon);
+  } catch (...) {
+  }
+}
+
+void TNoxFill::AssignData(TNoxObject* From, TNoxClass Target) {
+  inherited::AssignData(From, Target);
+  if (!AssignLevel(From, Target, StaticClass())) return;
+  auto* src = static_cast<TNoxFill*>(From);
+  mMode = src->mMode;
+  mSolid = src->mSolid;
+  mTransparent = src->mTransparent;
+  mGradient->Assign(src->mGradient);
+  mTexture->Assign(src->mTexture);
+  mPicture->Assign(src->mPicture);
+}
+
+void TNoxFill::HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note) {
+  int mode = mMode;
+  if (RestoreProp(Note, Action, "Mode", mode)) mMode = EnumOf(mode, 3, fm_Solid);
+  RestoreProp(Note, Action, "Solid", mSolid);
+  RestoreProp(Note, Action, "Transparent", mTransparent);
+  inherited::HistoryAction(Action, Note);
+}
+
+void TNoxFill::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
+  inherited::LoadNoteProp(Note, Pack);
+  mMode = EnumOf(Note.GetProperty("Mode", 0), 3, fm_Solid);
+  mSolid = Note.GetColor("Solid", 0xFFFFFFFFu);
+  mGradient->LoadNoteChild(Note, Pack);
+  mTexture->LoadNoteChild(Note, Pack);
+  mPicture->LoadNoteChild(Note, Pack);
+  float t = Note.GetProperty("Transparent", 0.0f);
+  mTransparent = vx::ClampFloat(0, std::isnan(t) ? 0.0f : t, 1);
+}
+
+void TNoxFill::SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
+  inherited::SaveNoteProp(Note, Pack);
+  Note.SetProperty("Mode", int(mMode), 0);
+  Note.SetColor("Solid", mSolid, 0xFFFFFFFFu);
+  mGradient->SaveNoteChild(Note, Pack);
+  mTexture->SaveNoteChild(Note, Pack);
+  mPicture->SaveNoteChild(Note, Pack);
+  Note.SetProperty("Transparent", mTransparent, 0.0f);
+}
+
+// ------------------------------------------------------------ TNoxFillPolygon
+
+void TNoxFillPolygon::Construct() {
+  inherited::Construct();
+  mGrowEnable = false;
+  mGrowWidth = 1;
+  mJoinStyle = fjs_Rounded;
+  mEndStyle = fes_Closed;
+}
+
+void TNoxFillPolygon::SetGrowWidth(float v) {
+  float c = DesignToOrig(vx::ClampFloat(1, std::isnan(v) ? 1.0f : v, 10000));
+  if (c != mGrowWidth) DoSetGrowWidth(c, mGrowWidth);
+}
+
+void TNoxFillPolygon::DoSetJoinStyle(TNoxFillJoinStyle NewValue, TNoxFillJoinStyle OldValue) {
+  TNoxUpdateBatch batch(this);
+  Record("JoinStyle", ToVariant(int(NewValue)), ToVariant(int(OldValue)));
+  mJoinStyle = NewValue;
+}
+
+void TNoxFillPolygon::DoSetEndStyle(TNoxFillEndStyle NewValue, TNoxFillEndStyle OldValue) {
+  TNoxUpdateBatch batch(this);
+  Record("EndStyle", ToVariant(int(NewValue)), ToVariant(int(OldValue)));
+  mEndStyle = NewValue;
+}
+
+void TNoxFillPolygon::GrowPolygon(vx::TPolygon32& Polygon) const {
+  Polygon.FillMode = vx::TPolyFillMode::pfAlternate;
+  vx::TPolygon32 grown;
+  grown.CopyPropertiesOf(Polygon);
+  vx::TLine32 line;
+  static constexpr vx::TJoinStyle joins[] = {vx::TJoinStyle::jsBevelled, vx::TJoinStyle::jsRounded,
+                                             vx::TJoinStyle::jsMitered};
+  static constexpr vx::TEndStyle ends[] = {vx::TEndStyle::esButt, vx::TEndStyle::esSquared, vx::TEndStyle::esRounded,
+                                           vx::TEndStyle::esClosed};
+  line.JoinStyle = joins[std::clamp(int(mJoinStyle), 0, 2)];
+  line.EndStyle = ends[std::clamp(int(mEndStyle), 0, 3)];
+  for (const vx::TArrayOfFixedPoint& contour : Polygon.Points) {
+    line.SetPoints(contour);
+    vx::TArrayOfFixedPoint outer = line.GetOuterEdge(mGrowWidth);
+    if (!outer.empty()) grown.AddContour(std::move(outer));
+    if (mEndStyle == fes_Closed) {
+      vx::TArrayOfFixedPoint inner = line.GetInnerEdge(mGrowWidth);
+      if (!inner.empty()) grown.AddContour(std::move(inner));
+    }
+  }
+  Polygon.Points = std::move(grown.Points);
+}
+
+void TNoxFillPolygon::DrawPolygon(vx::TBitmap32& Buffer, vx::TPolygon32& Polygon) {
+  if (!Enable()) return;
+  try {
+    BeginCache(&Buffer, Buffer.BoundsRect());
+    TNoxFinally end([this] { EndCache(); });
+    if (mGrowEnable) GrowPolygon(Polygon);
+    FillWithCache(Buffer, Polygon);
+  } catch (...) {
+  }
+}
+
+void TNoxFillPolygon::AssignData(TNoxObject* From, TNoxClass Target) {
+  inherited::AssignData(From, Target);
+  if (!AssignLevel(From, Target, StaticClass())) return;
+  auto* src = static_cast<TNoxFillPolygon*>(From);
+  mGrowEnable = src->mGrowEnable;
+  mGrowWidth = src->mGrowWidth;
+  mJoinStyle = src->mJoinStyle;
+  mEndStyle = src->mEndStyle;
+}
+
+void TNoxFillPolygon::HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note) {
+  RestoreProp(Note, Action, "GrowEnable", mGrowEnable);
+  RestoreProp(Note, Action, "GrowWidth", mGrowWidth);
+  int join = mJoinStyle, end = mEndStyle;
+  if (RestoreProp(Note, Action, "JoinStyle", join)) mJoinStyle = EnumOf(join, 2, fjs_Rounded);
+  if (RestoreProp(Note, Action, "EndStyle", end)) mEndStyle = EnumOf(end, 3, fes_Closed);
+  inherited::HistoryAction(Action, Note);
+}
+
+void TNoxFillPolygon::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
+  inherited::LoadNoteProp(Note, Pack);
+  SetGrowEnable(Note.GetProperty("GrowEnable", false));
+  SetGrowWidth(Note.GetProperty("GrowWidth", 1.0f));
+  SetJoinStyle(EnumOf(Note.GetProperty("JoinStyle", 0), 2, fjs_Bevelled));
+  SetEndStyle(EnumOf(Note.GetProperty("EndStyle", 1), 3, fes_Squared));
+}
+
+void TNoxFillPolygon::SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
+  inherited::SaveNoteProp(Note, Pack);
+  Note.SetProperty("GrowEnable", mGrowEnable, false);
+  Note.SetProperty("GrowWidth", GrowWidth(), 1.0f);
+  Note.SetProperty("JoinStyle", int(mJoinStyle), 0);
+  Note.SetProperty("EndStyle", int(mEndStyle), 1);
+}
+
+void RegisterNoxFillClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterNoxClass(TNoxFill::StaticClass());
+  RegisterNoxClass(TNoxFillPolygon::StaticClass());
+}
+
+}  // namespace nox

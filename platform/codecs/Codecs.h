@@ -110,8 +110,24 @@ TIEBitmap DecodeRaw(const uint8_t* d, size_t n);
 // WMF through libwmf; when libwmf refuses the file (or has no fonts to
 // start with) our own renderer below reads it instead.
 TIEBitmap DecodeWmf(const uint8_t* d, size_t n, int widthHint, int heightHint);
-// libwmf alone; throws PictureError when it refuses the file.
+// libwmf alone, run in the helper program beside the executable under a
+// deadline (WmfHelper.cpp); throws PictureError when it refuses the file,
+// when a bitmap record does not hold ("Invalid metafile bitmap"), when the
+// helper is missing ("Metafile library unavailable") and at the deadline
+// ("Metafile too complex").
 TIEBitmap DecodeWmfLibrary(const uint8_t* d, size_t n, int widthHint, int heightHint);
+// The same in this process, with no deadline: only the helper calls it.
+TIEBitmap DecodeWmfLibraryHere(const uint8_t* d, size_t n, int widthHint, int heightHint);
+// Every bitmap record of the metafile has a bitmap header its record can
+// hold (the checks libwmf's own reader lacks).
+bool WmfBitmapRecordsHold(const uint8_t* d, size_t n);
+// The helper program's work: one request read from `in`, its answer written
+// to `out`; the exit status of the helper.
+int RunWmfHelper(int in, int out);
+// The helper's file name, in the folder of the running executable.
+inline constexpr const char* kWmfHelperName = "velvix-wmf";
+// How long one metafile may take inside libwmf.
+constexpr int kWmfDeadlineMs = 5000;
 // Our own renderer alone (also used for EMF, see DecodeEmf).
 TIEBitmap DecodeWmfOwn(const uint8_t* d, size_t n, int widthHint, int heightHint);
 TIEBitmap DecodeEmf(const uint8_t* d, size_t n, int widthHint, int heightHint);

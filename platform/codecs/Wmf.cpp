@@ -9,6 +9,8 @@
 //   here after its pixels are copied;
 // - one call at a time (the library keeps process-wide font state);
 // - a record budget through its status call-back stops hostile files;
+// - it runs only inside the helper program, under a deadline, after the
+//   bitmap records were checked (WmfHelper.cpp);
 // - when it refuses a file (a truncated one, or no fonts on the machine)
 //   our own renderer in Metafile.cpp reads it instead.
 #include <cstdlib>
@@ -168,7 +170,7 @@ class Api {
 
 }  // namespace
 
-TIEBitmap DecodeWmfLibrary(const uint8_t* d, size_t n, int widthHint, int heightHint) {
+TIEBitmap DecodeWmfLibraryHere(const uint8_t* d, size_t n, int widthHint, int heightHint) {
   if (!LooksLikeWmf(d, n)) Fail("Invalid metafile header");
   if (n > size_t(0x7FFFFFFF)) Fail("Metafile too large");
   std::lock_guard<std::mutex> lock(WmfMutex());

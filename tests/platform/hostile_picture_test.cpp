@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,8 @@
 #include "ChildRun.h"
 #include "platform/IEBitmap.h"
 #include "platform/PictureFile.h"
+#include "platform/codecs/Codecs.h"
+#include "support/MetafileWriter.h"
 
 using namespace vx;
 
@@ -128,11 +131,46 @@ std::vector<uint8_t> HugeRleBmp() {
   return b;
 }
 
+// A WMF whose stretched-bitmap record carries its bitmap header one byte
+// late, so that the header's size field reads as 10240.
+std::vector<uint8_t> ShiftedBitmapWmf() {
+  std::vector<uint8_t> dib(1, 0);  // the shift
+  vxtest::Bytes h;
+  h.U32(40), h.I32(4), h.I32(4), h.U16(1), h.U16(24), h.U32(0), h.U32(48), h.U32(0), h.U32(0), h.U32(0), h.U32(0);
+  dib.insert(dib.end(), h.b.begin(), h.b.end());
+  dib.insert(dib.end(), 48, 0x5A);
+  dib.push_back(0);
+  std::vector<int> params = {0x0020, 0x00CC, 0, 4, 4, 0, 0, 50, 100, 0, 0};
+  for (size_t i = 0; i + 1 < dib.size(); i += 2) params.push_back(dib[i] | (dib[i + 1] << 8));
+  vxtest::WmfWriter w;
+  w.Rec(0x020B, {0, 0});
+  w.Rec(0x020C, {50, 100});
+  w.Rec(0x0F43, params);
+  return w.Build(100, 50, 96);
+}
+
+// A placeable box of 1 x 1 at one unit per inch around shapes of the
+// largest coordinates, drawn with the widest pen.
+std::vector<uint8_t> TinyBoxWmf() {
+  vxtest::WmfWriter w;
+  w.Rec(0x02FA, {0, 32767, 0, 0x00FF, 0});  // solid pen 32767 wide
+  w.Rec(0x012D, {0});
+  w.Rec(0x02FC, {0, 0x00FF, 0x0000, 0});
+  w.Rec(0x012D, {1});
+  for (int i = 0; i < 8; ++i) {
+    w.Rec(0x0418, {32767, 32767, -32768, -32768});  // ellipse
+    w.Rec(0x0324, {3, -32768, -32768, 32767, -32768, 0, 32767});
+    w.Rec(0x0214, {-32768, -32768});  // move to
+    w.Rec(0x0213, {32767, 32767});    // line to
+  }
+  return w.Build(1, 1, 1);
+}
+
 struct HostileCase {
   const char* name;
   std::function<std::vector<uint8_t>()> make;
   const char* extension;  // for the metafile reader
-  const char* error;      // what the reader must say
+  const char* error;      // what the reader must say ("" for a picture)
 };
 
 const std::vector<HostileCase>& Cases() {
@@ -144,6 +182,11 @@ const std::vector<HostileCase>& Cases() {
       {"fax cut short", [] { return ShortFax(2000, 1000, 2000); }, "", "Truncated file"},
       {"strip past the end", CutTiff, "", "Truncated file"},
       {"run-length bmp", HugeRleBmp, "", "Truncated bitmap"},
+      // Not handed to libwmf (whose bitmap reader would stall on it): our
+      // own renderer reads the file, without the broken bitmap.
+      {"wmf shifted bitmap", ShiftedBitmapWmf, ".wmf", ""},
+      // libwmf runs for far longer than its deadline and is stopped.
+      {"wmf tiny box", TinyBoxWmf, ".wmf", "Metafile too complex"},
   };
   return cases;
 }
@@ -158,7 +201,8 @@ TEST(HostilePictures, EndWithTheirErrorInTimeAndMemory) {
       PictureReadHints hints;
       if (*h.extension) hints.ReadAs = PictureReadAs::Metafile;
       const PictureReadResult r = ReadPictureMemory(bytes.data(), bytes.size(), hints);
-      std::_Exit(!r.Ok() && r.Error == h.error ? 0 : 1);
+      if (r.Error != h.error) std::fprintf(stderr, "%s: %s\n", h.name, r.Error.c_str());
+      std::_Exit(r.Error == h.error ? 0 : 1);
     }
     std::_Exit(3);
   }
@@ -175,6 +219,38 @@ TEST(HostilePictures, EndWithTheirErrorInTimeAndMemory) {
     if (*h.extension) hints.ReadAs = PictureReadAs::Metafile;
     EXPECT_EQ(ReadPictureMemory(bytes.data(), bytes.size(), hints).Error, h.error) << h.name;
   }
+}
+
+// Bitmap records are checked before libwmf sees them: the header must be
+// one of the known sizes and describe a picture its record can hold.
+TEST(HostilePictures, WmfBitmapRecordsAreCheckedFirst) {
+  auto withDib = [](int shift, int width, size_t bits) {
+    std::vector<uint8_t> dib(size_t(shift), 0);
+    vxtest::Bytes h;
+    h.U32(40), h.I32(width), h.I32(4), h.U16(1), h.U16(24), h.U32(0), h.U32(0), h.U32(0), h.U32(0), h.U32(0),
+        h.U32(0);
+    dib.insert(dib.end(), h.b.begin(), h.b.end());
+    dib.insert(dib.end(), bits, 0x5A);
+    if (dib.size() % 2) dib.push_back(0);
+    std::vector<int> params = {0x0020, 0x00CC, 0, 4, 4, 0, 0, 50, 100, 0, 0};
+    for (size_t i = 0; i + 1 < dib.size(); i += 2) params.push_back(dib[i] | (dib[i + 1] << 8));
+    vxtest::WmfWriter w;
+    w.Rec(0x0F43, params);
+    return w.Build(100, 50, 96);
+  };
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> wmf;
+    bool holds;
+  } cases[] = {
+      {"4 x 4, 24-bit", withDib(0, 4, 48), true},
+      {"header one byte late", withDib(1, 4, 48), false},
+      {"rows beyond the record", withDib(0, 4000, 48), false},
+      {"negative width", withDib(0, -4, 48), false},
+      {"no bitmap records", vxtest::WmfWriter().Build(10, 10, 96), true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(codecs::WmfBitmapRecordsHold(c.wmf.data(), c.wmf.size()), c.holds) << c.name;
 }
 
 // Layouts that go through the RGBA interface are read in bands of rows: a

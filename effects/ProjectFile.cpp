@@ -1,11 +1,15 @@
 #include "effects/ProjectFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -103,6 +107,12 @@ std::string FindExtracted(const std::string& name, const std::string& content, u
   return {};
 }
 
+// The folder's path for the signal handler, which may use nothing but
+// async-signal-safe calls: a fixed buffer, published by an atomic flag.
+char gSignalDir[PATH_MAX];
+std::atomic<bool> gSignalDirSet{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
 void RemoveExtractDir() {
   {
     std::lock_guard<std::mutex> lock(gExtractedMutex);
@@ -110,9 +120,72 @@ void RemoveExtractDir() {
   }
   std::lock_guard<std::mutex> lock(gExtractMutex);
   if (gExtractDir.empty()) return;
+  gSignalDirSet = false;
   std::error_code ec;
   std::filesystem::remove_all(gExtractDir, ec);
   gExtractDir.clear();
+}
+
+// Removes the entries of the open folder `dir` and, `depth` levels down,
+// of its sub-folders; links are removed, never followed.  Only
+// async-signal-safe calls (the directory is read with getdents64).
+void RemoveTreeAt(int dir, int depth) {
+  alignas(8) char buf[4096];
+  for (;;) {
+    const long n = ::syscall(SYS_getdents64, dir, buf, sizeof buf);
+    if (n <= 0) return;
+    bool removed = false;
+    for (long off = 0; off < n;) {
+      struct Entry {
+        uint64_t ino;
+        int64_t off;
+        unsigned short reclen;
+        unsigned char type;
+        char name[1];
+      };
+      const Entry* e = reinterpret_cast<const Entry*>(buf + off);
+      off += e->reclen;
+      const char* name = e->name;
+      if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+      if (::unlinkat(dir, name, 0) == 0) {
+        removed = true;
+        continue;
+      }
+      if (depth <= 0) continue;
+      const int sub = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (sub < 0) continue;
+      RemoveTreeAt(sub, depth - 1);
+      ::close(sub);
+      if (::unlinkat(dir, name, AT_REMOVEDIR) == 0) removed = true;
+    }
+    // Entries went away under the reading position: start the listing anew.
+    if (removed) ::lseek(dir, 0, SEEK_SET);
+  }
+}
+
+void OnTerminatingSignal(int sig) {
+  if (gSignalDirSet.exchange(false)) {
+    const int dir = ::open(gSignalDir, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir >= 0) {
+      RemoveTreeAt(dir, 4);
+      ::close(dir);
+      ::rmdir(gSignalDir);
+    }
+  }
+  // End as the signal would have ended the process.
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  ::sigemptyset(&dfl.sa_mask);
+  ::sigaction(sig, &dfl, nullptr);
+  ::raise(sig);
+}
+
+// "velvix-<pid>-XXXXXX": the pid of the process that made the folder.
+constexpr const char* kExtractPrefix = "velvix-";
+
+std::string TempRoot() {
+  const char* base = std::getenv("TMPDIR");
+  return IncludeTrailingSeparator(std::string(base && *base ? base : "/tmp"));
 }
 
 }  // namespace
@@ -269,19 +342,76 @@ TDateTime TProjectFile::ReadDateTime(TElementDocXML* e, const std::string& tag, 
 std::string TProjectFile::ExtractFolder() {
   std::lock_guard<std::mutex> lock(gExtractMutex);
   if (!gExtractDir.empty()) return gExtractDir;
-  const char* base = std::getenv("TMPDIR");
-  std::string tmpl = std::string(base && *base ? base : "/tmp");
-  tmpl = IncludeTrailingSeparator(tmpl) + "velvix-XXXXXX";
+  std::string tmpl = TempRoot() + kExtractPrefix + std::to_string(::getpid()) + "-XXXXXX";
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');
   if (!mkdtemp(buf.data())) return {};
   gExtractDir = std::string(buf.data()) + "/";
+  if (gExtractDir.size() < sizeof gSignalDir) {
+    std::memcpy(gSignalDir, buf.data(), std::strlen(buf.data()) + 1);
+    gSignalDirSet = true;
+  }
   static bool registered = false;
   if (!registered) {
     registered = true;
     std::atexit(RemoveExtractDir);
   }
   return gExtractDir;
+}
+
+int RemoveStaleExtractFolders(const std::string& root) {
+  const std::string base = root.empty() ? TempRoot() : IncludeTrailingSeparator(root);
+  const std::string prefix = kExtractPrefix;
+  DIR* d = ::opendir(base.c_str());
+  if (!d) return 0;
+  std::vector<std::string> stale;
+  while (const dirent* e = ::readdir(d)) {
+    // velvix-<pid>-<six characters of mkdtemp>
+    const std::string name = e->d_name;
+    if (name.rfind(prefix, 0) != 0) continue;
+    const size_t dash = name.find('-', prefix.size());
+    if (dash == std::string::npos || dash == prefix.size() || name.size() != dash + 7 || dash - prefix.size() > 9)
+      continue;
+    const std::string digits = name.substr(prefix.size(), dash - prefix.size());
+    if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const long pid = std::strtol(digits.c_str(), nullptr, 10);
+    if (pid <= 0 || pid == long(::getpid())) continue;
+    // Still running (or not ours to ask about): left alone.
+    if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    stale.push_back(name);
+  }
+  int removed = 0;
+  for (const std::string& name : stale) {
+    const int dir = ::openat(::dirfd(d), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) continue;
+    struct stat st {};
+    // The very folder checked above, still ours.
+    if (::fstat(dir, &st) == 0 && st.st_uid == ::geteuid()) RemoveTreeAt(dir, 4);
+    ::close(dir);
+    if (::unlinkat(::dirfd(d), name.c_str(), AT_REMOVEDIR) == 0) ++removed;
+  }
+  ::closedir(d);
+  return removed;
+}
+
+void InstallExtractFolderCleanup() {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction old {};
+    if (::sigaction(sig, nullptr, &old) != 0) continue;
+    // A signal the caller ignores (nohup) or handles itself stays so.
+    if ((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL) continue;
+    struct sigaction sa {};
+    sa.sa_handler = OnTerminatingSignal;
+    ::sigemptyset(&sa.sa_mask);
+    ::sigaddset(&sa.sa_mask, SIGTERM);
+    ::sigaddset(&sa.sa_mask, SIGINT);
+    ::sigaddset(&sa.sa_mask, SIGHUP);
+    ::sigaction(sig, &sa, nullptr);
+  }
+  RemoveStaleExtractFolders();
 }
 
 void TProjectFile::WriteFile(TElementDocXML* ElementDocXML, const std::string& TagName, const std::string& FileName) {

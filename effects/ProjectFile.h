@@ -106,9 +106,10 @@ class TProjectFile {
   // folder part, "..", or no name at all, gives the default.
   std::string ReadFile(TElementDocXML* ElementDocXML, const std::string& TagName, const std::string& DefaultValue);
 
-  // The private extraction folder of this process (created on first use,
-  // mode 0700, removed with its content when the process ends); "" when it
-  // cannot be created.  The program folder of WriteFile / ReadFile is
+  // The private extraction folder of this process, "velvix-<pid>-XXXXXX"
+  // in $TMPDIR or /tmp (created on first use, mode 0700, removed with its
+  // content when the process ends, also on the signals of
+  // InstallExtractFolderCleanup); "" when it cannot be created.  The program folder of WriteFile / ReadFile is
   // ProgramDir() of effects/AppUtils.h.
   static std::string ExtractFolder();
 
@@ -124,5 +125,17 @@ class TProjectFile {
   std::FILE* stream_ = nullptr;
   bool writable_ = false;
 };
+
+// For the program and the tools, at start: SIGTERM, SIGINT and SIGHUP
+// remove this process's extraction folder before they end it (handlers are
+// installed only where the signal has its default action), and folders of
+// the extraction pattern left behind by processes that no longer run are
+// removed.
+void InstallExtractFolderCleanup();
+// Removes from `root` ($TMPDIR or /tmp when empty) every folder named
+// "velvix-<pid>-XXXXXX" that belongs to this user and whose process no
+// longer exists; links and other entries are left alone, and nothing is
+// followed.  Returns the number of folders removed.
+int RemoveStaleExtractFolders(const std::string& root = {});
 
 }  // namespace vx

@@ -1,8 +1,10 @@
 // The program Velvix.
+#include "effects/ProjectFile.h"
 #include "shell/Application.h"
 #include "shell/MainWindow.h"
 
 int main(int argc, char** argv) {
+  vx::InstallExtractFolderCleanup();
   return vx::RunProgram(argc, argv, []() -> QWidget* {
     auto* window = new vx::TMainWindow;
     if (!window->Start()) {

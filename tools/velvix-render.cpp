@@ -75,6 +75,7 @@ bool ParseInt(const char* text, int lo, int hi, int& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vx::InstallExtractFolderCleanup();
   int strength = 100;
   int previewWidth = -1;
   std::string frame;

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "ChildRun.h"
 #include "effects/AppUtils.h"
 #include "effects/Convert.h"
 #include "effects/ProjectFile.h"
@@ -401,4 +405,74 @@ TEST(ProjectFileFiles, ContainerWithoutFileStoresNoReferences) {
   EXPECT_EQ(root->Count(), 0);
   f.WriteString(root, "Texture", "\\Data\\x.png");
   EXPECT_EQ(f.ReadFile(root, "Texture", "def"), "def");
+}
+
+namespace {
+
+std::vector<std::string> ExtractFolders(const std::string& root) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(root)) {
+    const std::string n = e.path().filename().string();
+    if (n.rfind("velvix-", 0) == 0) names.push_back(n);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// A process ended by SIGTERM, SIGINT or SIGHUP removes its private folder
+// of extracted files (with a sub-folder, as extraction makes them) and still
+// ends by that signal.
+TEST(ProjectFileFiles, TerminatingSignalsRemoveTheExtractFolder) {
+  if (vxtest::ChildCase()) {
+    vx::InstallExtractFolderCleanup();
+    const std::string dir = vx::TProjectFile::ExtractFolder();
+    if (dir.empty()) std::_Exit(3);
+    std::filesystem::create_directories(dir + "sub");
+    vxtest::WriteAll(dir + "sub/texture.png", "bytes");
+    vxtest::WriteAll(dir + "mask.jpg", "bytes");
+    vxtest::WriteAll(std::string(std::getenv("TMPDIR")) + "/ready", "");
+    for (;;) pause();
+  }
+  vxtest::TempDir root;
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    vxtest::ChildProcess child(std::to_string(sig), {"TMPDIR=" + root.Path()});
+    const std::string ready = root.File("ready");
+    for (int i = 0; i < 6000 && !std::filesystem::exists(ready); ++i) usleep(10000);
+    ASSERT_TRUE(std::filesystem::exists(ready));
+    ASSERT_EQ(ExtractFolders(root.Path()).size(), 1u);
+    kill(child.Pid(), sig);
+    const vxtest::ChildResult& r = child.Wait(60);
+    EXPECT_EQ(r.Signal, sig);
+    EXPECT_TRUE(ExtractFolders(root.Path()).empty());
+    std::filesystem::remove(ready);
+  }
+}
+
+// At start, folders left by processes that no longer exist go; a running
+// process's folder, links, plain files and other names stay, and nothing
+// behind a link is touched.
+TEST(ProjectFileFiles, StaleExtractFoldersOfEndedProcessesAreRemoved) {
+  vxtest::TempDir root;
+  const std::string dead = "99999999";  // above any pid the system hands out
+  const std::string alive = std::to_string(getpid());
+  namespace fs = std::filesystem;
+  fs::create_directories(root.File("velvix-" + dead + "-a1B2c3/sub"));
+  vxtest::WriteAll(root.File("velvix-" + dead + "-a1B2c3/sub/x.png"), "x");
+  vxtest::WriteAll(root.File("velvix-" + dead + "-a1B2c3/y.png"), "y");
+  fs::create_directories(root.File("velvix-" + alive + "-zzzzzz"));
+  fs::create_directories(root.File("target"));
+  vxtest::WriteAll(root.File("target/keep.png"), "k");
+  fs::create_directory_symlink(root.File("target"), root.File("velvix-" + dead + "-link00"));
+  vxtest::WriteAll(root.File("velvix-" + dead + "-file00"), "f");
+  fs::create_directories(root.File("velvix-" + dead + "-toolong"));
+  fs::create_directories(root.File("velvix-AB-cdefgh"));
+  EXPECT_EQ(vx::RemoveStaleExtractFolders(root.Path()), 1);
+  EXPECT_EQ(ExtractFolders(root.Path()),
+            (std::vector<std::string>{"velvix-" + alive + "-zzzzzz", "velvix-" + dead + "-file00",
+                                      "velvix-" + dead + "-link00", "velvix-" + dead + "-toolong",
+                                      "velvix-AB-cdefgh"}));
+  EXPECT_EQ(vxtest::ReadAll(root.File("target/keep.png")), "k");
 }

@@ -17,10 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "effects/ProjectFile.h"
 #include "platform/ThreadPool.h"
 #include "tools/velvix-datagen/Generator.h"
 
 int main(int argc, char** argv) {
+  vx::InstallExtractFolderCleanup();
   std::string wallpapers = "/usr/share/wallpapers";
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {

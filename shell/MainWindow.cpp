@@ -238,7 +238,7 @@ void TMainWindow::BuildUi() {
   gallery_->SetPhotoSource([this] { return OriginalBitmap; },
                            [this] { return preview_ ? preview_->Bitmap().Width() : 0; });
   gallery_->OnPresetChosen = [this](int idx, const std::string& file) { ApplyPreset(idx, file); };
-  side->addWidget(gallery_);
+  BuildEditorPage(sidePanel_);
   body->addWidget(sidePanel_);
 
   auto* right = new QVBoxLayout;
@@ -410,6 +410,7 @@ void TMainWindow::UpdatePhotoControls() {
   btnCompare_->setEnabled(has);
   gallery_->setEnabled(has);
   strength_->setEnabled(has);
+  if (btnShowParams_) btnShowParams_->setEnabled(has);
   for (QPushButton* b : pageButtons_)
     if (b == pageButtons_[0]) b->setEnabled(has);
 }

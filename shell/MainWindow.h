@@ -33,6 +33,7 @@ class QMenu;
 class QPushButton;
 class QSlider;
 class QToolButton;
+class QStackedWidget;
 
 namespace vx {
 
@@ -92,6 +93,18 @@ class TMainWindow : public QMainWindow {
   void FillRecentPhotoMenu();
   void LoadSettings();
   void SaveSettings();
+  // The preset editor page (PageControlEffectUse's second page): opened by
+  // "Настройки эффекта", left by "Вернуться к пресетам", which records the
+  // edits as one history entry.  ChangeParams: the editor's controls are
+  // being filled; its change handlers ignore changes meanwhile.
+  void BtnShowPresetParamsClick();
+  void BtnShowPresetsClick();
+  bool ChangeParams = false;
+  class TFormEditPreset* EditPreset() const { return editPreset_; }
+  QStackedWidget* PageControlEffectUse() const { return effectUse_; }
+  QPushButton* BtnShowPresetParams() const { return btnShowParams_; }
+  QPushButton* BtnShowPresets() const { return btnShowPresets_; }
+  TCoalescingTimer& TimerApplyParam() { return timerApplyParam_; }
   // ApplicationEvents1Exception: the error report of an unhandled exception.
   void ReportException(const TExceptionInfo& info);
 
@@ -166,6 +179,13 @@ class TMainWindow : public QMainWindow {
   QList<QAction*> recentItems_;
   TCoalescingTimer strengthTimer_;
   TCoalescingTimer timerDialogs_;
+  TCoalescingTimer timerApplyParam_{delay::kEffectParamsMs};
+  QStackedWidget* effectUse_ = nullptr;
+  QWidget* panelContainerFrame_ = nullptr;
+  QPushButton* btnShowParams_ = nullptr;
+  QPushButton* btnShowPresets_ = nullptr;
+  class TFormEditPreset* editPreset_ = nullptr;
+  void BuildEditorPage(QWidget* side);
   bool closed_ = false;
   bool closing_ = false;
 };

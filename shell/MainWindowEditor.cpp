@@ -1,0 +1,94 @@
+// The main window's effect-settings page: the page switch between the
+// preset gallery and the preset editor, the editor's creation and opening,
+// and the parameter timer that turns the editor's changes into a render.
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "shell/EditPreset.h"
+#include "shell/MainWindow.h"
+
+namespace vx {
+
+void TMainWindow::BuildEditorPage(QWidget* side) {
+  auto* layout = static_cast<QVBoxLayout*>(side->layout());
+  effectUse_ = new QStackedWidget(side);
+  effectUse_->setObjectName(QStringLiteral("PageControlEffectUse"));
+  auto* preview = new QWidget(effectUse_);
+  preview->setObjectName(QStringLiteral("TabSheetEffectPreview"));
+  auto* pl = new QVBoxLayout(preview);
+  pl->setContentsMargins(0, 0, 0, 8);
+  pl->setSpacing(8);
+  gallery_->setParent(preview);
+  pl->addWidget(gallery_, 1);
+  btnShowParams_ = new QPushButton(QStringLiteral("Настройки эффекта"), preview);
+  btnShowParams_->setObjectName(QStringLiteral("BtnShowPresetParams"));
+  btnShowParams_->setMinimumHeight(30);
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(10, 0, 10, 0);
+  row->addWidget(btnShowParams_);
+  pl->addLayout(row);
+  auto* setting = new QWidget(effectUse_);
+  setting->setObjectName(QStringLiteral("TabSheetEffectSetting"));
+  auto* sl = new QVBoxLayout(setting);
+  sl->setContentsMargins(0, 0, 0, 8);
+  sl->setSpacing(8);
+  panelContainerFrame_ = new QWidget(setting);
+  panelContainerFrame_->setObjectName(QStringLiteral("PanelContainerFrame"));
+  auto* fl = new QVBoxLayout(panelContainerFrame_);
+  fl->setContentsMargins(0, 0, 0, 0);
+  sl->addWidget(panelContainerFrame_, 1);
+  btnShowPresets_ = new QPushButton(QStringLiteral("Вернуться к пресетам"), setting);
+  btnShowPresets_->setObjectName(QStringLiteral("BtnShowPresets"));
+  btnShowPresets_->setMinimumHeight(30);
+  auto* row2 = new QHBoxLayout;
+  row2->setContentsMargins(10, 0, 10, 0);
+  row2->addWidget(btnShowPresets_);
+  sl->addLayout(row2);
+  effectUse_->addWidget(preview);
+  effectUse_->addWidget(setting);
+  layout->addWidget(effectUse_);
+  timerApplyParam_.SetAction([this] { DoPreview(); });
+  connect(btnShowParams_, &QPushButton::clicked, this, [this] { BtnShowPresetParamsClick(); });
+  connect(btnShowPresets_, &QPushButton::clicked, this, [this] { BtnShowPresetsClick(); });
+}
+
+void TMainWindow::BtnShowPresetParamsClick() {
+  effectUse_->setCurrentIndex(1);
+  if (!editPreset_) {
+    TEditPresetHost h;
+    h.Effects = Effects.get();
+    h.HasPhoto = [this] { return OriginalBitmap && !OriginalBitmap->Empty(); };
+    h.DoPreview = [this] { DoPreview(); };
+    h.RepaintPreview = [this] {
+      if (!OriginalBitmap || OriginalBitmap->Empty()) return;
+      RestorePreview();
+      Effects->OnPaint(preview_->Bitmap());
+      preview_->Changed();
+    };
+    h.RestartParamTimer = [this] { timerApplyParam_.Restart(); };
+    h.PreviewBitmap = [this] { return preview_->Bitmap(); };
+    h.ShowInPreview = [this](const TBitmap32& b) {
+      TBitmap32 copy = b;
+      preview_->SetBitmap(std::move(copy));
+    };
+    h.PreviewControlSize = [this] { return preview_->size(); };
+    h.SettingsPanelHeight = [this] { return panelContainerFrame_->height(); };
+    h.ChangeParams = &ChangeParams;
+    editPreset_ = new TFormEditPreset(std::move(h), panelContainerFrame_);
+    panelContainerFrame_->layout()->addWidget(editPreset_);
+  }
+  editPreset_->OpenEditor();
+  editPreset_->show();
+}
+
+void TMainWindow::BtnShowPresetsClick() {
+  if (editPreset_) editPreset_->TimerApplyEff().Flush();
+  effectUse_->setCurrentIndex(0);
+  // The edits made in the editor become one history step (none when
+  // nothing changed).
+  const std::string now = Effects->SaveToString();
+  if (HistoryEntries.empty() || HistoryEntries.back() != now) HistoryEntries.push_back(now);
+}
+
+}  // namespace vx

@@ -121,8 +121,8 @@ TIEBitmap DecodeWmfLibraryHere(const uint8_t* d, size_t n, int widthHint, int he
 // Every bitmap record of the metafile has a bitmap header its record can
 // hold (the checks libwmf's own reader lacks).
 bool WmfBitmapRecordsHold(const uint8_t* d, size_t n);
-// The helper program's work: one request read from `in`, its answer written
-// to `out`; the exit status of the helper.
+// The helper program's work: one request read from the socket `in`, its
+// answer sent on the socket `out`; the exit status of the helper.
 int RunWmfHelper(int in, int out);
 // The helper's file name, in the folder of the running executable.
 inline constexpr const char* kWmfHelperName = "velvix-wmf";

@@ -49,13 +49,17 @@ void Put32(std::string& out, uint32_t v) {
 
 using Clock = std::chrono::steady_clock;
 
+// No deadline: the helper's own side waits as long as its caller lets it.
+constexpr Clock::time_point kNoDeadline = Clock::time_point::max();
+
 int MsLeft(Clock::time_point end) {
+  if (end == kNoDeadline) return -1;
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
   return left <= 0 ? 0 : int(std::min<int64_t>(left, INT_MAX));
 }
 
-// Whole buffers over the socket before the deadline; false on a timeout or
-// a closed peer.
+// Whole buffers over the socket before the deadline (late set when it
+// passed); false on a timeout or a closed peer.
 bool SendAll(int fd, const char* p, size_t n, Clock::time_point end, bool& late) {
   while (n > 0) {
     pollfd pf{fd, POLLOUT, 0};
@@ -94,29 +98,6 @@ bool ReadAll(int fd, void* buf, size_t n, Clock::time_point end, bool& late) {
     if (got == 0) return false;
     p += got;
     n -= size_t(got);
-  }
-  return true;
-}
-
-// Blocking forms for the helper's side.
-bool ReadFd(int fd, void* buf, size_t n) {
-  char* p = static_cast<char*>(buf);
-  while (n > 0) {
-    const ssize_t got = ::read(fd, p, n);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    p += got;
-    n -= size_t(got);
-  }
-  return true;
-}
-bool WriteFd(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= size_t(w);
   }
   return true;
 }
@@ -280,21 +261,22 @@ TIEBitmap DecodeWmfLibrary(const uint8_t* d, size_t n, int widthHint, int height
 }
 
 int RunWmfHelper(int in, int out) {
+  bool late = false;
   char head[16];
-  if (!ReadFd(in, head, sizeof head) || std::memcmp(head, kMagic, 4) != 0) return 2;
+  if (!ReadAll(in, head, sizeof head, kNoDeadline, late) || std::memcmp(head, kMagic, 4) != 0) return 2;
   const uint8_t* h = reinterpret_cast<const uint8_t*>(head);
   const int widthHint = int(Get32(h + 4)), heightHint = int(Get32(h + 8));
   const uint32_t n = Get32(h + 12);
   if (n > 0x7FFFFFFFu) return 2;
   std::vector<uint8_t> data(n);
-  if (!ReadFd(in, data.data(), n)) return 2;
+  if (!ReadAll(in, data.data(), n, kNoDeadline, late)) return 2;
   std::string answer;
   try {
     TIEBitmap bmp = DecodeWmfLibraryHere(data.data(), data.size(), widthHint, heightHint);
     answer += 'O';
     Put32(answer, uint32_t(bmp.Width()));
     Put32(answer, uint32_t(bmp.Height()));
-    if (!WriteFd(out, answer.data(), answer.size())) return 1;
+    if (!SendAll(out, answer.data(), answer.size(), kNoDeadline, late)) return 1;
     std::string row(size_t(bmp.Width()) * 4, '\0');
     const bool alpha = bmp.HasAlphaChannel();
     for (int y = 0; y < bmp.Height(); ++y) {
@@ -306,7 +288,7 @@ int RunWmfHelper(int in, int out) {
         row[4 * size_t(x) + 2] = char(s[3 * x + 2]);
         row[4 * size_t(x) + 3] = char(a ? a[x] : 255);
       }
-      if (!WriteFd(out, row.data(), row.size())) return 1;
+      if (!SendAll(out, row.data(), row.size(), kNoDeadline, late)) return 1;
     }
     return 0;
   } catch (const std::exception& e) {
@@ -314,7 +296,7 @@ int RunWmfHelper(int in, int out) {
     answer += 'E';
     Put32(answer, uint32_t(why.size()));
     answer += why;
-    return WriteFd(out, answer.data(), answer.size()) ? 0 : 1;
+    return SendAll(out, answer.data(), answer.size(), kNoDeadline, late) ? 0 : 1;
   }
 }
 

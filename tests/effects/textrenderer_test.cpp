@@ -9,6 +9,7 @@
 
 #include "effects/TextRenderer.h"
 #include "platform/ImageHelpers.h"
+#include "platform/support/RenderCompare.h"
 
 namespace vx {
 namespace {
@@ -31,29 +32,8 @@ void UseTestFont(TGR32_Text& t, double height) {
   t.SetFontHeight(height);
 }
 
-TRect Ink(const TBitmap32& b, uint8_t minAlpha = 1) {
-  TRect r{b.Width(), b.Height(), 0, 0};
-  for (int y = 0; y < b.Height(); ++y)
-    for (int x = 0; x < b.Width(); ++x)
-      if (AlphaComponent(b.Pixel(x, y)) >= minAlpha) {
-        r.Left = std::min(r.Left, x);
-        r.Top = std::min(r.Top, y);
-        r.Right = std::max(r.Right, x + 1);
-        r.Bottom = std::max(r.Bottom, y + 1);
-      }
-  return r;
-}
-
-std::pair<int, double> AlphaDiff(const TBitmap32& a, const TBitmap32& b) {
-  int worst = 0;
-  double sum = 0;
-  for (size_t i = 0; i < a.PixelCount(); ++i) {
-    const int d = std::abs(int(AlphaComponent(a.Bits()[i])) - int(AlphaComponent(b.Bits()[i])));
-    worst = std::max(worst, d);
-    sum += d;
-  }
-  return {worst, sum / double(a.PixelCount())};
-}
+using test::AlphaDiff;
+using test::Ink;
 
 class CountingText : public TGR32_Text {
  public:

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/OutlineText.h"
+#include "platform/support/RenderCompare.h"
 
 namespace vx {
 namespace {
@@ -23,31 +24,8 @@ TBitmap32 Render(const TText32& t, const TOutlineFont& f, std::string_view s, do
   return b;
 }
 
-// Bounding box of the pixels with any alpha.
-TRect Ink(const TBitmap32& b) {
-  TRect r{b.Width(), b.Height(), 0, 0};
-  for (int y = 0; y < b.Height(); ++y)
-    for (int x = 0; x < b.Width(); ++x)
-      if (AlphaComponent(b.Pixel(x, y))) {
-        r.Left = std::min(r.Left, x);
-        r.Top = std::min(r.Top, y);
-        r.Right = std::max(r.Right, x + 1);
-        r.Bottom = std::max(r.Bottom, y + 1);
-      }
-  return r;
-}
-
-// Largest and mean alpha difference.
-std::pair<int, double> AlphaDiff(const TBitmap32& a, const TBitmap32& b) {
-  int worst = 0;
-  double sum = 0;
-  for (size_t i = 0; i < a.PixelCount(); ++i) {
-    const int d = std::abs(int(AlphaComponent(a.Bits()[i])) - int(AlphaComponent(b.Bits()[i])));
-    worst = std::max(worst, d);
-    sum += d;
-  }
-  return {worst, sum / double(a.PixelCount())};
-}
+using test::AlphaDiff;
+using test::Ink;
 
 TEST_F(OutlineText, RegisteredFamilyIsFoundInAnyCase) {
   const TOutlineFont f("TEST sans", 72);

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
@@ -906,6 +907,8 @@ void TFormEditPreset::BuildColorCorrectionPage() {
       e->SetMaxValue(100);
       e->SetValue(0);
       e->setFixedSize(64, 22);
+      e->Editor()->installEventFilter(this);
+      e->Editor()->setProperty("ccEdit", QVariant::fromValue(static_cast<QObject*>(e)));
       auto* s = new QSlider(Qt::Horizontal);
       s->setObjectName(QStringLiteral("TrackBar%1%2").arg(QString::fromLatin1(prefixes[t])).arg(i + 1));
       s->setRange(-100, 100);
@@ -928,7 +931,7 @@ void TFormEditPreset::BuildColorCorrectionPage() {
         if (host_.ChangeParams && *host_.ChangeParams) return;
         for (const auto& row : ccEdits_)
           for (TsQsSpinEdit* x : row)
-            if (x && x->Text().trimmed() == QStringLiteral("-")) return;
+            if (x && (x->TextTrim() == QStringLiteral("-") || x->TextTrim().isEmpty())) return;
         const int v = sliders::kColorCorrection.Clamp(e->Value());
         {
           const QSignalBlocker b(s);
@@ -993,6 +996,23 @@ bool TFormEditPreset::eventFilter(QObject* watched, QEvent* e) {
     auto* me = static_cast<QMouseEvent*>(e);
     const QPoint pos = me->position().toPoint();
     ListClick(list_->indexAt(pos).row(), pos.x());
+  } else if (e->type() == QEvent::FocusOut && watched->property("ccEdit").isValid()) {
+    // Leaving a colour-correction field: anything but a whole number in
+    // -100..100 (a lone "-", "-0", 150) becomes 0.
+    auto* edit = qobject_cast<TsQsSpinEdit*>(watched->property("ccEdit").value<QObject*>());
+    if (edit && !(host_.ChangeParams && *host_.ChangeParams)) {
+      bool ok = false;
+      const int v = edit->TextTrim().toInt(&ok);
+      const int to = !ok || v < -100 || v > 100 ? 0 : v;
+      if (edit->TextTrim() != QString::number(to)) {
+        {
+          // The model writes only a value it does not hold already.
+          const QSignalBlocker b(edit);
+          edit->SetValue(to == 0 ? 1 : 0);
+        }
+        edit->SetValue(to);
+      }
+    }
   } else if (e->type() == QEvent::EnabledChange) {
     if (auto* s = qobject_cast<QSlider*>(watched))
       for (const char* prop : {"captionLabel", "valueLabel"})
@@ -1246,25 +1266,14 @@ void TFormEditPreset::BtnDeleteEffectApplyClick() {
   UpdateBtns();
 }
 
-void TFormEditPreset::BtnPresetItemUpClick() {
-  const int row = list_->currentRow();
-  if (!host_.Effects || row < 0) return;
-  FlushPendingStore();
-  const int idx = host_.Effects->PresetItemUp(row);
-  if (idx < 0) return;
-  oldSelectedIDX_ = idx;
-  UpdatePreset();
-  if (host_.RepaintPreview) host_.RepaintPreview();
-  SaveCurrentParam();
-  list_->viewport()->update();
-  UpdateBtns();
-}
+void TFormEditPreset::BtnPresetItemUpClick() { MoveSelected(true); }
+void TFormEditPreset::BtnPresetItemDownClick() { MoveSelected(false); }
 
-void TFormEditPreset::BtnPresetItemDownClick() {
+void TFormEditPreset::MoveSelected(bool up) {
   const int row = list_->currentRow();
   if (!host_.Effects || row < 0) return;
   FlushPendingStore();
-  const int idx = host_.Effects->PresetItemDown(row);
+  const int idx = up ? host_.Effects->PresetItemUp(row) : host_.Effects->PresetItemDown(row);
   if (idx < 0) return;
   oldSelectedIDX_ = idx;
   UpdatePreset();

@@ -144,6 +144,7 @@ class TFormEditPreset : public QWidget {
   std::string ChooseImage(int mode, const std::string& current);
   TImageEffect* Selected() const;
   void FlushPendingStore();
+  void MoveSelected(bool up);
 
   TEditPresetHost host_;
   TEffectFormValues values_;

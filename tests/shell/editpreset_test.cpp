@@ -6,18 +6,22 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTest>
+#include <cstring>
 #include <filesystem>
 
 #include "effects/EffectsManager.h"
 #include "effects/kinds/BasicEffects.h"
 #include "effects/kinds/BlurNoise.h"
+#include "effects/kinds/ColorCorrection.h"
 #include "effects/kinds/CurvesLevels.h"
+#include "shell/Controls.h"
 #include "shell/EditPreset.h"
 #include "shell/EditorDialogs.h"
 #include "shell/ToneDialogs.h"
@@ -250,6 +254,120 @@ TEST(EditPreset, LookingAtEveryEffectOfEveryShippedPresetChangesNothing) {
     }
   }
   EXPECT_GT(checked, 100);
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST(EditPreset, ColourCorrectionFieldsFollowTheirSlidersAndNormaliseOnLeaving) {
+  Editor ed({eftDLLCorrectionR_Effect});
+  ed.form->OpenEditor();
+  ed.form->show();
+  auto* edit = ed.form->Control<TsQsSpinEdit>("QsSpinEditHue2");
+  QSlider* slider = ed.Slider("TrackBarHue2");
+  ASSERT_TRUE(edit && slider);
+  slider->setValue(50);
+  EXPECT_EQ(edit->Value(), 50);
+  EXPECT_EQ(dynamic_cast<TDLLCorrectionR_Effect*>(ed.effects.GetEffect(0))->hue[1], 90);
+  EXPECT_TRUE(ed.form->TimerDLLColor().IsPending());
+  // Typing: a lone "-" changes nothing; a digit after it does.
+  QLineEdit* line = edit->Editor();
+  line->setFocus();
+  line->selectAll();
+  QTest::keyClicks(line, QStringLiteral("-"));
+  EXPECT_EQ(slider->value(), 50);
+  QTest::keyClicks(line, QStringLiteral("20"));
+  EXPECT_EQ(slider->value(), -20);
+  EXPECT_EQ(dynamic_cast<TDLLCorrectionR_Effect*>(ed.effects.GetEffect(0))->hue[1], -36);
+  // Leaving with "-" or 150 gives 0.
+  line->selectAll();
+  QTest::keyClick(line, Qt::Key_Backspace);
+  QTest::keyClicks(line, QStringLiteral("-"));
+  ASSERT_EQ(edit->TextTrim(), QStringLiteral("-"));
+  QFocusEvent out(QEvent::FocusOut);
+  QApplication::sendEvent(line, &out);
+  EXPECT_EQ(edit->TextTrim(), QStringLiteral("0"));
+  EXPECT_EQ(slider->value(), 0);
+  // The colour timer renders once.
+  const int before = ed.previews;
+  ed.form->TimerDLLColor().Flush();
+  EXPECT_EQ(ed.previews, before + 1);
+}
+
+}  // namespace
+}  // namespace vx
+
+#include "platform/ImageHelpers.h"
+#include "shell/MainWindow.h"
+#include "shell/Settings.h"
+
+namespace vx {
+namespace {
+
+TEST(EditPresetInWindow, OpenOnAShippedPresetEditRenderAndLeaveWithOneHistoryStep) {
+  App();
+  const fs::path root = fs::path(VELVIX_TEST_TMP) / "editpreset_window";
+  fs::remove_all(root);
+  fs::create_directories(root);
+  SetSettingsFolderForTesting(QString::fromStdString((root / "settings").string()));
+  setenv("XDG_DATA_HOME", (root / "user").c_str(), 1);
+  TBitmap32 photo;
+  photo.SetSize(96, 64);
+  for (int i = 0; i < 96 * 64; ++i) photo.Bits()[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+  ASSERT_TRUE(SaveBitmap32ToFile(&photo, root / "photo.png"));
+  TMainWindowOptions o;
+  o.StartPhoto = QString::fromStdString((root / "photo.png").string());
+  o.ScreenSize = QSize(1000, 700);
+  TMainWindow w(o);
+  ASSERT_TRUE(w.Start());
+  // A shipped preset with a brightness, contrast and saturation effect.
+  std::string preset;
+  for (const auto& f : fs::recursive_directory_iterator(fs::path(VELVIX_BIN_DIR) / "Data/Presets")) {
+    if (f.path().extension() != ".eff") continue;
+    TEffectsManager m;
+    m.LoadPresetFromFile(f.path().string());
+    if (m.EffectsCount() > 0 && m.GetEffect(0)->EFType == eftBCSEffect) {
+      preset = f.path().string();
+      break;
+    }
+  }
+  ASSERT_FALSE(preset.empty());
+  w.Effects->LoadPresetFromFile(preset);
+  w.DoPreview();
+  const std::string before = w.Effects->SaveToString();
+  w.HistoryEntries.push_back(before);  // as choosing the preset in the gallery records it
+  const size_t history = w.HistoryEntries.size();
+
+  // Opening and leaving without an edit changes nothing and records nothing.
+  w.BtnShowPresetParamsClick();
+  ASSERT_NE(w.EditPreset(), nullptr);
+  EXPECT_EQ(w.PageControlEffectUse()->currentIndex(), 1);
+  EXPECT_EQ(w.EditPreset()->ListBoxApplyedEffects()->count(), w.Effects->EffectsCount());
+  QTest::qWait(1100);
+  w.BtnShowPresetsClick();
+  EXPECT_EQ(w.PageControlEffectUse()->currentIndex(), 0);
+  EXPECT_EQ(w.Effects->SaveToString(), before);
+  EXPECT_EQ(w.HistoryEntries.size(), history);
+
+  // A slider edit renders the preview after the pause; leaving records one step.
+  w.BtnShowPresetParamsClick();
+  const TBitmap32 shown = w.ImagePreview()->Bitmap();
+  auto* s = w.EditPreset()->Control<QSlider>("TrackBarBrightness");
+  s->setValue(s->value() > 50 ? s->value() - 40 : s->value() + 40);
+  EXPECT_TRUE(w.EditPreset()->TimerApplyEff().IsPending());
+  QTest::qWait(260);
+  EXPECT_FALSE(w.EditPreset()->TimerApplyEff().IsPending());
+  const TBitmap32& now = w.ImagePreview()->Bitmap();
+  ASSERT_EQ(now.Width(), shown.Width());
+  EXPECT_NE(std::memcmp(now.Bits(), shown.Bits(), size_t(now.Width()) * size_t(now.Height()) * 4), 0);
+  w.BtnShowPresetsClick();
+  EXPECT_NE(w.Effects->SaveToString(), before);
+  EXPECT_EQ(w.HistoryEntries.size(), history + 1);
+  w.ImageModifyed = false;
+  w.close();
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
-// Plixel on a 6000 x 4000 photo-sized image: blur32 at three radii and
-// adjust_sh; beside them OpenCV's 8-bit Gaussian blur (one thread, edges
-// repeated) where it is installed.
+// Plixel on a 6000 x 4000 photo-sized image: blur32 at three radii, on one
+// thread and split over the thread pool, and adjust_sh; beside blur32
+// OpenCV's 8-bit Gaussian blur (out of place, edges repeated, the same
+// number of threads) where it is installed, with the ratio of the times.
 
 #include "plixel/plixel.h"
 
 #include <benchmark/benchmark.h>
+
+#include "bench/PeerRatio.h"
+#include "platform/ThreadPool.h"
 
 #include <cstdint>
 #include <random>
@@ -55,6 +59,33 @@ void BM_Blur32(benchmark::State& state) {
 }
 BENCHMARK(BM_Blur32)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
 
+// blur32's two passes split over the shared thread pool: rows in bands,
+// then columns in bands of whole 32-column groups.
+void PooledBlur32(uint32_t* img, double sigma) {
+  vx::ForEachRowBand(0, kHeight, 8 * kWidth, [&](int lo, int hi) {
+    blur32_rows(img, kWidth, kHeight, sigma, uint32_t(lo), uint32_t(hi));
+  });
+  constexpr int kGroups = (kWidth + 31) / 32;
+  vx::ForEachRowBand(0, kGroups, 8 * 32 * kHeight, [&](int lo, int hi) {
+    blur32_columns(img, kWidth, kHeight, sigma, uint32_t(lo * 32), uint32_t(hi * 32));
+  });
+}
+
+void BM_Blur32Pooled(benchmark::State& state) {
+  const double sigma = double(state.range(0));
+  std::vector<uint32_t> img = Photo();
+  for (auto _ : state) {
+    state.PauseTiming();
+    img = Photo();
+    state.ResumeTiming();
+    PooledBlur32(img.data(), sigma);
+    benchmark::DoNotOptimize(img.data());
+  }
+  state.counters["threads"] = vx::ThreadPoolSize();
+  state.SetItemsProcessed(state.iterations() * int64_t(kWidth) * kHeight);
+}
+BENCHMARK(BM_Blur32Pooled)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_AdjustSh(benchmark::State& state) {
   const std::vector<uint32_t>& src = Photo();
   static const std::vector<uint32_t> blurred = [&src] {
@@ -76,21 +107,35 @@ void BM_AdjustSh(benchmark::State& state) {
 BENCHMARK(BM_AdjustSh)->Unit(benchmark::kMillisecond);
 
 #ifdef VELVIX_HAVE_OPENCV
-void BM_OpenCvGaussianBlur(benchmark::State& state) {
-  cv::setNumThreads(1);
+// Beside OpenCV's 8-bit Gaussian blur, out of place into a buffer made once,
+// edges repeated, with the same number of threads: one (argument 1), or the
+// pool's size against ours split over the pool (argument 0).
+void BM_Blur32BesideOpenCV(benchmark::State& state) {
   const double sigma = double(state.range(0));
+  const bool single = state.range(1) != 0;
+  const int threads = single ? 1 : vx::ThreadPoolSize();
+  cv::setNumThreads(threads);
   std::vector<uint32_t> img = Photo();
-  cv::Mat mat(kHeight, kWidth, CV_8UC4, img.data());
-  for (auto _ : state) {
-    state.PauseTiming();
-    img = Photo();
-    state.ResumeTiming();
-    cv::GaussianBlur(mat, mat, cv::Size(0, 0), sigma, sigma, cv::BORDER_REPLICATE);
-    benchmark::DoNotOptimize(img.data());
-  }
+  const cv::Mat src(kHeight, kWidth, CV_8UC4, const_cast<uint32_t*>(Photo().data()));
+  cv::Mat dst(kHeight, kWidth, CV_8UC4);
+  cv::GaussianBlur(src, dst, cv::Size(0, 0), sigma, sigma, cv::BORDER_REPLICATE);  // warm
+  vxbench::RunBesidePeer(
+      state, [&] { img = Photo(); },
+      [&] {
+        if (single)
+          blur32(img.data(), kWidth, kHeight, sigma);
+        else
+          PooledBlur32(img.data(), sigma);
+      },
+      [&] { cv::GaussianBlur(src, dst, cv::Size(0, 0), sigma, sigma, cv::BORDER_REPLICATE); });
+  state.counters["threads"] = threads;
   state.SetItemsProcessed(state.iterations() * int64_t(kWidth) * kHeight);
 }
-BENCHMARK(BM_OpenCvGaussianBlur)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Blur32BesideOpenCV)
+    ->ArgsProduct({{1, 5, 20}, {1, 0}})
+    ->ArgNames({"sigma", "single"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 #endif
 
 }  // namespace

@@ -17,6 +17,9 @@
 namespace plixel {
 
 typedef double V4d __attribute__((vector_size(32)));
+typedef double V8d __attribute__((vector_size(64)));
+typedef int32_t V8i __attribute__((vector_size(32)));
+typedef uint32_t V8u __attribute__((vector_size(32)));
 typedef int64_t V4l __attribute__((vector_size(32)));
 typedef int32_t V4i __attribute__((vector_size(16)));
 typedef uint32_t V4u __attribute__((vector_size(16)));
@@ -33,6 +36,12 @@ PLIXEL_INLINE V4d LoadV4d(const double* p) {
 
 PLIXEL_INLINE void StoreV4d(double* p, const V4d& v) { std::memcpy(p, &v, sizeof v); }
 
+PLIXEL_INLINE V8d LoadV8d(const double* p) {
+  V8d v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
 PLIXEL_INLINE V4u LoadV4u(const uint32_t* p) {
   V4u v;
   std::memcpy(&v, p, sizeof v);
@@ -41,14 +50,19 @@ PLIXEL_INLINE V4u LoadV4u(const uint32_t* p) {
 
 PLIXEL_INLINE void StoreV4u(uint32_t* p, const V4u& v) { std::memcpy(p, &v, sizeof v); }
 
-// Clones of the hot loops: an AVX2 one picked at load time where the CPU has
-// it, and the baseline one.  Both compile the same source; contraction into
-// fused multiply-adds is off for the whole build, so they agree to the bit.
-// PLIXEL_BASELINE_ONLY builds the baseline alone (the copy the tests load to
-// check it on machines that have AVX2).
+// Clones of the hot loops: an AVX-512 one and an AVX2 one, the widest the
+// CPU has picked at load time, and the baseline one.  All compile the same
+// source; contraction into fused multiply-adds is off for the whole build,
+// so they agree to the bit.  PLIXEL_BASELINE_ONLY builds the baseline alone
+// and PLIXEL_NO_AVX512 leaves the AVX-512 clone out (the copies the tests
+// load to check each on a machine that has the wider ones).
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
     !defined(PLIXEL_BASELINE_ONLY)
+#if defined(PLIXEL_NO_AVX512)
 #define PLIXEL_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define PLIXEL_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
 #else
 #define PLIXEL_CLONES
 #endif

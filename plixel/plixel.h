@@ -53,6 +53,22 @@ PLIXEL_API void PLIXEL_CALL adjust_sh(const uint32_t *source, uint32_t *target, 
  */
 PLIXEL_API void PLIXEL_CALL blur32(uint32_t *pixels, uint32_t width, uint32_t height, double sigma);
 
+/*
+ * The two passes of blur32 over a part of the image each, for a caller that
+ * splits the work over threads of its own: blur32_rows blurs rows
+ * [first, last) along the row, blur32_columns columns [first, last) down the
+ * column (reading and writing only those columns).  blur32_rows over every
+ * row, then blur32_columns over every column, in any split into disjoint
+ * ranges, give exactly the bytes of blur32; the column ranges may start
+ * only once every row is done.  Column ranges that start at multiples of 32
+ * go fastest.  Ranges are cut to the image; an empty range, or what makes
+ * blur32 do nothing, does nothing.
+ */
+PLIXEL_API void PLIXEL_CALL blur32_rows(uint32_t *pixels, uint32_t width, uint32_t height, double sigma,
+                                        uint32_t first, uint32_t last);
+PLIXEL_API void PLIXEL_CALL blur32_columns(uint32_t *pixels, uint32_t width, uint32_t height,
+                                           double sigma, uint32_t first, uint32_t last);
+
 #ifdef __cplusplus
 }
 #endif

@@ -153,6 +153,57 @@ TEST(Blur32, MatchesPlainLoop) {
   }
 }
 
+// The passes over ranges, as a caller splits them over threads (run here
+// one range after another, in a shuffled order, and also on threads), give
+// blur32's bytes: ranges at and off the 16-column bands, ranges past the
+// image, empty ones.
+TEST(Blur32, PassesOverRangesGiveTheWholeBlur) {
+  const struct {
+    int w, h;
+    double sigma;
+    std::vector<uint32_t> rowCuts, columnCuts;  // range ends, from 0 up to past the image
+  } cases[] = {
+      {97, 61, 3.0, {0, 1, 30, 30, 61}, {0, 16, 17, 64, 96, 97}},
+      {300, 40, 20.0, {0, 13, 40, 1000}, {0, 5, 37, 256, 299, 300, 5000}},
+      {33, 150, 1.0, {0, 149, 150}, {0, 32, 33}},
+      {8, 8, 50.0, {0, 8}, {0, 3, 8}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<uint32_t> input = PhotoLike(c.w, c.h, uint32_t(c.w * 7 + c.h));
+    std::vector<uint32_t> want = input;
+    ReferenceBlur(want, c.w, c.h, c.sigma);
+    for (const plixel_test::Variant& v : plixel_test::Variants()) {
+      for (bool threaded : {false, true}) {
+        std::vector<uint32_t> got = input;
+        auto over = [&](const std::vector<uint32_t>& cuts, auto pass) {
+          std::vector<std::thread> threads;
+          for (size_t i = cuts.size() - 1; i > 0; --i) {  // last range first
+            auto job = [&, i] { pass(got.data(), uint32_t(c.w), uint32_t(c.h), c.sigma, cuts[i - 1], cuts[i]); };
+            if (threaded)
+              threads.emplace_back(job);
+            else
+              job();
+          }
+          for (std::thread& t : threads) t.join();
+        };
+        over(c.rowCuts, v.rows);
+        over(c.columnCuts, v.columns);
+        EXPECT_EQ(got, want) << v.name << " " << c.w << "x" << c.h << " sigma " << c.sigma
+                             << (threaded ? " on threads" : "");
+      }
+    }
+  }
+  // Nothing happens for what blur32 refuses, or for a reversed range.
+  std::vector<uint32_t> img = RandomImage(64, 9);
+  const std::vector<uint32_t> same = img;
+  blur32_rows(img.data(), 8, 8, 0.0, 0, 8);
+  blur32_columns(img.data(), 8, 8, -1.0, 0, 8);
+  blur32_rows(img.data(), 8, 8, 2.0, 5, 2);
+  blur32_columns(img.data(), 8, 8, 2.0, 8, 9);
+  blur32_rows(nullptr, 8, 8, 2.0, 0, 8);
+  EXPECT_EQ(img, same);
+}
+
 TEST(Blur32, ImpulseSpreadsOverTheKeptWeights) {
   // sigma 1 keeps the weights at distances 0, 1 and 2.
   std::vector<uint32_t> row(21, 0xFF000000u);

@@ -21,9 +21,10 @@ bool IsSupportedImageFile(std::string_view path) {
   const std::string ext = ExtractFileExt(ToSlashes(path));
   if (ext.size() < 2) return false;
   const std::string upper = UpperCaseUtf8(std::string_view(ext).substr(1));
-  for (const char* e : kSupportedImageExtensions)
-    if (upper == UpperCaseAscii(e)) return true;
-  return false;
+  const auto listed = [&](const auto& list) {
+    return std::any_of(list.begin(), list.end(), [&](const char* e) { return upper == UpperCaseAscii(e); });
+  };
+  return listed(kSupportedImageExtensions) || listed(kFurtherImageExtensions);
 }
 
 // --- folders -----------------------------------------------------------------

@@ -24,8 +24,15 @@ inline constexpr std::array<const char*, 19> kSupportedImageExtensions = {
     "tif", "gif", "jpg", "pcx", "bmp", "ico", "cur", "png", "dcm", "wmf",
     "emf", "tga", "pxm", "wbmp", "jp2", "j2k", "dcx", "crw", "psd"};
 
+// The further extensions of the file dialog's format families ("*.jpeg"
+// among the JPEG pictures, "*.ppm" among the portable any-maps, ...): the
+// readers tell the format from the content, so these open as well.
+inline constexpr std::array<const char*, 22> kFurtherImageExtensions = {
+    "tiff", "fax", "g3n", "g3f", "xif", "jpeg", "jpe", "jif", "dib", "rle", "dic",
+    "dicom", "targa", "vda", "icb", "vst", "pix", "ppm", "pgm", "pbm", "jpc", "j2c"};
+
 // True when the extension of the path's last component is one of the
-// supported extensions, compared without regard to case.
+// supported or further extensions, compared without regard to case.
 bool IsSupportedImageFile(std::string_view path);
 
 // --- folders -----------------------------------------------------------------

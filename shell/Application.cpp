@@ -3,8 +3,11 @@
 #include <cxxabi.h>
 
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QScreen>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <cstdlib>
@@ -96,7 +99,24 @@ void SetupApplication(QApplication& app) {
   QCoreApplication::setApplicationName(QString::fromUtf8(uitext::product::kAppKey));
   QCoreApplication::setApplicationVersion(QString::fromUtf8(uitext::product::kVersion));
   SetApplicationTitle(QString::fromUtf8(uitext::product::kTitle));
+  InstallRussianTranslations(app);
   style::ApplyAppStyle(app);
+}
+
+bool InstallRussianTranslations(QApplication& app) {
+  const QLocale russian(QLocale::Russian, QLocale::Russia);
+  QLocale::setDefault(russian);
+  // Once per application object, however often the setup runs.
+  if (app.findChild<QTranslator*>(QStringLiteral("QtRussian"))) return true;
+  auto* qt = new QTranslator(&app);
+  qt->setObjectName(QStringLiteral("QtRussian"));
+  if (!qt->load(russian, QStringLiteral("qtbase"), QStringLiteral("_"),
+                QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete qt;
+    return false;
+  }
+  QCoreApplication::installTranslator(qt);
+  return true;
 }
 
 TPlaceholderMainWindow::TPlaceholderMainWindow(QWidget* parent) : QMainWindow(parent) {

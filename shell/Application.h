@@ -52,9 +52,15 @@ class TVelvixApplication : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Title, organisation and application names, style sheet and palette (used
-// by RunProgram; tests call it on their own QApplication).
+// Title, organisation and application names, style sheet and palette, and
+// Russian for Qt's own texts (used by RunProgram; tests call it on their
+// own QApplication).
 void SetupApplication(QApplication& app);
+// Russian as the default locale and Qt's Russian translations (qtbase_ru
+// of the Qt translations folder) installed on the application, so that the
+// standard dialogs and context menus speak Russian.  False when the
+// translations are not installed (Qt's English texts then stay).
+bool InstallRussianTranslations(QApplication& app);
 
 // Until the main window is written: an empty dark window with the title.
 class TPlaceholderMainWindow : public QMainWindow {

@@ -29,13 +29,9 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// Gallery cells: the thumbnail (141 x 92) inside a 3-pixel border, the
-// caption over the picture's lower edge.
-constexpr int kCellWidth = 147;
-constexpr int kCellHeight = 100;
-constexpr int kCellInsetX = 20;  // the drawing rectangle's left and right inset in the cell
-constexpr int kCellInsetTop = 3;
-constexpr int kHintWidth = 120;
+// The lines of an empty gallery.
+constexpr const char* kNoSearchResults = "Ничего не найдено. Попробуйте другое слово.";
+constexpr const char* kNoUserPresets = "Здесь пока нет ваших пресетов.";
 
 QImage MakeBusyMark() {
   QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
@@ -93,7 +89,8 @@ TPresetGallery::TPresetGallery(TEffectsManager& effects, TPresetNames& names, QW
 
   grid_ = new TThumbnailGrid(this);
   grid_->setObjectName(QStringLiteral("BrowserImages"));
-  grid_->SetCellSize(QSize(kCellWidth, kCellHeight));
+  const TPoint cell = GalleryCellSize({kThumbWidth, kThumbHeight});
+  grid_->SetCellSize(QSize(cell.X, cell.Y));
   grid_->SetThumbnailSize(QSize(kThumbWidth, kThumbHeight));
   grid_->SetThumbnailBorder(3);
   grid_->SetBackgroundColor(style::kPanelDark);
@@ -107,6 +104,8 @@ TPresetGallery::TPresetGallery(TEffectsManager& effects, TPresetNames& names, QW
   });
   grid_->viewport()->installEventFilter(this);
   grid_->viewport()->setMouseTracking(true);
+  // At least one whole row of cells shows, however small the window.
+  grid_->setMinimumHeight(cell.Y + 2 * grid_->VerticalSpacing());
 
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(6, 6, 6, 6);
@@ -225,7 +224,30 @@ void TPresetGallery::ShowSelectedCategory() {
   StopThumbnailRenderer();
   searching_ = false;
   effects_.LoadPresetImageByIDx(categoryIndex_, *this);
+  grid_->SetEmptyText(caption_ == uitext::categories::kPresetUser ? QString::fromUtf8(kNoUserPresets) : QString());
+  HighlightShownPreset();
   UpdateAllPreview();
+}
+
+void TPresetGallery::FitCellsToPhoto() {
+  const std::shared_ptr<const TBitmap32> photo = photo_ ? photo_() : nullptr;
+  const TPoint pic = photo ? GalleryPictureSize(photo->Width(), photo->Height(), kThumbWidth, kThumbHeight)
+                           : TPoint{kThumbWidth, kThumbHeight};
+  picture_ = QSize(pic.X, pic.Y);
+  const TPoint cell = GalleryCellSize(pic);
+  if (grid_->CellSize() != QSize(cell.X, cell.Y)) grid_->SetCellSize(QSize(cell.X, cell.Y));
+}
+
+void TPresetGallery::HighlightShownPreset() {
+  if (!ShownPresetFile.empty()) {
+    const std::filesystem::path shown = std::filesystem::path(ShownPresetFile).lexically_normal();
+    for (int i = 0; i < ItemCount(); ++i)
+      if (std::filesystem::path(ChangeFileExt(ItemFileName(i), ".eff")).lexically_normal() == shown) {
+        grid_->SetSelectedIndex(i);
+        return;
+      }
+  }
+  grid_->ClearSelection();
 }
 
 void TPresetGallery::SwitchToCategory(int index) {
@@ -258,6 +280,8 @@ void TPresetGallery::StopThumbnailRenderer() {
 
 void TPresetGallery::UpdateAllPreview() {
   StopThumbnailRenderer();
+  // Every new photo and every refill comes here: the cells follow the photo.
+  FitCellsToPhoto();
   grid_->SetAllStates(0);
   BreackPreviewUpdater = false;
   TRendererGalleryAccess access;
@@ -302,10 +326,11 @@ QString TPresetGallery::ItemDisplayName(int index) const {
 void TPresetGallery::OnHover(int index) {
   if (index != lastHover_) QToolTip::hideText();
   lastHover_ = index;
+  // The whole name when the cell shows it cut.
   QString hint;
   if (index >= 0) {
     const QString name = ItemDisplayName(index);
-    if (QFontMetrics(font()).horizontalAdvance(name) > kHintWidth) hint = name;
+    if (QFontMetrics(grid_->font()).horizontalAdvance(name) > CaptionWidth()) hint = name;
   }
   grid_->setToolTip(hint);
 }
@@ -325,29 +350,46 @@ bool TPresetGallery::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+int TPresetGallery::CaptionWidth() const {
+  const TGalleryCellGeometry g =
+      GalleryCellGeometry(TRect{0, 0, grid_->CellSize().width(), grid_->CellSize().height()},
+                          {picture_.width(), picture_.height()});
+  return g.Caption.Width();
+}
+
+QString TPresetGallery::ShownCaption(int index) const {
+  return QFontMetrics(grid_->font()).elidedText(ItemDisplayName(index), Qt::ElideRight, CaptionWidth());
+}
+
 void TPresetGallery::PaintCell(QPainter& p, int index, const QRect& cell, bool selected) {
-  const TRect r{cell.left() + kCellInsetX, cell.top() + kCellInsetTop, cell.left() + cell.width() - kCellInsetX,
-                cell.top() + cell.height() - 5};
-  if (r.Right <= r.Left) return;
   const TThumbnailItem& item = grid_->Item(index);
-  const int thumbH = grid_->ThumbnailSize().height();
-  const TGalleryCellGeometry g = GalleryCellGeometry(r, thumbH);
-  p.fillRect(QRect(QPoint(g.Ground.Left, g.Ground.Top), QPoint(g.Ground.Right - 1, g.Ground.Bottom - 1)),
-             style::kPanelDark);
-  if (!item.Image.isNull()) p.drawImage(QPoint(g.Thumbnail.X, g.Thumbnail.Y), item.Image);
-  if (selected) {
-    const QSize ts = grid_->ThumbnailSize();
-    p.setPen(QPen(style::kAccent, 3));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(QRect(g.Thumbnail.X - 1, g.Thumbnail.Y - 1, ts.width() + 1, ts.height() + 1));
+  const TGalleryCellGeometry g = GalleryCellGeometry(
+      TRect{cell.left(), cell.top(), cell.left() + cell.width(), cell.top() + cell.height()},
+      {picture_.width(), picture_.height()});
+  const QRect pic(g.Picture.Left, g.Picture.Top, g.Picture.Width(), g.Picture.Height());
+  p.fillRect(pic, style::kPanelDark);
+  if (!item.Image.isNull()) {
+    // Only the part of the thumbnail box the photo fills.
+    const TRect src = GalleryPictureSource({picture_.width(), picture_.height()}, item.Image.width(),
+                                           item.Image.height());
+    p.drawImage(pic, item.Image, QRect(src.Left, src.Top, src.Width(), src.Height()));
   }
-  // The caption on a soft band over the picture's lower edge.
-  const QRect cap(QPoint(g.Caption.Left, g.Caption.Top), QPoint(g.Caption.Right - 1, g.Caption.Bottom - 1));
-  const QRect band(g.Thumbnail.X, cap.top() - 1, grid_->ThumbnailSize().width(), cap.height() + 2);
-  p.fillRect(band, QColor(0, 0, 0, 110));
+  if (selected || index == grid_->HoveredIndex()) {
+    const int w = selected ? 3 : 2;
+    QPen pen(selected ? style::kAccent : style::kTextBright, w);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    if (!selected) p.setOpacity(0.55);
+    p.drawRect(QRectF(pic).adjusted(-w / 2.0, -w / 2.0, w / 2.0, w / 2.0));
+    p.setOpacity(1.0);
+  }
+  // The caption on a soft band over the picture's lower edge, cut with an
+  // ellipsis (the whole name is the cell's tooltip).
+  const QRect cap(g.Caption.Left, g.Caption.Top, g.Caption.Width(), g.Caption.Height());
+  p.fillRect(QRect(pic.left(), cap.top() - 1, pic.width(), cap.height() + 1), QColor(0, 0, 0, 110));
   p.setPen(style::kTextBright);
-  const QString name = ItemDisplayName(index);
-  p.drawText(cap, Qt::AlignCenter, p.fontMetrics().elidedText(name, Qt::ElideRight, cap.width()));
+  p.drawText(cap, Qt::AlignCenter, p.fontMetrics().elidedText(ItemDisplayName(index), Qt::ElideRight, cap.width()));
   if (item.State != 2) p.drawImage(QPoint(g.BusyMark.X, g.BusyMark.Y), busyMark_);
   if (HasKeywords && HasKeywords(ChangeFileExt(item.FileName.toStdString(), ".eff"))) {
     p.setPen(Qt::NoPen);
@@ -447,6 +489,8 @@ void TPresetGallery::RunSearchNow() {
   ClearItems(kThumbWidth, kThumbHeight);
   for (const std::string& path : results) AddItem(path, placeholder);
   grid_->EndUpdate();
+  grid_->SetEmptyText(QString::fromUtf8(kNoSearchResults));
+  HighlightShownPreset();
   UpdateAllPreview();
 }
 

@@ -86,6 +86,11 @@ class TPresetGallery : public QWidget, public IPresetGallery {
   std::function<void(TUpdaterCurrPresetPage&)> OnRendererCreatedForTesting;
 
   // --- selection and applying ---
+  // The preset file the preview shows (empty: none).  Every fill of the
+  // gallery frames its item, or nothing when it is not listed, so the
+  // frame always marks what the preview shows.
+  std::string ShownPresetFile;
+  void HighlightShownPreset();
   // SelectPresetByName: highlights the first item whose file name without
   // extension equals name; never applies it.
   void SelectPresetByName(const std::string& name);
@@ -111,14 +116,21 @@ class TPresetGallery : public QWidget, public IPresetGallery {
   QToolButton* BackButton() const { return btnBack_; }
   QToolButton* NextButton() const { return btnNext_; }
   QMenu* CategoryMenu() const { return menu_; }
-  // The display name of an item (its key's name, or the key).
+  // The display name of an item (its key's name, or the key), and as its
+  // cell shows it (cut with an ellipsis when it does not fit).
   QString ItemDisplayName(int index) const;
+  QString ShownCaption(int index) const;
+  // The picture of a cell: the thumbnail box fitted to the photo's aspect.
+  QSize PictureSize() const { return picture_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void PaintCell(QPainter& p, int index, const QRect& cell, bool selected);
+  // Narrows the cells to an upright photo's picture (GalleryPictureSize).
+  void FitCellsToPhoto();
+  int CaptionWidth() const;
   void OnUserSelect(int index);
   void OnHover(int index);
   void SearchTextChanged();
@@ -142,6 +154,7 @@ class TPresetGallery : public QWidget, public IPresetGallery {
   bool searchEditing_ = false;
   int lastHover_ = -1;
   QImage busyMark_;
+  QSize picture_{kThumbWidth, kThumbHeight};
   std::function<std::shared_ptr<const TBitmap32>()> photo_;
   std::function<int()> previewWidth_;
   std::unique_ptr<TUpdaterCurrPresetPage> updater_;

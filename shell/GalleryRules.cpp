@@ -1,8 +1,10 @@
 #include "shell/GalleryRules.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/DirList.h"
+#include "platform/ImageHelpers.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 
@@ -70,14 +72,27 @@ int HighlightAfterCategorySwitch(int category, int oldCategory, int oldPreset, i
   return oldPreset;
 }
 
-TGalleryCellGeometry GalleryCellGeometry(const TRect& cell, int thumbHeight) {
+TPoint GalleryPictureSize(int photoWidth, int photoHeight, int boxWidth, int boxHeight) {
+  if (photoWidth <= 0 || photoHeight <= 0) return {boxWidth, boxHeight};
+  const TRect fit = FitRectToAspect(TRect{0, 0, boxWidth, boxHeight}, photoWidth, photoHeight);
+  return {std::max(1, fit.Width()), std::max(1, fit.Height())};
+}
+
+TPoint GalleryCellSize(TPoint picture) { return {picture.X + 6, picture.Y + 8}; }
+
+TGalleryCellGeometry GalleryCellGeometry(const TRect& cell, TPoint picture) {
   TGalleryCellGeometry g;
-  g.Ground = {cell.Left - 17, cell.Top, cell.Right + 17, cell.Bottom + 5};
-  g.Thumbnail = {cell.Left - 17, cell.Top + 1};
-  g.Caption = {cell.Left + 2, cell.Top + thumbHeight - 15, cell.Right - 2, cell.Top + thumbHeight + 1};
-  g.BusyMark = {cell.Left - 9, cell.Top + 8};
-  g.KeywordMark = {cell.Right - 30, cell.Top + 4};
+  const int left = cell.Left + (cell.Width() - picture.X) / 2, top = cell.Top + 4;
+  g.Picture = {left, top, left + picture.X, top + picture.Y};
+  g.Caption = {left + 3, g.Picture.Bottom - 16, g.Picture.Right - 3, g.Picture.Bottom};
+  g.BusyMark = {left + 6, top + 6};
+  g.KeywordMark = {g.Picture.Right - 14, top + 4};
   return g;
+}
+
+TRect GalleryPictureSource(TPoint picture, int boxWidth, int boxHeight) {
+  const int left = (boxWidth - picture.X) / 2, top = (boxHeight - picture.Y) / 2;
+  return {left, top, left + picture.X, top + picture.Y};
 }
 
 std::string SearchKey(const std::string& text) {

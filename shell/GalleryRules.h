@@ -24,17 +24,24 @@ int NextCategoryIndex(int current, int count);
 // when the category is the one it came from, else none (-1).
 int HighlightAfterCategorySwitch(int category, int oldCategory, int oldPreset, int itemCount);
 
-// Geometry of one drawn gallery cell (L, T, R, B the cell rectangle).
+// The picture of one gallery cell: the thumbnail box (boxWidth x boxHeight)
+// fitted to the photo's aspect, as the thumbnails draw the photo in it
+// (the whole box for an empty photo).  An upright photo gives a narrow
+// picture, and its cells narrow with it.
+TPoint GalleryPictureSize(int photoWidth, int photoHeight, int boxWidth, int boxHeight);
+// The cell around a picture: 3 pixels on either side, 4 above, 4 below.
+TPoint GalleryCellSize(TPoint picture);
+// Geometry of one drawn gallery cell.
 struct TGalleryCellGeometry {
-  TRect Ground;         // filled with the dark ground
-  TPoint Thumbnail;     // top left of the thumbnail picture
-  TRect Caption;        // the caption box
+  TRect Picture;        // where the picture is drawn: centred, at the top
+  TRect Caption;        // the caption box over the picture's lower edge
   TPoint BusyMark;      // top left of the busy sign
   TPoint KeywordMark;   // top left of the keyword sign
 };
-// thumbHeight: height of the thumbnail pictures (92).  Valid only when
-// R > L (nothing is drawn otherwise).
-TGalleryCellGeometry GalleryCellGeometry(const TRect& cell, int thumbHeight);
+TGalleryCellGeometry GalleryCellGeometry(const TRect& cell, TPoint picture);
+// The thumbnail box's part that holds a picture of that size (centred, as
+// the thumbnails are drawn).
+TRect GalleryPictureSource(TPoint picture, int boxWidth, int boxHeight);
 
 // Search text normal form: upper-cased, every "Ё" as "Е" (and "ё" likewise
 // after upper-casing).

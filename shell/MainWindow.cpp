@@ -79,8 +79,8 @@ TMainWindow::TMainWindow(TMainWindowOptions options, QWidget* parent)
   // 1. The recent photos.
   RecentPhotos().Load();
   // 2. Fields start as declared.
-  // 3. Settings (the placement is applied before the window is shown).
-  LoadSettings();
+  // 3. Settings: read after the controls (step 7), whose sizes give the
+  // window the minimum its placement respects; before the window is shown.
   // 4. The effect stack and the engine's view of the window.
   Effects = std::make_unique<TEffectsManager>();
   OriginalBitmap = std::make_shared<const TBitmap32>();
@@ -111,8 +111,9 @@ TMainWindow::TMainWindow(TMainWindowOptions options, QWidget* parent)
     userDir.clear();
   }
   EnsureUserPresetFiles(userDir, TEffectsManager::PresetsFolder());
-  // 7, 8. The controls and the names.
+  // 7, 8. The controls and the names; then the settings and the placement.
   BuildUi();
+  LoadSettings();
   AssociateNamesList.Reload(userDir.empty() ? std::string() : userDir + "Names.dat",
                             TEffectsManager::PresetsFolder() + "PremiumNames.dat");
   gallery_->UserNamesFile = userDir.empty() ? std::string() : userDir + "Names.dat";
@@ -315,6 +316,30 @@ void TMainWindow::BuildUi() {
     preview_->EndUpdate();
   });
   resize(1280, 800);
+  UpdateMinimumSize();
+}
+
+void TMainWindow::UpdateMinimumSize() {
+  ensurePolished();
+  const QMargins top = topPanel_->layout()->contentsMargins();
+  const QMargins bottom = bottomPanel_->layout()->contentsMargins();
+  const auto width = [](const QWidget* w) { return std::max(w->minimumWidth(), w->sizeHint().width()); };
+  TMainWindowMinimum m;
+  m.PhotoCommands = top.left() + width(btnReplace_) + topPanel_->layout()->spacing() + width(btnRecent_);
+  m.PageButtons = pagesPanel_->sizeHint().width();
+  m.SaveButton = width(btnSave_) + top.right();
+  m.SidePanel = kSidePanelWidth;
+  m.CompareButton = bottom.left() + btnCompare_->width();
+  m.StrengthPanel = strengthPanel_->sizeHint().width();
+  m.BottomMargin = bottom.right();
+  m.Bars = kTitlePanelHeight + kTopPanelHeight;
+  m.SidePanelHeight = sidePanel_->minimumSizeHint().height();
+  m.PreviewHeight = kMinPreviewHeight;
+  m.BottomPanel = bottomPanel_->height();
+  m.Gap = kCentredPanelGap;
+  m.Frame = TFrameResizer::kFrameWidth;
+  const TPoint least = MainWindowMinimumSize(m);
+  setMinimumSize(least.X, least.Y);
 }
 
 // --- settings -----------------------------------------------------------------------------------
@@ -351,6 +376,7 @@ bool TMainWindow::Start() {
       // As the start screen does: the preset's category becomes the shown one.
       const std::filesystem::path folder = std::filesystem::path(options_.StartPresetPath).parent_path();
       gallery_->SelectCategoryByFolder(folder.filename().string());
+      gallery_->ShownPresetFile = options_.StartPresetPath;
     }
   } else {
     start = std::make_unique<TFormStart>(nullptr);
@@ -365,6 +391,7 @@ bool TMainWindow::Start() {
     try {
       Effects->LoadPresetFromFile(path);
       PreloadPreset = FileNameWithoutExt(chosen->PresetFile);
+      gallery_->ShownPresetFile = path;
     } catch (...) {
       HandleApplicationException(DescribeCurrentException());
     }
@@ -384,9 +411,11 @@ bool TMainWindow::Start() {
     error = std::string(uitext::main::kFileNotFound) + " " + LoadImageFileName;
   if (photo.Empty()) ShowLoadError(error);
   LoadStartImage(std::move(photo));
-  // A preset from the start screen: looked up in the gallery before its
-  // category is filled (so nothing is highlighted) and recorded as the next
-  // history entry; the category's gallery is filled afterwards.
+  // The start screen put the photo at the top of the recent list.
+  FillRecentPhotoMenu();
+  // A preset from the start screen: recorded as the next history entry;
+  // the category's gallery is filled afterwards and frames the preset the
+  // preview shows.
   if (Effects->EffectsCount() > 0) {
     if (!PreloadPreset.empty()) gallery_->SelectPresetByName(PreloadPreset);
     HistoryEntries.push_back(Effects->SaveToString());
@@ -474,6 +503,9 @@ void TMainWindow::ResetAllToDefault() {
   Effects->Clear();
   Effects->BorderImagePath.clear();
   preview_->Layers().Clear();
+  // Nothing applied: no preset is framed in the gallery.
+  gallery_->ShownPresetFile.clear();
+  gallery_->OldCategory = gallery_->OldPreset = -1;
   {
     QSignalBlocker block(strength_);
     strength_->setValue(100);
@@ -528,7 +560,9 @@ bool TMainWindow::OpenImage(const QString& fileName) {
   gallery_->StopThumbnailRenderer();
   LoadStartImage(std::move(photo));
   RecentPhotos().Add(fileName);
-  gallery_->Grid()->ClearSelection();
+  // The frame keeps marking the preset the preview shows: the kept one, or
+  // none after a fresh start.
+  gallery_->HighlightShownPreset();
   gallery_->UpdateAllPreview();
   ImageModifyed = false;
   HistoryEntries.clear();
@@ -563,6 +597,7 @@ void TMainWindow::ApplyPreset(int idx, const std::string& presetFile) {
     }
     gallery_->OldCategory = gallery_->CategoryIndex();
     gallery_->OldPreset = idx;
+    gallery_->ShownPresetFile = presetFile;
     ImageModifyed = true;
     DoPreview();
   }
@@ -581,11 +616,11 @@ void TMainWindow::LayoutCentredPanels() {
   // photo commands of a narrow window.
   const QSize pages = pagesPanel_->sizeHint();
   int left = PageButtonsLeft(topPanel_->width(), pages.width(), btnSave_->width());
-  left = std::max(left, btnRecent_->geometry().right() + 16);
+  left = std::max(left, btnRecent_->geometry().right() + kCentredPanelGap);
   pagesPanel_->setGeometry(left, (topPanel_->height() - pages.height()) / 2, pages.width(), pages.height());
   const QSize str = strengthPanel_->sizeHint();
   int sleft = StrengthPanelLeft(bottomPanel_->width(), str.width());
-  sleft = std::max(sleft, btnCompare_->geometry().right() + 16);
+  sleft = std::max(sleft, btnCompare_->geometry().right() + kCentredPanelGap);
   strengthPanel_->setGeometry(sleft, (bottomPanel_->height() - str.height()) / 2, str.width(), str.height());
 }
 

@@ -148,6 +148,8 @@ class TMainWindow : public QMainWindow {
 
  private:
   void BuildUi();
+  // The least window size at which every control fits (MainWindowMinimumSize).
+  void UpdateMinimumSize();
   bool FormCloseQuery();
   void FormClose();
   void ApplyStartChoice();
@@ -194,5 +196,9 @@ class TMainWindow : public QMainWindow {
 inline constexpr int kSidePanelWidth = 340;
 inline constexpr int kTopPanelHeight = 52;
 inline constexpr int kTitlePanelHeight = kTitleBarHeight;
+// The least height of the preview in the smallest window, and the least
+// room between the centred panels and their neighbours.
+inline constexpr int kMinPreviewHeight = 240;
+inline constexpr int kCentredPanelGap = 16;
 
 }  // namespace vx

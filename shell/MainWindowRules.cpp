@@ -51,4 +51,11 @@ int StrengthPanelLeft(int bottomPanelWidth, int strengthPanelWidth) {
   return bottomPanelWidth / 2 - strengthPanelWidth / 2;
 }
 
+TPoint MainWindowMinimumSize(const TMainWindowMinimum& m) {
+  const int top = m.PhotoCommands + m.Gap + m.PageButtons + m.Gap + m.SaveButton;
+  const int bottom = m.SidePanel + m.CompareButton + m.Gap + m.StrengthPanel + m.BottomMargin;
+  const int below = std::max(m.SidePanelHeight, m.PreviewHeight + m.BottomPanel);
+  return {std::max(top, bottom) + 2 * m.Frame, m.Bars + below + 2 * m.Frame};
+}
+
 }  // namespace vx

@@ -43,6 +43,22 @@ TReplaceDecision DecideReplace(bool nothingApplied, bool showDialog, int remembe
 int PageButtonsLeft(int topPanelWidth, int pagesWidth, int saveButtonWidth);
 int StrengthPanelLeft(int bottomPanelWidth, int strengthPanelWidth);
 
+// The smallest window in which every control of the layout fits, from the
+// sizes of the controls: in the top panel the photo commands (left margin
+// included), the page buttons and the save button (right margin included)
+// in one row with Gap between them; right of the side panel the compare
+// button (left margin included), the strength panel and the bottom panel's
+// right margin in one row; in height the bars above, and below them the
+// taller of the side panel's least height and the least preview over the
+// bottom panel.  Frame: the window's border on each side.
+struct TMainWindowMinimum {
+  int PhotoCommands = 0, PageButtons = 0, SaveButton = 0;
+  int SidePanel = 0, CompareButton = 0, StrengthPanel = 0, BottomMargin = 0;
+  int Bars = 0, SidePanelHeight = 0, PreviewHeight = 0, BottomPanel = 0;
+  int Gap = 0, Frame = 0;
+};
+TPoint MainWindowMinimumSize(const TMainWindowMinimum& m);
+
 // The strength label text for a percentage ("Общая сила эффектов - 80%").
 const char* StrengthLabelFormat();
 

@@ -134,42 +134,6 @@ void WriteProgramSettings(const TProgramSettings& s) {
 
 // --- placement ------------------------------------------------------------------------
 
-TFormPlacement ComputeFormPlacement(const TStoredPlacement* stored, int screenWidth, int screenHeight, int formWidth,
-                                    int formHeight, TWindowState defaultState) {
-  TFormPlacement p;
-  p.Width = formWidth;
-  p.Height = formHeight;
-  p.Left = (screenWidth - formWidth) / 2;
-  p.Top = (screenHeight - formHeight) / 2;
-  if (!stored) {
-    p.State = defaultState;
-    return p;
-  }
-  p.State = defaultState;
-  if (stored->State) {
-    switch (*stored->State) {
-      case 0: p.State = TWindowState::wsNormal; break;
-      case 1:  // a minimised window comes back maximised
-      case 2: p.State = TWindowState::wsMaximized; break;
-      default: break;
-    }
-  }
-  if (p.State == TWindowState::wsNormal && stored->Left && stored->Top && stored->Width && stored->Height &&
-      *stored->Width > 0 && *stored->Height > 0) {
-    p.Width = *stored->Width;
-    p.Height = *stored->Height;
-    p.Left = *stored->Left;
-    p.Top = *stored->Top;
-    if (screenWidth < p.Width || screenHeight < p.Height) {
-      p.State = TWindowState::wsMaximized;
-    } else {
-      p.Left = std::max(0, std::min(p.Left, screenWidth - p.Width));
-      p.Top = std::max(0, std::min(p.Top, screenHeight - p.Height));
-    }
-  }
-  return p;
-}
-
 std::optional<TStoredPlacement> ReadStoredPlacement(const QString& formName, const QString& appKey) {
   // QSettings never creates anything by reading.
   TAppRegistry reg(appKey);
@@ -202,19 +166,20 @@ QString FormNameOf(const QWidget* form) {
   const QString n = form->objectName();
   return n.isEmpty() ? QString::fromLatin1(setting::kMainFormName) : n;
 }
-QSize ScreenSizeOf(const QWidget* form) {
+TScreenArea ScreenAreaOf(const QWidget* form) {
   QScreen* s = form->screen();
   if (!s) s = QGuiApplication::primaryScreen();
-  return s ? s->geometry().size() : QSize(1024, 768);
+  const QRect r = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+  return {r.left(), r.top(), r.width(), r.height()};
 }
 }  // namespace
 
 void LoadFormPlacement(QWidget* form, const QString& appKey, TWindowState defaultState) {
   if (!form) return;
-  const QSize screen = ScreenSizeOf(form);
   const std::optional<TStoredPlacement> stored = ReadStoredPlacement(FormNameOf(form), appKey);
-  const TFormPlacement p = ComputeFormPlacement(stored ? &*stored : nullptr, screen.width(), screen.height(),
-                                                form->width(), form->height(), defaultState);
+  const TFormPlacement p =
+      ComputeFormPlacement(stored ? &*stored : nullptr, ScreenAreaOf(form), form->width(), form->height(),
+                           defaultState, form->minimumWidth(), form->minimumHeight());
   form->resize(p.Width, p.Height);
   form->move(p.Left, p.Top);
   Qt::WindowStates ws = form->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized);

@@ -17,6 +17,8 @@
 #include <optional>
 #include <vector>
 
+#include "shell/PlacementRules.h"
+
 class QSettings;
 class QWidget;
 class QAction;
@@ -105,27 +107,6 @@ void WriteProgramSettings(const TProgramSettings& s);
 
 // --- window placement ---------------------------------------------------------
 
-enum class TWindowState { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
-
-// Placement values as stored (each may be missing).
-struct TStoredPlacement {
-  std::optional<int> State, Left, Top, Width, Height;
-};
-struct TFormPlacement {
-  TWindowState State = TWindowState::wsNormal;
-  int Left = 0, Top = 0, Width = 0, Height = 0;
-  friend bool operator==(const TFormPlacement&, const TFormPlacement&) = default;
-};
-// The placement rule: the form centred on the screen; without stored values
-// (`stored` null) the default state; else the stored state (default when
-// missing; a stored 1, minimised, restores maximised; any other unknown
-// value gives the default state); for the normal state with all four
-// rectangle values (width and height above 0) the stored rectangle, then
-// maximised when the screen is narrower or lower than it, else the left and
-// top kept on the screen.
-TFormPlacement ComputeFormPlacement(const TStoredPlacement* stored, int screenWidth, int screenHeight, int formWidth,
-                                    int formHeight, TWindowState defaultState);
-
 // The values named after the form: name + "_WS", "_L", "_T", "_W", "_H".
 // Nothing is created when the key is missing (the result is then empty).
 std::optional<TStoredPlacement> ReadStoredPlacement(const QString& formName, const QString& appKey = AppKey());
@@ -133,7 +114,8 @@ void WriteStoredPlacement(const QString& formName, TWindowState state, int left,
                           const QString& appKey = AppKey());
 
 // Applies the stored placement to a form not yet shown (its objectName names
-// the values; an empty name uses "MainForm") on its screen.
+// the values; an empty name uses "MainForm") on the visible area of its
+// screen, never below the form's minimum size (ComputeFormPlacement).
 void LoadFormPlacement(QWidget* form, const QString& appKey, TWindowState defaultState);
 // Normal state: "_WS" = 0 and the rectangle; minimised or maximised:
 // "_WS" = 2 only.

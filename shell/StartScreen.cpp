@@ -3,7 +3,12 @@
 #include <QStyle>
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +16,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -37,6 +45,31 @@ constexpr int kPreviewH = 150;
 
 void SetOpenFileDialogHook(std::function<QString()> hook) { FileHook() = std::move(hook); }
 
+void ConfigureOpenDialog(QFileDialog& dlg, QWidget* parent) {
+  dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+  dlg.setViewMode(QFileDialog::Detail);
+  const QStringList& recent = RecentPhotos().Items();
+  const std::string folder = OpenDialogStartFolder(
+      recent.isEmpty() ? std::string() : recent.front().toStdString(),
+      QStandardPaths::writableLocation(QStandardPaths::PicturesLocation).toStdString(), QDir::homePath().toStdString(),
+      [](const std::string& f) { return QFileInfo(QString::fromStdString(f)).isDir(); });
+  dlg.setDirectory(QString::fromStdString(folder));
+  QWidget* window = parent ? parent->window() : nullptr;
+  QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+  const QRect over = window && window->isVisible() ? window->frameGeometry() : area;
+  const TRect r = FileDialogRect({over.left(), over.top(), over.left() + over.width(), over.top() + over.height()},
+                                 {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()});
+  dlg.setGeometry(r.Left, r.Top, r.Width(), r.Height());
+  // Size, type and date as wide as their texts; the name takes the rest.
+  if (auto* view = dlg.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+  }
+}
+
 QString ChooseImageFile(QWidget* parent, bool checkSupported) {
   QStringList filters;
   for (const std::string& f : OpenDialogFilters()) filters << QString::fromStdString(f);
@@ -45,7 +78,8 @@ QString ChooseImageFile(QWidget* parent, bool checkSupported) {
     if (FileHook()) {
       file = FileHook()();
     } else {
-      QFileDialog dlg(parent, QString());
+      QFileDialog dlg(parent, QStringLiteral("Открыть фото"));
+      ConfigureOpenDialog(dlg, parent);
       dlg.setFileMode(QFileDialog::ExistingFile);
       dlg.setNameFilters(filters);
       dlg.selectNameFilter(filters.front());
@@ -247,8 +281,27 @@ bool TFormStart::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFormStart::mousePressEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton && windowHandle()) windowHandle()->startSystemMove();
+  if (e->button() == Qt::LeftButton) {
+    moveArmed_ = true;
+    pressAt_ = e->globalPosition().toPoint();
+  }
   QDialog::mousePressEvent(e);
+}
+
+void TFormStart::mouseMoveEvent(QMouseEvent* e) {
+  const QPoint now = e->globalPosition().toPoint();
+  if (moveArmed_ && (e->buttons() & Qt::LeftButton) &&
+      PressBecomesWindowMove({pressAt_.x(), pressAt_.y()}, {now.x(), now.y()}, QApplication::startDragDistance())) {
+    moveArmed_ = false;
+    ++movesStarted_;
+    if (windowHandle()) windowHandle()->startSystemMove();
+  }
+  QDialog::mouseMoveEvent(e);
+}
+
+void TFormStart::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) moveArmed_ = false;
+  QDialog::mouseReleaseEvent(e);
 }
 
 void TFormStart::paintEvent(QPaintEvent*) {

@@ -14,6 +14,7 @@
 #include "shell/Timers.h"
 
 class QAction;
+class QFileDialog;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -28,6 +29,11 @@ inline constexpr int kStartResultClose = 11;
 // поддерживается, выберите другой файл." and the dialog again, until a
 // supported file is picked or the dialog is cancelled (empty result).
 QString ChooseImageFile(QWidget* parent, bool checkSupported);
+// Readies the open dialog: Qt's own dialog (in the program's language and
+// skin), the detail view, the folder of the last photo (else the user's
+// pictures folder), and FileDialogRect's size and place on the parent's
+// window.
+void ConfigureOpenDialog(QFileDialog& dialog, QWidget* parent);
 // Tests: answers in place of the file dialog (an empty text cancels).  An
 // empty function restores the dialog.
 void SetOpenFileDialogHook(std::function<QString()> hook);
@@ -55,10 +61,17 @@ class TFormStart : public QDialog {
   QLabel* PreviewCaption(int i) const { return captions_[i]; }
   QMenu* RecentMenu() const { return recentMenu_; }
   const QList<QAction*>& RecentItems() const { return recentItems_; }
+  // How often a drag on the screen's ground started moving the window.
+  int WindowMovesStarted() const { return movesStarted_; }
 
  protected:
   void showEvent(QShowEvent*) override;
+  // A press on the ground only arms the move; the move starts once the
+  // mouse has been dragged past the drag distance, so a click or a tap
+  // (however short) never leaves the window hanging on the pointer.
   void mousePressEvent(QMouseEvent*) override;
+  void mouseMoveEvent(QMouseEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent*) override;
 
@@ -72,6 +85,9 @@ class TFormStart : public QDialog {
   QMenu* recentMenu_ = nullptr;
   QList<QAction*> recentItems_;
   TCoalescingTimer welcomeTimer_;
+  bool moveArmed_ = false;
+  QPoint pressAt_;
+  int movesStarted_ = 0;
 };
 
 }  // namespace vx

@@ -1,7 +1,10 @@
 #include "shell/StartScreenRules.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdlib>
 
+#include "effects/AppUtils.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 
@@ -95,11 +98,43 @@ std::vector<std::string> OpenDialogFilters() {
     }
     return out;
   };
-  const std::string all =
-      "*.tif;*.gif;*.jpg;*.pcx;*.bmp;*.ico;*.cur;*.png;*.dcm;*.wmf;*.emf;*.tga;*.pxm;*.wbmp;*.jp2;*.j2k;*.dcx;*.crw;*.psd";
+  // Every extension the program opens: the main ones in the dialog's order,
+  // then the further ones of the families ("*.jpeg", "*.ppm", ...).
+  std::string all;
+  const auto add = [&all](const auto& list) {
+    for (const char* e : list) all += std::string(all.empty() ? "" : ";") + "*." + e;
+  };
+  add(kSupportedImageExtensions);
+  add(kFurtherImageExtensions);
   std::vector<std::string> out;
   out.push_back("Все форматы (" + patterns(all) + ")");
   for (const TFamily& f : kFamilies) out.push_back(std::string(f.Name) + " (" + patterns(f.Patterns) + ")");
   return out;
 }
+
+std::string OpenDialogStartFolder(const std::string& lastPhoto, const std::string& picturesFolder,
+                                  const std::string& homeFolder,
+                                  const std::function<bool(const std::string&)>& isFolder) {
+  if (!lastPhoto.empty()) {
+    const std::string folder = ExtractFilePath(lastPhoto);
+    if (!folder.empty() && isFolder(folder)) return folder;
+  }
+  if (!picturesFolder.empty() && isFolder(picturesFolder)) return picturesFolder;
+  return homeFolder;
+}
+
+TRect FileDialogRect(const TRect& window, const TRect& screenArea) {
+  const int w = std::min(kFileDialogWidth, screenArea.Width() * 9 / 10);
+  const int h = std::min(kFileDialogHeight, screenArea.Height() * 9 / 10);
+  int left = window.Left + (window.Width() - w) / 2;
+  int top = window.Top + (window.Height() - h) / 2;
+  left = std::clamp(left, screenArea.Left, std::max(screenArea.Left, screenArea.Right - w));
+  top = std::clamp(top, screenArea.Top, std::max(screenArea.Top, screenArea.Bottom - h));
+  return {left, top, left + w, top + h};
+}
+
+bool PressBecomesWindowMove(TPoint press, TPoint now, int threshold) {
+  return std::abs(now.X - press.X) + std::abs(now.Y - press.Y) > threshold;
+}
+
 }  // namespace vx

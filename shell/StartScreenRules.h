@@ -3,8 +3,11 @@
 // and "</cat>" and the preset file between "<preset>" and "</preset>".
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/Geometry.h"
 
 namespace vx {
 
@@ -35,7 +38,26 @@ bool IsSafePresetEntry(const TPresetImages& entry);
 
 namespace vx {
 // The open dialog's filter entries in the file dialog's own form
-// ("description (*.a *.b)"): all supported formats first, then one entry
-// per format family.
+// ("description (*.a *.b)"): all supported formats first (every extension
+// of the families), then one entry per format family.
 std::vector<std::string> OpenDialogFilters();
+
+// The folder the open dialog starts in: the folder of the last photo when
+// it still is a folder, else the user's pictures folder when it is one,
+// else the home folder.
+std::string OpenDialogStartFolder(const std::string& lastPhoto, const std::string& picturesFolder,
+                                  const std::string& homeFolder,
+                                  const std::function<bool(const std::string&)>& isFolder);
+
+// The file dialog's rectangle: its preferred size, no larger than nine
+// tenths of the screen area, centred on the window it is opened from and
+// kept on the screen area.
+inline constexpr int kFileDialogWidth = 960;
+inline constexpr int kFileDialogHeight = 620;
+TRect FileDialogRect(const TRect& window, const TRect& screenArea);
+
+// Whether a press of the left button at `press` that is now at `now` has
+// become a drag that moves the window: only once it has gone further than
+// `threshold` pixels, so a click or a tap never starts a move.
+bool PressBecomesWindowMove(TPoint press, TPoint now, int threshold);
 }  // namespace vx

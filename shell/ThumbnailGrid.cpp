@@ -177,6 +177,10 @@ void TThumbnailGrid::SetBusyMark(const QImage& mark) {
   busyMark_ = mark;
   viewport()->update();
 }
+void TThumbnailGrid::SetEmptyText(const QString& text) {
+  emptyText_ = text;
+  viewport()->update();
+}
 void TThumbnailGrid::SetCellPainter(TCellPainter painter) {
   painter_ = std::move(painter);
   viewport()->update();
@@ -291,6 +295,11 @@ void TThumbnailGrid::PaintCell(QPainter& p, int index, const QRect& cell, bool s
     const int h = pen.width() / 2;
     p.drawRect(tr.adjusted(-h, -h, h - 1 + pen.width() % 2, h - 1 + pen.width() % 2));
   }
+  else if (index == hovered_) {
+    p.setPen(QPen(captionColor_.darker(160), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(tr.adjusted(-1, -1, 0, 0));
+  }
   if (it.State != 2 && !busyMark_.isNull()) p.drawImage(tr.left() + 8, tr.top() + 8, busyMark_);
   if (showCaptions_ && !it.Caption.isEmpty()) {
     const QRect cr(cell.left() + 2, tr.bottom() + 1 + border_, cell.width() - 4,
@@ -304,6 +313,11 @@ void TThumbnailGrid::PaintCell(QPainter& p, int index, const QRect& cell, bool s
 void TThumbnailGrid::paintEvent(QPaintEvent* e) {
   QPainter p(viewport());
   p.fillRect(e->rect(), background_);
+  if (items_.empty() && !emptyText_.isEmpty()) {
+    const QRect box = viewport()->rect().adjusted(hBorder_ + 8, vSpacing_ + 12, -hBorder_ - 8, 0);
+    p.setPen(captionColor_.darker(150));
+    p.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, emptyText_);
+  }
   int first = 0, last = -1;
   VisibleRange(first, last);
   int painted = 0;
@@ -366,21 +380,23 @@ void TThumbnailGrid::mouseDoubleClickEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton && i >= 0) emit itemDoubleClicked(i);
 }
 
+void TThumbnailGrid::SetHovered(int index) {
+  if (index == hovered_) return;
+  const int old = hovered_;
+  hovered_ = index;
+  UpdateItem(old);
+  UpdateItem(index);
+  emit hoveredItemChanged(index);
+}
+
 void TThumbnailGrid::mouseMoveEvent(QMouseEvent* e) {
-  const int i = IndexAt(e->position().toPoint());
-  if (i != hovered_) {
-    hovered_ = i;
-    emit hoveredItemChanged(i);
-  }
+  SetHovered(IndexAt(e->position().toPoint()));
   emit mouseMoved(e->position().toPoint(), e->buttons());
   QAbstractScrollArea::mouseMoveEvent(e);
 }
 
 void TThumbnailGrid::leaveEvent(QEvent* e) {
-  if (hovered_ != -1) {
-    hovered_ = -1;
-    emit hoveredItemChanged(-1);
-  }
+  SetHovered(-1);
   QAbstractScrollArea::leaveEvent(e);
 }
 

@@ -107,6 +107,10 @@ class TThumbnailGrid : public QAbstractScrollArea {
   void SetShowCaptions(bool v);
   // A small mark drawn on cells whose state is not 2 (the busy sign).
   void SetBusyMark(const QImage& mark);
+  // The line shown in place of cells while the grid has no items (none
+  // when empty).
+  QString EmptyText() const { return emptyText_; }
+  void SetEmptyText(const QString& text);
 
   // The owner's cell drawing: called for every visible cell with the cell's
   // rectangle in viewport coordinates and whether it is selected; the
@@ -128,6 +132,8 @@ class TThumbnailGrid : public QAbstractScrollArea {
   // The cell of item index as painted now (the selection frame left out),
   // for the drag overlay; null for an invalid index.
   QPixmap GrabCell(int index);
+  // The item under the mouse, -1 for none (cells repaint as it changes).
+  int HoveredIndex() const { return hovered_; }
   // Cells painted by the last paint (for tests and benchmarks).
   int LastPaintedCells() const { return lastPainted_; }
 
@@ -158,6 +164,7 @@ class TThumbnailGrid : public QAbstractScrollArea {
  private:
   void Relayout();
   void UpdateItem(int index);
+  void SetHovered(int index);
   void UserSelect(int index);
   void PaintCell(QPainter& p, int index, const QRect& cell, bool selected);
   int RowHeight() const { return cell_.height() + vSpacing_; }
@@ -180,6 +187,7 @@ class TThumbnailGrid : public QAbstractScrollArea {
   QColor captionColor_{0xFE, 0xFE, 0xFE};
   bool showCaptions_ = true;
   QImage busyMark_;
+  QString emptyText_;
   TCellPainter painter_;
   int updateDepth_ = 0;
   int lastPainted_ = 0;

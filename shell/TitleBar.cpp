@@ -1,5 +1,6 @@
 #include "shell/TitleBar.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -12,6 +13,7 @@
 #include <algorithm>
 
 #include "effects/UiText.h"
+#include "shell/StartScreenRules.h"
 #include "shell/Style.h"
 
 namespace vx {
@@ -161,29 +163,42 @@ bool TTitleBar::TitleMouse(QEvent* event) {
     case QEvent::MouseButtonDblClick: {
       auto* m = static_cast<QMouseEvent*>(event);
       if (m->button() != Qt::LeftButton) return false;
-      dragging_ = false;
+      armed_ = dragging_ = false;
       ToggleMaximized();
       return true;
     }
     case QEvent::MouseButtonPress: {
       auto* m = static_cast<QMouseEvent*>(event);
       if (m->button() != Qt::LeftButton) return false;
-      // The window system moves the window where it can; elsewhere (no
-      // window manager) the window follows the mouse by hand.
-      QWindow* w = window_->windowHandle();
-      dragging_ = !(w && w->startSystemMove());
-      dragOffset_ = m->globalPosition().toPoint() - window_->frameGeometry().topLeft();
+      // Only armed: a move that started on the press would hand the mouse
+      // to the window manager, and the click that follows would never come
+      // back as a double click.
+      armed_ = true;
+      dragging_ = false;
+      pressAt_ = m->globalPosition().toPoint();
+      dragOffset_ = pressAt_ - window_->frameGeometry().topLeft();
       return true;
     }
     case QEvent::MouseMove: {
       auto* m = static_cast<QMouseEvent*>(event);
-      if (!dragging_ || !(m->buttons() & Qt::LeftButton)) return false;
+      if (!(m->buttons() & Qt::LeftButton)) return false;
+      const QPoint now = m->globalPosition().toPoint();
+      if (armed_ && PressBecomesWindowMove({pressAt_.x(), pressAt_.y()}, {now.x(), now.y()},
+                                           QApplication::startDragDistance())) {
+        armed_ = false;
+        ++movesStarted_;
+        // The window system moves the window where it can; elsewhere (no
+        // window manager) the window follows the mouse by hand.
+        QWindow* w = window_->windowHandle();
+        dragging_ = !(w && w->startSystemMove());
+      }
+      if (!dragging_) return armed_;
       if (window_->windowState() & Qt::WindowMaximized) return true;
-      window_->move(m->globalPosition().toPoint() - dragOffset_);
+      window_->move(now - dragOffset_);
       return true;
     }
     case QEvent::MouseButtonRelease:
-      dragging_ = false;
+      armed_ = dragging_ = false;
       return false;
     default:
       return false;

@@ -37,7 +37,9 @@ class TTitleBar : public QWidget {
   // while the window is maximised; the caption is re-centred.
   void SyncWithWindow();
   // Pressing on the bare area of `w` moves the window too (the top panel).
+  // A move starts once a press has been dragged past the drag distance.
   void MoveWindowFrom(QWidget* w);
+  int WindowMovesStarted() const { return movesStarted_; }
 
  protected:
   bool event(QEvent* e) override;
@@ -57,8 +59,11 @@ class TTitleBar : public QWidget {
   QToolButton* btnRestore_ = nullptr;
   QToolButton* btnClose_ = nullptr;
   // Moving by hand where the window system offers no move of its own.
-  bool dragging_ = false;
+  bool armed_ = false;     // pressed, not yet dragged past the drag distance
+  bool dragging_ = false;  // moved by hand (no window manager to move it)
+  QPoint pressAt_;
   QPoint dragOffset_;
+  int movesStarted_ = 0;
 };
 
 inline constexpr int kTitleBarHeight = 30;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <optional>
 #include <random>
+#include <vector>
 
 #include "platform/ThreadPool.h"
 
@@ -45,13 +46,15 @@ TEST(SupportedImageFile, AcceptsTheListedExtensionsInAnyCase) {
     const char* path;
     bool ok;
   } cases[] = {
-      {"PHOTO.JPG", true},         {"x.Jp2", true},       {"x.jpeg", false},   {"noextension", false},
+      {"PHOTO.JPG", true},         {"x.Jp2", true},       {"x.jpeg", true},   {"noextension", false},
       {"/home/u/a.WBMP", true},    {"C:\\Photos\\a.PSD", true}, {"a.jpg.txt", false}, {"x.", false},
       {"x.jpg ", false},           {"/d.jpg/file", false}, {"", false},         {"a.j2k", true},
-      {"a.crw", true},             {"a.webp", false},     {"archive.tar.TGA", true},
+      {"a.crw", true},             {"a.webp", false},     {"scan.PPM", true},  {"b.tiffx", false},     {"archive.tar.TGA", true},
   };
   for (const auto& c : cases) EXPECT_EQ(vx::IsSupportedImageFile(c.path), c.ok) << c.path;
-  for (const char* e : vx::kSupportedImageExtensions) {
+  std::vector<const char*> all(vx::kSupportedImageExtensions.begin(), vx::kSupportedImageExtensions.end());
+  all.insert(all.end(), vx::kFurtherImageExtensions.begin(), vx::kFurtherImageExtensions.end());
+  for (const char* e : all) {
     EXPECT_TRUE(vx::IsSupportedImageFile(std::string("a.") + e)) << e;
     std::string upper = e;
     for (char& ch : upper) ch = char(std::toupper(static_cast<unsigned char>(ch)));

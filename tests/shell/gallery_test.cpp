@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -63,13 +64,22 @@ TEST(CategoryStepping, HighlightOnlyInTheCategoryOfThePresetAppliedLast) {
     EXPECT_EQ(HighlightAfterCategorySwitch(c.category, c.oldCategory, c.oldPreset, c.items), c.want);
 }
 
-TEST(CellGeometry, PartsOfACellFollowItsRectangle) {
-  const TGalleryCellGeometry g = GalleryCellGeometry(TRect{100, 50, 207, 142}, 92);
-  EXPECT_EQ(g.Ground, (TRect{83, 50, 224, 147}));
-  EXPECT_EQ(g.Thumbnail, (TPoint{83, 51}));
-  EXPECT_EQ(g.Caption, (TRect{102, 127, 205, 143}));
-  EXPECT_EQ(g.BusyMark, (TPoint{91, 58}));
-  EXPECT_EQ(g.KeywordMark, (TPoint{177, 54}));
+TEST(CellGeometry, CellsFitThePicturesAspectAndItsPartsFollowThePicture) {
+  // The picture: the thumbnail box fitted to the photo, as the thumbnails draw it.
+  EXPECT_EQ(GalleryPictureSize(4000, 3000, 141, 92), (TPoint{123, 92}));
+  EXPECT_EQ(GalleryPictureSize(3000, 1000, 141, 92), (TPoint{141, 47}));
+  EXPECT_EQ(GalleryPictureSize(1066, 1600, 141, 92), (TPoint{61, 92}));
+  EXPECT_EQ(GalleryPictureSize(0, 0, 141, 92), (TPoint{141, 92}));
+  EXPECT_EQ(GalleryCellSize({141, 92}), (TPoint{147, 100}));
+  EXPECT_EQ(GalleryCellSize({61, 92}), (TPoint{67, 100}));
+  EXPECT_EQ(GalleryPictureSource({61, 92}, 141, 92), (TRect{40, 0, 101, 92}));
+  // Parts of a cell: the picture centred at the top, the caption over its
+  // lower edge, the signs in its corners.
+  const TGalleryCellGeometry g = GalleryCellGeometry(TRect{100, 50, 167, 150}, {61, 92});
+  EXPECT_EQ(g.Picture, (TRect{103, 54, 164, 146}));
+  EXPECT_EQ(g.Caption, (TRect{106, 130, 161, 146}));
+  EXPECT_EQ(g.BusyMark, (TPoint{109, 60}));
+  EXPECT_EQ(g.KeywordMark, (TPoint{150, 58}));
 }
 
 TEST(SearchMatching, CaseAndYoAreIgnored) {
@@ -325,12 +335,15 @@ TEST_F(GalleryWidget, CellsShowTheThumbnailAndNamesFallBackToTheKey) {
   g.SwitchToCategory(1);
   EXPECT_EQ(g.ItemDisplayName(1), QStringLiteral("Первый"));
   EXPECT_EQ(g.ItemDisplayName(2), QStringLiteral("p2"));
-  // The hint shows names too wide for a caption only.
+  // The hint shows names too wide for a caption only, and the caption
+  // shows them cut.
   names.SetUserName("p3", "Очень длинное название пресета, которое не помещается");
   emit g.Grid()->hoveredItemChanged(3);
   EXPECT_EQ(g.Grid()->toolTip(), g.ItemDisplayName(3));
+  EXPECT_TRUE(g.ShownCaption(3).endsWith(QChar(0x2026))) << g.ShownCaption(3).toStdString();
   emit g.Grid()->hoveredItemChanged(1);
   EXPECT_TRUE(g.Grid()->toolTip().isEmpty());
+  EXPECT_EQ(g.ShownCaption(1), QStringLiteral("Первый"));
   emit g.Grid()->hoveredItemChanged(-1);
   EXPECT_TRUE(g.Grid()->toolTip().isEmpty());
   g.StopThumbnailRenderer();
@@ -345,6 +358,105 @@ TEST_F(GalleryWidget, CellsShowTheThumbnailAndNamesFallBackToTheKey) {
   // corner itself is the dark ground.
   EXPECT_EQ(shot.pixelColor(cell.left() + 3 + 5, cell.top() + 4 + 5), QColor(0, 255, 0));
   EXPECT_EQ(shot.pixelColor(cell.left() + 1, cell.top() + 1), QColor(0x1E, 0x1E, 0x1E));
+  g.hide();
+}
+
+// An upright photo narrows the cells to its picture: more of them share a
+// row, every thumbnail fills its cell, and a name that fitted a wide cell
+// is cut in a narrow one with the whole name as the hint.
+TEST_F(GalleryWidget, UprightPhotosGetNarrowCellsWithCutNamesAndTheWholeNameAsHint) {
+  TEffectsManager effects;
+  TPresetNames names;
+  names.Assign({"p1=Выцветшее ретро"}, {});
+  TPresetGallery g(effects, names);
+  g.resize(340, 500);
+  auto wide = std::make_shared<const TBitmap32>(TBitmap32(282, 184));
+  auto upright = std::make_shared<const TBitmap32>(TBitmap32(100, 150));
+  std::shared_ptr<const TBitmap32> photo = wide;
+  g.SetPhotoSource([&photo] { return photo; }, [] { return 400; });
+  g.show();
+  g.FillCategories();
+  g.SwitchToCategory(1);
+  const int wideColumns = g.Grid()->ColumnCount();
+  EXPECT_EQ(g.Grid()->CellSize(), QSize(147, 100));
+  EXPECT_EQ(g.ShownCaption(1), QStringLiteral("Выцветшее ретро"));
+  photo = upright;
+  g.SwitchToCategory(1);
+  EXPECT_EQ(g.PictureSize(), QSize(61, 92));
+  EXPECT_EQ(g.Grid()->CellSize(), QSize(67, 100));
+  EXPECT_GT(g.Grid()->ColumnCount(), wideColumns);
+  EXPECT_TRUE(g.ShownCaption(1).endsWith(QChar(0x2026)));
+  emit g.Grid()->hoveredItemChanged(1);
+  EXPECT_EQ(g.Grid()->toolTip(), QStringLiteral("Выцветшее ретро"));
+  // The drawn picture is the photo's part of the thumbnail, edge to edge.
+  g.StopThumbnailRenderer();
+  TBitmap32 thumb(kThumbWidth, kThumbHeight);
+  thumb.Clear(0xFF1E1E1Eu);
+  thumb.FillRect(TRect{40, 0, 101, 92}, 0xFF00FF00u);
+  g.SetThumbnail(0, thumb);
+  g.SetItemState(0, 2);
+  const QImage shot = g.Grid()->viewport()->grab().toImage();
+  const QRect cell = g.Grid()->CellRect(0);
+  EXPECT_EQ(shot.pixelColor(cell.left() + 4, cell.top() + 30), QColor(0, 255, 0));
+  EXPECT_EQ(shot.pixelColor(cell.right() - 4, cell.top() + 30), QColor(0, 255, 0));
+  g.hide();
+}
+
+// The item under the mouse is framed lightly; the selected one in the accent.
+TEST_F(GalleryWidget, HoveredCellIsHighlighted) {
+  TEffectsManager effects;
+  TPresetNames names;
+  TPresetGallery g(effects, names);
+  g.resize(340, 500);
+  g.FillCategories();
+  g.SwitchToCategory(1);
+  g.StopThumbnailRenderer();
+  g.Grid()->ClearSelection();
+  g.show();
+  const QRect cell = g.Grid()->CellRect(2);
+  const QPoint edge(cell.left() + 2, cell.top() + 30);  // just left of the picture
+  const QColor before = g.Grid()->viewport()->grab().toImage().pixelColor(edge);
+  QMouseEvent move(QEvent::MouseMove, QPointF(cell.center()), g.Grid()->viewport()->mapToGlobal(QPointF(cell.center())),
+                   Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(g.Grid()->viewport(), &move);
+  EXPECT_EQ(g.Grid()->HoveredIndex(), 2);
+  const QColor hovered = g.Grid()->viewport()->grab().toImage().pixelColor(edge);
+  EXPECT_GT(hovered.lightness(), before.lightness() + 40);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(g.Grid(), &leave);
+  EXPECT_EQ(g.Grid()->HoveredIndex(), -1);
+  EXPECT_EQ(g.Grid()->viewport()->grab().toImage().pixelColor(edge), before);
+  g.hide();
+}
+
+// An empty user-presets category and a search without hits say so in a
+// short line instead of a blank panel.
+TEST_F(GalleryWidget, EmptyUserPresetsAndAFruitlessSearchShowALine) {
+  TEffectsManager effects;
+  TPresetNames names;
+  TPresetGallery g(effects, names);
+  g.resize(340, 500);
+  g.FillCategories();
+  g.SwitchToCategory(1);
+  EXPECT_TRUE(g.Grid()->EmptyText().isEmpty());
+  g.SwitchToCategory(g.CategoryCount() - 1);
+  EXPECT_EQ(g.ItemCount(), 0);
+  EXPECT_EQ(g.Grid()->EmptyText(), QStringLiteral("Здесь пока нет ваших пресетов."));
+  g.show();
+  const QImage shot = g.Grid()->viewport()->grab().toImage();
+  bool drawn = false;
+  for (int y = 0; y < 60 && !drawn; ++y)
+    for (int x = 0; x < shot.width() && !drawn; ++x) drawn = shot.pixelColor(x, y) != QColor(0x1E, 0x1E, 0x1E);
+  EXPECT_TRUE(drawn) << "the line is painted";
+  g.SearchBox()->setText(QStringLiteral("нет такого"));
+  g.RunSearchNow();
+  EXPECT_EQ(g.ItemCount(), 0);
+  EXPECT_EQ(g.Grid()->EmptyText(), QStringLiteral("Ничего не найдено. Попробуйте другое слово."));
+  g.SearchBox()->clear();
+  g.RunSearchNow();
+  EXPECT_EQ(g.ItemCount(), 0);
+  EXPECT_EQ(g.Grid()->EmptyText(), QStringLiteral("Здесь пока нет ваших пресетов."));
+  g.StopThumbnailRenderer();
   g.hide();
 }
 

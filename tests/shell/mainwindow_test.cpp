@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QSlider>
 #include <QTest>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QUrl>
 #include <atomic>
@@ -543,10 +544,9 @@ TEST_F(Window, StartScreenShowcasePresetIsPreloadedAndRecorded) {
   WaitThumbnails(*w);
 }
 
-// The preloaded preset is looked up before its category's gallery is filled,
-// so the gallery shows its category with the fill's own first item
-// highlighted, not the preloaded one; the history holds the preset.
-TEST_F(Window, StartScreenPresetShowsItsCategoryWithoutHighlightingIt) {
+// The gallery shows the preloaded preset's category with that preset framed,
+// as the preview shows it (not the fill's first item); the history holds it.
+TEST_F(Window, StartScreenPresetShowsItsCategoryWithThePresetFramed) {
   TMainWindowOptions o;
   o.ScreenSize = QSize(800, 600);
   o.StartPhoto = QString::fromStdString(photoA);
@@ -558,8 +558,8 @@ TEST_F(Window, StartScreenPresetShowsItsCategoryWithoutHighlightingIt) {
   ASSERT_EQ(g->ItemCount(), 3);
   const int noise = FilmIndex(*w, "noise");
   ASSERT_GT(noise, 0);
-  EXPECT_EQ(g->Grid()->SelectedIndex(), 0);
-  EXPECT_EQ(g->GetCurrentPresetFileName(), g->ItemFileName(0));
+  EXPECT_EQ(g->Grid()->SelectedIndex(), noise);
+  EXPECT_EQ(g->GetCurrentPresetFileName(), g->ItemFileName(noise));
   ASSERT_EQ(w->HistoryEntries.size(), 1u);
   TEffectsManager m;
   m.LoadPresetFromFile(o.StartPresetPath);
@@ -597,11 +597,27 @@ TEST_F(Window, OwnTitleBarTogglesMaximizedAndClosesThroughTheQuestion) {
   EXPECT_TRUE(w->windowState() & Qt::WindowMaximized);
   EXPECT_TRUE(t->ButtonRestore()->isChecked());
   EXPECT_EQ(t->ButtonRestore()->toolTip(), QStringLiteral("Восстановить"));
-  // A double click on the caption toggles back.
+  // A double click on the caption toggles back; its presses start no move
+  // (a move begun on the press hands the mouse to the window manager, which
+  // then swallows the second click).
   QTest::mouseDClick(t->Caption(), Qt::LeftButton);
   QCoreApplication::processEvents();
   EXPECT_FALSE(w->windowState() & Qt::WindowMaximized);
   EXPECT_EQ(t->ButtonRestore()->toolTip(), QStringLiteral("Развернуть"));
+  EXPECT_EQ(t->WindowMovesStarted(), 0);
+  // A drag past the drag distance moves the window.
+  const QPoint at = t->Caption()->rect().center();
+  QMouseEvent press(QEvent::MouseButtonPress, at, t->Caption()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(t->Caption(), &press);
+  const QPoint far = at + QPoint(40, 0);
+  QMouseEvent drag(QEvent::MouseMove, far, t->Caption()->mapToGlobal(far), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(t->Caption(), &drag);
+  QMouseEvent release(QEvent::MouseButtonRelease, far, t->Caption()->mapToGlobal(far), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(t->Caption(), &release);
+  EXPECT_EQ(t->WindowMovesStarted(), 1);
 
   // Close: with changes the question comes first; Cancel keeps the window.
   w->ImageModifyed = true;
@@ -613,6 +629,107 @@ TEST_F(Window, OwnTitleBarTogglesMaximizedAndClosesThroughTheQuestion) {
   answer = IDNO;
   QTest::mouseClick(t->ButtonClose(), Qt::LeftButton);
   EXPECT_TRUE(w->Closed());
+}
+
+// The gallery's frame marks the preset the preview shows: none after the
+// first fill (not the fill's first item), the clicked one, the kept one
+// when another photo keeps the effects, and none when it starts anew.
+TEST_F(Window, SelectionFrameFollowsThePreviewAcrossPhotoChanges) {
+  auto w = Started(photoA);
+  TPresetGallery* g = w->BrowserImages();
+  g->SwitchToCategory(1);
+  EXPECT_EQ(g->Grid()->SelectedIndex(), -1);
+  const int neg = FilmIndex(*w, "neg");
+  ClickItem(*w, neg);
+  ASSERT_EQ(w->Effects->EffectsCount(), 1);
+  EXPECT_EQ(g->Grid()->SelectedIndex(), neg);
+  w->Settings.ShowReplaceDialog = false;
+  w->Settings.ReplaceResult = kReplaceKeep;
+  ASSERT_TRUE(w->OpenImage(QString::fromStdString(photoB)));
+  EXPECT_EQ(w->Effects->EffectsCount(), 1);
+  EXPECT_EQ(g->Grid()->SelectedIndex(), neg);
+  g->SwitchToCategory(2);
+  EXPECT_EQ(g->Grid()->SelectedIndex(), -1);
+  g->SwitchToCategory(1);
+  EXPECT_EQ(g->Grid()->SelectedIndex(), neg);
+  w->Settings.ReplaceResult = kReplaceAnew;
+  ASSERT_TRUE(w->OpenImage(QString::fromStdString(photoA)));
+  EXPECT_EQ(w->Effects->EffectsCount(), 0);
+  EXPECT_EQ(g->Grid()->SelectedIndex(), -1);
+  g->SwitchToCategory(2);
+  g->SwitchToCategory(1);
+  EXPECT_EQ(g->Grid()->SelectedIndex(), -1);
+  WaitThumbnails(*w);
+}
+
+// A dropped file opens by its content, whatever its name says: the further
+// extensions of the open dialog's families and no extension at all.
+TEST_F(Window, DroppedPicturesOpenWhateverTheirNames) {
+  auto w = Started(photoA);
+  for (const char* name : {"holiday.jpeg", "scan.PPM", "picture"}) {
+    const std::string path = (root / name).string();
+    fs::copy_file(photoB, path, fs::copy_options::overwrite_existing);
+    w->DropFiles({QUrl::fromLocalFile(QString::fromStdString(path))});
+    EXPECT_EQ(w->LoadImageFileName, path);
+    EXPECT_EQ(w->OriginalBitmap->Width(), bmpB.Width()) << name;
+  }
+  EXPECT_TRUE(messages.empty());
+  WaitThumbnails(*w);
+}
+
+// The first photo chosen on the start screen is in the recent list, and the
+// main window's "Недавние файлы" is enabled with it.
+TEST_F(Window, RecentPhotosEnabledAfterTheFirstPhotoFromTheStartScreen) {
+  TMainWindowOptions o;
+  o.ScreenSize = QSize(800, 600);
+  auto w = std::make_unique<TMainWindow>(o);
+  auto* recent = w->findChild<QToolButton*>(QStringLiteral("MenuItemOldPhotos"));
+  ASSERT_NE(recent, nullptr);
+  EXPECT_FALSE(recent->isEnabled());
+  SetOpenFileDialogHook([this] { return QString::fromStdString(photoA); });
+  QTimer::singleShot(0, [] {
+    if (auto* f = qobject_cast<TFormStart*>(QApplication::activeModalWidget())) f->OpenPhotoClicked();
+  });
+  ASSERT_TRUE(w->Start());
+  EXPECT_EQ(w->LoadImageFileName, photoA);
+  EXPECT_TRUE(recent->isEnabled());
+  EXPECT_TRUE(w->RecentItems()[0]->isVisible());
+  EXPECT_EQ(w->RecentItems()[0]->text(), QStringLiteral("&1. a.png"));
+  WaitThumbnails(*w);
+}
+
+// At its minimum size every control of the window fits: the page buttons
+// between the photo commands and the save button, the strength panel beside
+// the compare button inside the bottom panel, a row of thumbnails, and the
+// preview; the window cannot be made smaller.
+TEST_F(Window, SmallestWindowHoldsEveryControl) {
+  auto w = Started(photoA);
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  w->showNormal();
+  w->resize(400, 300);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w->size(), w->minimumSize());
+  EXPECT_GE(w->minimumWidth(), 800);
+  EXPECT_LT(w->minimumWidth(), 1100);
+  const auto in = [&](QWidget* c) { return QRect(c->mapTo(w.get(), QPoint(0, 0)), c->size()); };
+  QWidget* pages = w->PagesPanel();
+  auto* recent = w->findChild<QToolButton*>(QStringLiteral("MenuItemOldPhotos"));
+  auto* compare = w->findChild<QToolButton*>(QStringLiteral("BtnRestorePreview"));
+  ASSERT_TRUE(recent && compare);
+  EXPECT_FALSE(in(pages).intersects(in(recent)));
+  EXPECT_FALSE(in(pages).intersects(in(w->ButtonSave())));
+  EXPECT_TRUE(in(pages->parentWidget()).contains(in(pages)));
+  EXPECT_GE(w->ButtonSave()->width(), w->ButtonSave()->sizeHint().width());
+  QWidget* strength = w->StrengthPanel();
+  EXPECT_TRUE(in(strength->parentWidget()).contains(in(strength)));
+  EXPECT_FALSE(in(strength).intersects(in(compare)));
+  EXPECT_EQ(w->TrackBarPresetVal()->width(), 300);
+  for (QWidget* c : {static_cast<QWidget*>(recent), static_cast<QWidget*>(w->ButtonSave()), strength})
+    EXPECT_TRUE(w->rect().contains(in(c))) << c->objectName().toStdString();
+  TThumbnailGrid* grid = w->BrowserImages()->Grid();
+  EXPECT_GE(grid->viewport()->height(), grid->CellSize().height());
+  EXPECT_GE(w->ImagePreview()->height(), kMinPreviewHeight);
 }
 
 TEST_F(Window, RapidCategorySwitchingEndsWithTheRightThumbnails) {

@@ -146,15 +146,22 @@ TEST(FormPlacement, RuleTable) {
     bool hasKey;
     TStoredPlacement stored;
     TFormPlacement expected;
+    TScreenArea area = {0, 0, 1920, 1080};
+    int formWidth = 800, formHeight = 600, minWidth = 0, minHeight = 0;
   };
-  const int sw = 1920, sh = 1080, fw = 800, fh = 600;
+  // The visible area of a 1920 x 1080 screen under a 40-pixel top panel.
+  const TScreenArea panel = {0, 40, 1920, 1040};
+  // A second screen right of the first, its panel at the bottom.
+  const TScreenArea second = {1920, 0, 1280, 984};
   const Row rows[] = {
       {"no key: default state, centred", false, {}, {S::wsMaximized, 560, 240, 800, 600}},
       {"key without values: default state", true, {}, {S::wsMaximized, 560, 240, 800, 600}},
       {"normal with rectangle", true, {0, 100, 50, 1000, 700}, {S::wsNormal, 100, 50, 1000, 700}},
-      {"stored maximised", true, {2, 100, 50, 1000, 700}, {S::wsMaximized, 560, 240, 800, 600}},
-      {"wider than the screen: maximised", true, {0, 0, 0, 2000, 700}, {S::wsMaximized, 0, 0, 2000, 700}},
-      {"higher than the screen: maximised", true, {0, 10, 10, 700, 1200}, {S::wsMaximized, 10, 10, 700, 1200}},
+      {"stored maximised: restores to the centred size", true, {2, 100, 50, 1000, 700},
+       {S::wsMaximized, 560, 240, 800, 600}},
+      {"wider than the screen: maximised, restoring inside it", true, {0, 0, 0, 2000, 700},
+       {S::wsMaximized, 560, 240, 800, 600}},
+      {"higher than the screen: maximised", true, {0, 10, 10, 700, 1200}, {S::wsMaximized, 560, 240, 800, 600}},
       {"left of -50 becomes 0", true, {0, -50, 20, 1000, 700}, {S::wsNormal, 0, 20, 1000, 700}},
       {"off the bottom right: pulled back", true, {0, 1500, 900, 1000, 700}, {S::wsNormal, 920, 380, 1000, 700}},
       {"normal, one rectangle value missing: centred", true, {0, 100, 50, std::nullopt, 700},
@@ -164,13 +171,37 @@ TEST(FormPlacement, RuleTable) {
       {"unknown state: default", true, {7, 100, 50, 1000, 700}, {S::wsMaximized, 560, 240, 800, 600}},
       {"empty size ignored", true, {0, 100, 50, 0, 700}, {S::wsNormal, 560, 240, 800, 600}},
       {"negative size ignored", true, {0, 100, 50, 1000, -5}, {S::wsNormal, 560, 240, 800, 600}},
+      // The visible area, not the whole screen.
+      {"centred below the panel", false, {}, {S::wsMaximized, 560, 260, 800, 600}, panel},
+      {"top under the panel moves below it", true, {0, 100, 0, 1000, 700}, {S::wsNormal, 100, 40, 1000, 700}, panel},
+      {"as high as the screen but not the area: maximised", true, {0, 0, 0, 1000, 1080},
+       {S::wsMaximized, 560, 260, 800, 600}, panel},
+      {"the window's own size larger than the area: fitted to it", false, {}, {S::wsMaximized, 0, 40, 1920, 1040},
+       panel, 2560, 1440},
+      // The minimum size.
+      {"stored smaller than the minimum: grown to it", true, {0, 100, 50, 600, 400},
+       {S::wsNormal, 100, 50, 960, 560}, {0, 0, 1920, 1080}, 800, 600, 960, 560},
+      {"grown to the minimum, then kept on the area", true, {0, 1500, 900, 600, 400},
+       {S::wsNormal, 960, 520, 960, 560}, {0, 0, 1920, 1080}, 800, 600, 960, 560},
+      {"default width below the minimum: the minimum", false, {}, {S::wsMaximized, 480, 240, 960, 600},
+       {0, 0, 1920, 1080}, 800, 600, 960, 560},
+      {"minimum larger than the area: the area", false, {}, {S::wsMaximized, 0, 0, 800, 480},
+       {0, 0, 800, 480}, 1280, 800, 960, 560},
+      // Another screen's area.
+      {"on the second screen", true, {0, 2000, 100, 1000, 700}, {S::wsNormal, 2000, 100, 1000, 700}, second},
+      {"left on a screen that is gone: pulled onto this one", true, {0, 3500, 100, 1000, 700},
+       {S::wsNormal, 2200, 100, 1000, 700}, second},
+      {"left of this screen: pulled onto it", true, {0, 100, 100, 1000, 700},
+       {S::wsNormal, 1920, 100, 1000, 700}, second},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    EXPECT_EQ(ComputeFormPlacement(r.hasKey ? &r.stored : nullptr, sw, sh, fw, fh, S::wsMaximized), r.expected);
+    EXPECT_EQ(ComputeFormPlacement(r.hasKey ? &r.stored : nullptr, r.area, r.formWidth, r.formHeight, S::wsMaximized,
+                                   r.minWidth, r.minHeight),
+              r.expected);
   }
   // A normal default stays normal without values.
-  EXPECT_EQ(ComputeFormPlacement(nullptr, sw, sh, fw, fh, S::wsNormal).State, S::wsNormal);
+  EXPECT_EQ(ComputeFormPlacement(nullptr, {0, 0, 1920, 1080}, 800, 600, S::wsNormal).State, S::wsNormal);
 }
 
 TEST_F(SettingsStore, PlacementOfANormalWindowIsStoredAndRestored) {

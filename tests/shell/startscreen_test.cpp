@@ -3,13 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTest>
 #include <QLabel>
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 
 #include "effects/AppUtils.h"
 #include "platform/TextFile.h"
+#include "shell/Application.h"
 #include "shell/MessageDialog.h"
 #include "shell/Settings.h"
 #include "shell/StartScreen.h"
@@ -79,9 +91,63 @@ TEST(OpenDialog, AllFormatsFirstThenOneEntryPerFamily) {
   const auto f = OpenDialogFilters();
   ASSERT_EQ(f.size(), 19u);
   EXPECT_EQ(f[0].rfind("Все форматы (*.tif *.TIF *.gif *.GIF *.jpg *.JPG", 0), 0u);
-  EXPECT_NE(f[0].find("*.psd *.PSD)"), std::string::npos);
+  EXPECT_NE(f[0].find("*.psd *.PSD *.tiff *.TIFF"), std::string::npos);
   EXPECT_EQ(f[3], "JPEG изображения (*.jpg *.JPG *.jpeg *.JPEG *.jpe *.JPE *.jif *.JIF)");
   EXPECT_EQ(f[18], "Photoshop PSD (*.psd *.PSD)");
+  // Every file a filter offers passes the supported-file check (a picked
+  // "holiday.jpeg" is opened, not refused), and "all formats" lists them all.
+  const auto patterns = [](const std::string& filter) {
+    const size_t open = filter.rfind('(');
+    std::istringstream in(filter.substr(open + 1, filter.size() - open - 2));
+    std::set<std::string> out;
+    for (std::string p; in >> p;) out.insert(p);
+    return out;
+  };
+  const std::set<std::string> all = patterns(f[0]);
+  for (const std::string& filter : f)
+    for (const std::string& p : patterns(filter)) {
+      ASSERT_EQ(p.rfind("*.", 0), 0u) << filter;
+      EXPECT_TRUE(IsSupportedImageFile("/photos/holiday" + p.substr(1))) << p << " in " << filter;
+      EXPECT_TRUE(all.count(p)) << p << " is missing from " << f[0];
+    }
+}
+
+TEST(OpenDialog, StartsInTheLastPhotosFolderElseThePicturesFolderElseHome) {
+  const auto isFolder = [](const std::string& f) { return f == "/photos/" || f == "/home/u/Pictures"; };
+  struct Case {
+    const char* last;
+    const char* pictures;
+    const char* want;
+  } cases[] = {
+      {"/photos/a.jpg", "/home/u/Pictures", "/photos/"},
+      {"/gone/a.jpg", "/home/u/Pictures", "/home/u/Pictures"},
+      {"", "/home/u/Pictures", "/home/u/Pictures"},
+      {"/gone/a.jpg", "/home/u/Bilder", "/home/u"},
+      {"a.jpg", "", "/home/u"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(OpenDialogStartFolder(c.last, c.pictures, "/home/u", isFolder), c.want) << c.last << " " << c.pictures;
+}
+
+TEST(OpenDialog, SizedAndCentredOnTheWindowAndKeptOnTheScreen) {
+  struct Case {
+    const char* what;
+    TRect window, area, want;
+  } cases[] = {
+      {"centred on a large window", {100, 50, 1300, 850}, {0, 0, 1920, 1040}, {220, 140, 1180, 760}},
+      {"a small window: centred on it all the same", {800, 400, 1200, 700}, {0, 0, 1920, 1040}, {520, 240, 1480, 860}},
+      {"near the right edge: pulled onto the screen", {1700, 100, 1900, 300}, {0, 0, 1920, 1040}, {960, 0, 1920, 620}},
+      {"a small screen: nine tenths of it", {0, 0, 800, 600}, {0, 0, 800, 600}, {40, 30, 760, 570}},
+      {"a screen area below a panel", {0, 0, 1280, 300}, {0, 40, 1280, 800}, {160, 40, 1120, 660}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FileDialogRect(c.window, c.area), c.want) << c.what;
+}
+
+TEST(WindowMove, OnlyADragPastTheDistanceMovesTheWindow) {
+  EXPECT_FALSE(PressBecomesWindowMove({10, 10}, {10, 10}, 10));
+  EXPECT_FALSE(PressBecomesWindowMove({10, 10}, {15, 15}, 10));
+  EXPECT_TRUE(PressBecomesWindowMove({10, 10}, {16, 15}, 10));
+  EXPECT_TRUE(PressBecomesWindowMove({10, 10}, {10, -1}, 10));
 }
 
 // --- the screen ---------------------------------------------------------------------------------
@@ -192,6 +258,61 @@ TEST_F(StartForm, RecentMenuHidesMissingFilesAndTheLinkWithoutAny) {
   f.RecentItems()[0]->trigger();
   EXPECT_EQ(f.result(), kStartResultOk);
   EXPECT_EQ(f.ImagePath, QString::fromStdString(photo.string()));
+}
+
+// A press on the ground that is released at once (a touchpad tap) never
+// starts moving the window; a drag past the drag distance does.
+TEST_F(StartForm, APressThatIsNoDragNeverMovesTheWindow) {
+  TFormStart f;
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  const QPoint at(40, 470);
+  const auto send = [&](QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent e(type, pos, f.mapToGlobal(pos), button, held, Qt::NoModifier);
+    QApplication::sendEvent(&f, &e);
+  };
+  send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+  send(QEvent::MouseMove, at + QPoint(60, 0), Qt::NoButton, Qt::LeftButton);  // no press armed it
+  EXPECT_EQ(f.WindowMovesStarted(), 0);
+  send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, at + QPoint(2, 1), Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(f.WindowMovesStarted(), 0);
+  send(QEvent::MouseMove, at + QPoint(40, 0), Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseMove, at + QPoint(80, 0), Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(f.WindowMovesStarted(), 1);
+  send(QEvent::MouseButtonRelease, at + QPoint(80, 0), Qt::LeftButton, Qt::NoButton);
+}
+
+// The open dialog: Qt's own in Russian, in the folder of the last photo,
+// sized and centred on the window it is opened from.
+TEST_F(StartForm, OpenDialogSpeaksRussianStartsAtTheLastPhotoAndCentresOnTheWindow) {
+  ASSERT_TRUE(InstallRussianTranslations(App())) << "install qt6-translations-l10n";
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Перейти к:"));
+  fs::create_directories(prog / "holiday");
+  RecentPhotos().Add(QString::fromStdString((prog / "holiday/sea.jpg").string()));
+  TFormStart f;
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  QFileDialog dlg(&f);
+  ConfigureOpenDialog(dlg, &f);
+  EXPECT_TRUE(dlg.testOption(QFileDialog::DontUseNativeDialog));
+  EXPECT_EQ(fs::path(dlg.directory().absolutePath().toStdString()), prog / "holiday");
+  const QRect area = f.screen()->availableGeometry();
+  EXPECT_EQ(dlg.width(), std::min(kFileDialogWidth, area.width() * 9 / 10));
+  EXPECT_LE(std::abs(dlg.geometry().center().x() - f.frameGeometry().center().x()), 1);
+  EXPECT_TRUE(area.contains(dlg.geometry()));
+  // Its buttons and labels are Qt's Russian ones.
+  bool russianButton = false;
+  for (QPushButton* b : dlg.findChildren<QPushButton*>())
+    russianButton = russianButton || b->text() == QStringLiteral("Отмена");
+  EXPECT_TRUE(russianButton);
+  // Without a last photo: the pictures folder, else the home folder.
+  RecentPhotos().Clear();
+  QFileDialog other(&f);
+  ConfigureOpenDialog(other, &f);
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  EXPECT_EQ(other.directory().absolutePath(), QFileInfo(pictures).isDir() ? QDir(pictures).absolutePath() : QDir::homePath());
 }
 
 }  // namespace

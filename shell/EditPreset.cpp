@@ -1090,8 +1090,9 @@ void TFormEditPreset::ShowEffPage() {
     page = p.Page;
     h = p.Height > 0 ? p.Height : avail;
     if (e->EFType == eftTexturize_Effect) {
-      const int cols = 3, th = textureGrid_->CellSize().height();
-      h = int(std::lround(double(std::max(0, textureGrid_->Count() - 1) / cols) * th)) + 300;
+      // The room grows with the texture grid: three thumbnails a row.
+      const int th = textureGrid_->CellSize().height();
+      avail = int(std::lround(double(std::max(0, textureGrid_->Count() - 1)) / 3.0 * th)) + 300;
     }
   }
   pages_->setCurrentIndex(page);

@@ -100,6 +100,10 @@ class TMainWindow : public QMainWindow {
   void BtnShowPresetParamsClick();
   void BtnShowPresetsClick();
   bool ChangeParams = false;
+  // The about box and the settings dialog of the menu (the settings are
+  // stored when the window closes).
+  void ShowAboutDialog();
+  void ShowSettingsDialog();
   class TFormEditPreset* EditPreset() const { return editPreset_; }
   QStackedWidget* PageControlEffectUse() const { return effectUse_; }
   QPushButton* BtnShowPresetParams() const { return btnShowParams_; }

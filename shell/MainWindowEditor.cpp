@@ -1,11 +1,13 @@
 // The main window's effect-settings page: the page switch between the
 // preset gallery and the preset editor, the editor's creation and opening,
-// and the parameter timer that turns the editor's changes into a render.
+// and the parameter timer that turns the editor's changes into a render;
+// and the menu's about and settings dialogs.
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "shell/EditPreset.h"
+#include "shell/EditorDialogs.h"
 #include "shell/MainWindow.h"
 
 namespace vx {
@@ -89,6 +91,16 @@ void TMainWindow::BtnShowPresetsClick() {
   // nothing changed).
   const std::string now = Effects->SaveToString();
   if (HistoryEntries.empty() || HistoryEntries.back() != now) HistoryEntries.push_back(now);
+}
+
+void TMainWindow::ShowAboutDialog() {
+  TFormAbout about(this);
+  RunDialog(about);
+}
+
+void TMainWindow::ShowSettingsDialog() {
+  TFormSettings settings(Settings, this);
+  RunDialog(settings);
 }
 
 }  // namespace vx

@@ -20,6 +20,7 @@
 #include "effects/kinds/BasicEffects.h"
 #include "effects/kinds/BlurNoise.h"
 #include "effects/kinds/ColorCorrection.h"
+#include "effects/kinds/Colorize.h"
 #include "effects/kinds/CurvesLevels.h"
 #include "shell/Controls.h"
 #include "shell/EditPreset.h"
@@ -368,6 +369,40 @@ TEST(EditPresetInWindow, OpenOnAShippedPresetEditRenderAndLeaveWithOneHistorySte
   EXPECT_EQ(w.HistoryEntries.size(), history + 1);
   w.ImageModifyed = false;
   w.close();
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST(EditPreset, ChoosingACustomColourAsksAtOnceAndACancelStillStoresTheFlag) {
+  Editor ed({eftColorize_Effect});
+  ed.form->OpenEditor();
+  int asked = 0;
+  SetColorDialogHookForTesting([&](const QColor&) {
+    ++asked;
+    return std::optional<QColor>();
+  });
+  auto* box = ed.form->Control<QComboBox>("ComboBoxColorize");
+  ASSERT_EQ(box->count(), 21);
+  EXPECT_EQ(box->itemText(20), QStringLiteral("Прочее"));
+  box->setCurrentIndex(20);
+  EXPECT_EQ(asked, 1);
+  auto* c = dynamic_cast<TColorize_Effect*>(ed.effects.GetEffect(0));
+  EXPECT_TRUE(c->UseCustomColor);
+  EXPECT_TRUE(ed.form->Control<QWidget>("ShapeEditColor")->isVisibleTo(ed.form.get()));
+  // A chosen colour is stored as a Windows colour value.
+  SetColorDialogHookForTesting([](const QColor&) { return std::optional<QColor>(QColor(10, 20, 30)); });
+  emit ed.form->Control<TQsShape>("ShapeEditColor")->mousePressed(Qt::LeftButton);
+  EXPECT_EQ(c->Color, 10 | (20 << 8) | (30 << 16));
+  // A preset entry hides the swatch and stores its colour.
+  box->setCurrentIndex(3);
+  EXPECT_FALSE(c->UseCustomColor);
+  EXPECT_EQ(c->Colorize, kColorPresets[3].Color);
+  EXPECT_FALSE(ed.form->Control<QWidget>("ShapeEditColor")->isVisibleTo(ed.form.get()));
+  SetColorDialogHookForTesting({});
 }
 
 }  // namespace

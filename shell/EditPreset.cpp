@@ -29,6 +29,7 @@
 #include "shell/Controls.h"
 #include "shell/CurvesLevelsRules.h"
 #include "shell/EditorDialogs.h"
+#include "shell/GalleryRules.h"
 #include "shell/Style.h"
 #include "shell/ThumbnailGrid.h"
 #include "shell/ToneDialogs.h"
@@ -666,6 +667,7 @@ void TFormEditPreset::BuildPages() {
     grainGrid_->SetShowCaptions(false);
     grainGrid_->setMinimumHeight(190);
     LoadImages(2, *grainGrid_);
+    grainGrid_->installEventFilter(this);
     grainPages_->addWidget(s0);
     grainPages_->addWidget(grainGrid_);
     p->addWidget(grainPages_, 1);
@@ -863,6 +865,7 @@ void TFormEditPreset::BuildPages() {
     textureGrid_->SetCellSize(QSize(92, 92));
     textureGrid_->SetShowCaptions(false);
     LoadImages(0, *textureGrid_);
+    textureGrid_->installEventFilter(this);
     p->addWidget(textureGrid_, 1);
     connect(textureGrid_, &TThumbnailGrid::itemSelected, this, [this](int i) {
       values_.TextureImage = textureGrid_->Item(i).FileName.toStdString();
@@ -1013,6 +1016,12 @@ bool TFormEditPreset::eventFilter(QObject* watched, QEvent* e) {
         edit->SetValue(to);
       }
     }
+  } else if (e->type() == QEvent::Resize && (watched == grainGrid_ || watched == textureGrid_)) {
+    auto* g = static_cast<TThumbnailGrid*>(watched);
+    const int bar = g->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const TThumbnailGridLayout l = ThumbnailGridLayout(g->width(), bar, g->CellSize().width());
+    g->SetHorizontalBorder(l.HorizontalBorder);
+    g->SetGridWidth(l.Columns);
   } else if (e->type() == QEvent::EnabledChange) {
     if (auto* s = qobject_cast<QSlider*>(watched))
       for (const char* prop : {"captionLabel", "valueLabel"})

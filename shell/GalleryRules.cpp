@@ -132,4 +132,11 @@ std::vector<std::string> SearchPresetsByName(const std::string& text, const std:
   return results;
 }
 
+TThumbnailGridLayout ThumbnailGridLayout(int gridWidth, int scrollBarWidth, int thumbnailWidth) {
+  const int room = gridWidth - scrollBarWidth - 4;
+  if (thumbnailWidth <= 0 || room < thumbnailWidth) return {1, 0};
+  const int n = room / thumbnailWidth;
+  return {0, (room % thumbnailWidth) / (n + 1)};
+}
+
 }  // namespace vx

@@ -64,4 +64,15 @@ std::vector<std::string> SearchPresetsByName(const std::string& text, const std:
                                              const std::string& userPresetsFolder,
                                              const std::vector<std::string>& namesLines);
 
+// The layout of a thumbnail grid on resize: columns = (width - scroll bar
+// width - 4) div thumbnail width; with at least one column the horizontal
+// border is the rest divided by columns + 1 and the grid takes as many
+// columns as fit (Columns 0), otherwise border 0 and one column.
+struct TThumbnailGridLayout {
+  int Columns = 0;
+  int HorizontalBorder = 0;
+  friend bool operator==(const TThumbnailGridLayout&, const TThumbnailGridLayout&) = default;
+};
+TThumbnailGridLayout ThumbnailGridLayout(int gridWidth, int scrollBarWidth, int thumbnailWidth);
+
 }  // namespace vx

@@ -25,6 +25,7 @@
 #include "shell/Controls.h"
 #include "shell/EditPreset.h"
 #include "shell/EditorDialogs.h"
+#include "shell/GalleryRules.h"
 #include "shell/ToneDialogs.h"
 
 #include "support/TestApp.h"
@@ -376,6 +377,13 @@ TEST(EditPresetInWindow, OpenOnAShippedPresetEditRenderAndLeaveWithOneHistorySte
 
 namespace vx {
 namespace {
+
+TEST(EditPreset, ThumbnailGridLayoutRule) {
+  EXPECT_EQ(ThumbnailGridLayout(300, 12, 92), (TThumbnailGridLayout{0, 2}));   // 284: 3 columns, 8 left over, 4 gaps
+  EXPECT_EQ(ThumbnailGridLayout(292, 12, 92), (TThumbnailGridLayout{0, 0}));   // exactly 3
+  EXPECT_EQ(ThumbnailGridLayout(100, 12, 92), (TThumbnailGridLayout{1, 0}));   // no whole column: one
+  EXPECT_EQ(ThumbnailGridLayout(100, 12, 0), (TThumbnailGridLayout{1, 0}));
+}
 
 TEST(EditPreset, ChoosingACustomColourAsksAtOnceAndACancelStillStoresTheFlag) {
   Editor ed({eftColorize_Effect});

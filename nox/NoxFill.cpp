@@ -99,16 +99,34 @@ void TNoxFill::PrepareSurface(vx::TBitmap32& Surface, const TRect&) {
 void TNoxFill::Draw(vx::TBitmap32& Buffer) {
   if (!Enable()) return;
   try {
-    if (mMode == fm_Solid) {
-      Buffer.Clear(mSolid);
-    } else {
-      Buffer.Clear(vx::AlphaComponent(BackColor) != 0 ? BackColor : mSolid);
-      switch (mMode) {
-        case fm_Gradient: mGradient->Draw(Buffer); break;
-        case fm_Texture: mTexture->Draw(Buffer); break;
-        case fm_Picture: mPicture->Draw(Buffer); break;
-        default: break;
-      }
+    const TColor32 ground = vx::AlphaComponent(BackColor) != 0 ? BackColor : mSolid;
+    switch (mMode) {
+      case fm_Gradient:
+        // A gradient that replaces every pixel needs no ground first (same
+        // bytes, one pass fewer over the buffer).
+        if (mGradient->Colors().size() < 2 || Buffer.ClipRect() != Buffer.BoundsRect()) {
+          Buffer.Clear(ground);
+          mGradient->Draw(Buffer);
+        } else if (!mGradient->DrawCovering(Buffer)) {
+          Buffer.Clear(ground);
+        }
+        break;
+      case fm_Texture:
+        // The same for opaque tiles; drawn tiles that do not replace every
+        // pixel are drawn again over the ground.
+        if (Buffer.ClipRect() != Buffer.BoundsRect() || Buffer.DrawMode != vx::TDrawMode::dmOpaque) {
+          Buffer.Clear(ground);
+          mTexture->Draw(Buffer);
+        } else if (!mTexture->DrawCovering(Buffer)) {
+          Buffer.Clear(ground);
+          mTexture->Draw(Buffer);
+        }
+        break;
+      case fm_Picture:
+        Buffer.Clear(ground);
+        mPicture->Draw(Buffer);
+        break;
+      default: Buffer.Clear(mSolid); break;
     }
     const int a = FillAlpha(mTransparent);
     if (vx::AlphaComponent(BackColor) == 0)

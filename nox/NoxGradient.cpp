@@ -209,24 +209,27 @@ void TNoxGradientData::RemoveColor(int Id) {
   SetColors(c);
 }
 
-void TNoxGradientData::Draw(vx::TBitmap32& Buffer) {
-  if (Buffer.Empty() || mColors.size() < 2) return;
+bool TNoxGradientData::DrawCovering(vx::TBitmap32& Buffer) {
+  if (Buffer.Empty() || mColors.size() < 2) return false;
   try {
     TArrayOfColor32 colors = mColors;
     if (mReverse) std::reverse(colors.begin(), colors.end());
     const TNoxGradientRamp ramp = BuildNoxGradientRamp(colors, mShift);
-    vx::TBitmap32 pattern;
+    vx::TBitmap32 pattern;  // drawn opaque
     CopyResampler(pattern, Buffer);
-    if (!RenderNoxGradientPattern(mStyle, ramp, pattern)) return;
+    if (!RenderNoxGradientPattern(mStyle, ramp, pattern)) return false;
+    const bool whole = Buffer.ClipRect() == Buffer.BoundsRect();
     if (mAngle == 0) {
       Buffer.Draw(Buffer.BoundsRect(), pattern.BoundsRect(), pattern);
-      return;
+      return whole;
     }
     vx::TBitmap32 turned;
-    if (!TurnPattern(pattern, mAngle, turned)) return;
+    if (!TurnPattern(pattern, mAngle, turned)) return false;
     CopyResampler(turned, Buffer);
     Buffer.Draw(Buffer.BoundsRect(), turned.BoundsRect(), turned);
+    return whole;
   } catch (...) {
+    return false;
   }
 }
 

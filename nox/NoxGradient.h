@@ -82,7 +82,10 @@ class TNoxGradientData : public TNoxObject6 {
 
   // Draws the gradient over the whole Buffer; nothing for an empty Buffer or
   // fewer than two colours.  Never raises.
-  void Draw(vx::TBitmap32& Buffer);
+  void Draw(vx::TBitmap32& Buffer) { DrawCovering(Buffer); }
+  // The same, answering true when every pixel of Buffer was replaced (the
+  // pattern is drawn opaque over the whole buffer).
+  bool DrawCovering(vx::TBitmap32& Buffer);
 
   void HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note) override;
   void LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) override;

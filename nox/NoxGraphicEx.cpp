@@ -321,28 +321,18 @@ void TNoxGraphic3::DoSetLocation(const TFloatRect& NewValue, const TFloatRect& O
   TNoxGraphic1::DoSetLocation(TFloatRect(mLocation), ov);
 }
 
+// Border and margin changes keep the anchored handle in place.
 void TNoxGraphic3::DoSetBorder(const TFloatRect& NewValue, const TFloatRect& OldValue) {
-  TNoxUpdateBatch batch(this, 0);
-  TNoxGraphic2::DoSetBorder(NewValue, OldValue);
-  AlignCorner();
+  Aligned([&] { TNoxGraphic2::DoSetBorder(NewValue, OldValue); });
 }
-
 void TNoxGraphic3::DoSetBorderEnable(bool NewValue, bool OldValue) {
-  TNoxUpdateBatch batch(this, 0);
-  TNoxGraphic2::DoSetBorderEnable(NewValue, OldValue);
-  AlignCorner();
+  Aligned([&] { TNoxGraphic2::DoSetBorderEnable(NewValue, OldValue); });
 }
-
 void TNoxGraphic3::DoSetMargin(const TFloatRect& NewValue, const TFloatRect& OldValue) {
-  TNoxUpdateBatch batch(this, 0);
-  TNoxGraphic2::DoSetMargin(NewValue, OldValue);
-  AlignCorner();
+  Aligned([&] { TNoxGraphic2::DoSetMargin(NewValue, OldValue); });
 }
-
 void TNoxGraphic3::DoSetMarginEnable(bool NewValue, bool OldValue) {
-  TNoxUpdateBatch batch(this, 0);
-  TNoxGraphic2::DoSetMarginEnable(NewValue, OldValue);
-  AlignCorner();
+  Aligned([&] { TNoxGraphic2::DoSetMarginEnable(NewValue, OldValue); });
 }
 
 void TNoxGraphic3::AssignData(TNoxObject* From, TNoxClass Target) {

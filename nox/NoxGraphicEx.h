@@ -157,6 +157,13 @@ class TNoxGraphic3 : public TNoxGraphic2 {
   void DoSetMargin(const TFloatRect& NewValue, const TFloatRect& OldValue) override;
   void DoSetMarginEnable(bool NewValue, bool OldValue) override;
   virtual void DoSetAngle(float NewValue, float OldValue);
+  // One batch around Step, then AlignCorner.
+  template <class F>
+  void Aligned(F Step) {
+    TNoxUpdateBatch batch(this, 0);
+    Step();
+    AlignCorner();
+  }
 
   float mAngle = 0;
   TNoxGraphicCorner mCornerLocation{};

@@ -353,21 +353,24 @@ void TNoxTexture::Construct() {
   mScale = 0.1f;
 }
 
-void TNoxTexture::Draw(vx::TBitmap32& Buffer) {
+bool TNoxTexture::DrawCovering(vx::TBitmap32& Buffer) {
   try {
     BeginCache(&Buffer, Buffer.BoundsRect());
     TNoxFinally end([this] { EndCache(); });
-    if (mBitmap.Empty()) return;
+    if (mBitmap.Empty()) return false;
     const TNoxTextureTiles t = TextureTiles(Buffer.Width(), Buffer.Height(), mBitmap.Width(), mBitmap.Height(), mScale);
-    if (t.Empty()) return;
+    if (t.Empty()) return false;
     vx::TBitmap32 tile;
-    if (!NoxSetBitmapSize(tile, t.TileWidth, t.TileHeight) || tile.Empty()) return;
+    if (!NoxSetBitmapSize(tile, t.TileWidth, t.TileHeight) || tile.Empty()) return false;
     CopyResampler(tile, mBitmap);
     CopyDrawMode(tile, mBitmap);
     tile.Draw(tile.BoundsRect(), mBitmap.BoundsRect(), mBitmap);
+    // Columns 0..Columns and rows 0..Rows reach past the buffer's far edges.
     for (int j = 0; j <= t.Rows; ++j)
       for (int i = 0; i <= t.Columns; ++i) Buffer.Draw(t.TileWidth * i, t.TileHeight * j, tile);
+    return tile.DrawMode == vx::TDrawMode::dmOpaque && Buffer.ClipRect() == Buffer.BoundsRect();
   } catch (...) {
+    return false;
   }
 }
 

@@ -138,7 +138,10 @@ class TNoxTexture : public TNoxImage {
     if (v != mScale) DoSetScale(v, mScale);
   }
   // The picture tiled over the whole buffer (its own cache around it).
-  virtual void Draw(vx::TBitmap32& Buffer);
+  virtual void Draw(vx::TBitmap32& Buffer) { DrawCovering(Buffer); }
+  // The same, answering true when every pixel of Buffer was replaced
+  // (opaque tiles over a buffer without a clip).
+  bool DrawCovering(vx::TBitmap32& Buffer);
 
   void HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note) override;
   void LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) override;

@@ -2,8 +2,12 @@
 // and without grown outlines, and their documents.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "nox/NoxFill.h"
 #include "nox/NoxXml.h"
+#include "nox/support/NoxTestUtil.h"
+#include "platform/PictureFile.h"
 #include "platform/PixelFilters.h"
 
 using namespace nox;
@@ -87,6 +91,64 @@ TEST(NoxFill, TransparencyGivesTheMasterAlphaOrTheBackgroundWeight) {
   vx::TPolygon32 sq = Square(0, 0, 2, 2);
   f->DrawPolygon(buf, sq);
   EXPECT_EQ(buf.Pixel(0, 0), 0x12345678u);
+}
+
+TEST(NoxFill, GradientOverTheWholeBufferEqualsGroundThenGradient) {
+  for (float angle : {0.0f, 30.0f}) {
+    TNoxPtr<TNoxFill> f(Create<TNoxFill>());
+    f->SetMode(fm_Gradient);
+    f->Gradient()->SetColors({0x80000000u, 0xFF20FF40u, 0x00FFFFFFu});
+    f->Gradient()->SetAngle(angle);
+    vx::TBitmap32 ref(97, 61);
+    ref.Clear(0xFFFFFFFFu);
+    f->Gradient()->Draw(ref);
+    vx::TBitmap32 fast(97, 61);
+    fast.Clear(0x12345678u);
+    f->Draw(fast);
+    for (int y = 0; y < 61; ++y)
+      for (int x = 0; x < 97; ++x) ASSERT_EQ(fast.Pixel(x, y), ref.Pixel(x, y)) << x << "," << y;
+    // With a clip rectangle the ground still covers the whole buffer.
+    vx::TBitmap32 clipped(97, 61);
+    clipped.SetClipRect(TRect{10, 10, 20, 20});
+    f->Draw(clipped);
+    EXPECT_EQ(clipped.Pixel(0, 0), 0xFFFFFFFFu);
+    // A gradient that cannot draw leaves the ground.
+    f->Gradient()->SetColors({0xFF000000u});
+    f->Draw(fast);
+    EXPECT_EQ(fast.Pixel(5, 5), 0xFFFFFFFFu);
+  }
+}
+
+TEST(NoxFill, TextureOverTheWholeBufferEqualsGroundThenTexture) {
+  std::filesystem::path dir = noxtest::ScratchDir();
+  vx::TIEBitmap ie(30, 20);
+  ie.EnsureAlpha();
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 90; ++x) ie.ScanLine(y)[x] = uint8_t(x * 7 + y);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 30; ++x) ie.AlphaLine(y)[x] = uint8_t(x * 8);
+  ASSERT_TRUE(vx::WritePictureFile(ie, dir / "t.png"));
+  for (auto mode : {vx::TDrawMode::dmOpaque, vx::TDrawMode::dmBlend}) {
+    TNoxPtr<TNoxFill> f(Create<TNoxFill>());
+    f->SetMode(fm_Texture);
+    f->SetSolid(0xFF204060u);
+    f->Texture()->SetFileName(noxtest::Lib(dir / "t.png"));
+    f->Texture()->SetScale(0.3f);
+    vx::TBitmap32 ref(83, 47);
+    ref.DrawMode = mode;
+    ref.Clear(0xFF204060u);
+    f->Texture()->Draw(ref);
+    vx::TBitmap32 fast(83, 47);
+    fast.DrawMode = mode;
+    fast.Clear(0x12345678u);
+    f->Draw(fast);
+    for (int y = 0; y < 47; ++y)
+      for (int x = 0; x < 83; ++x) ASSERT_EQ(fast.Pixel(x, y), ref.Pixel(x, y)) << x << "," << y;
+    // A texture that cannot load leaves the ground.
+    f->Texture()->SetFileName(noxtest::Lib(dir / "missing.png"));
+    f->Draw(fast);
+    EXPECT_EQ(fast.Pixel(5, 5), 0xFF204060u);
+  }
 }
 
 TEST(NoxFill, CacheAndStretchedDraw) {

@@ -18,23 +18,6 @@ namespace {
 
 constexpr TColor32 kBlack = 0xFF000000u, kWhite = 0xFFFFFFFFu;
 
-struct BaseRoot {
-  std::vector<std::string> base, advance, temp;
-  explicit BaseRoot(const std::string& b) {
-    base = NoxManagerFolder().FolderBase();
-    advance = NoxManagerFolder().FolderAdvance();
-    temp = NoxManagerFolder().FolderTemp();
-    NoxManagerFolder().FolderBase() = {b};
-    NoxManagerFolder().FolderAdvance() = {};
-    NoxManagerFolder().FolderTemp() = {};
-  }
-  ~BaseRoot() {
-    NoxManagerFolder().FolderBase() = base;
-    NoxManagerFolder().FolderAdvance() = advance;
-    NoxManagerFolder().FolderTemp() = temp;
-  }
-};
-
 void WriteGradientFile(const fs::path& p, const std::string& colors, const std::string& fileName) {
   std::string attr = fileName.empty() ? "" : " FileName=\"" + fileName + "\"";
   noxtest::WriteAll(p, "<?xml version=\"1.0\"?><TNoxGradient" + attr + ">" + colors + "</TNoxGradient>");
@@ -148,7 +131,7 @@ TEST(NoxGradient, ListEditingAndHistory) {
 
 TEST(NoxGradient, FilesLoadThroughTheRootsAndChainsStayBounded) {
   fs::path dir = noxtest::ScratchDir();
-  BaseRoot root(Lib(dir) + "\\");
+  noxtest::RootsScope root(Lib(dir) + "\\", "");
   WriteGradientFile(dir / "a.grd", "$FF000000;$FFFFFFFF;", "b.grd");
   WriteGradientFile(dir / "b.grd", "$FF0000FF;$FF00FF00;", "a.grd");  // a and b name each other
   WriteGradientFile(dir / "self.grd", "$FF010203;$FF040506;", "self.grd");
@@ -188,7 +171,7 @@ TEST(NoxGradient, FilesLoadThroughTheRootsAndChainsStayBounded) {
 
 TEST(NoxGradient, StoredNamesWithAndWithoutContainer) {
   fs::path dir = noxtest::ScratchDir();
-  BaseRoot root(Lib(dir / "base") + "\\");
+  noxtest::RootsScope root(Lib(dir / "base") + "\\", "");
   WriteGradientFile(dir / "base" / "g" / "in.grd", "$FF000000;$FFFFFFFF;", "");
   WriteGradientFile(dir / "else" / "out.grd", "$FF000000;$FFFFFFFF;", "");
   TNoxPtr<TNoxGradient> g(Create<TNoxGradient>());

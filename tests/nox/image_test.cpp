@@ -38,24 +38,6 @@ std::string WritePicture(const fs::path& p, int w, int h, uint8_t alpha = 255) {
   return Lib(p);
 }
 
-// The folder manager's roots for one test, restored afterwards.
-struct RootsScope {
-  std::vector<std::string> base, advance, temp;
-  RootsScope(const std::string& b, const std::string& t) {
-    base = NoxManagerFolder().FolderBase();
-    advance = NoxManagerFolder().FolderAdvance();
-    temp = NoxManagerFolder().FolderTemp();
-    NoxManagerFolder().FolderBase() = {b};
-    NoxManagerFolder().FolderAdvance() = {};
-    NoxManagerFolder().FolderTemp() = {t};
-  }
-  ~RootsScope() {
-    NoxManagerFolder().FolderBase() = base;
-    NoxManagerFolder().FolderAdvance() = advance;
-    NoxManagerFolder().FolderTemp() = temp;
-  }
-};
-
 }  // namespace
 
 TEST(NoxImage, CacheLoadsCroppedPixelsOnlyWhileOpen) {
@@ -256,7 +238,7 @@ TEST(NoxImage, PrepareSurfaceHandsOverColoursWithoutAlpha) {
 
 TEST(NoxImage, DocumentsStoreReferencesThroughTheFolderManager) {
   fs::path dir = noxtest::ScratchDir();
-  RootsScope roots(Lib(dir / "base") + "\\", Lib(dir / "temp") + "\\");
+  noxtest::RootsScope roots(Lib(dir / "base") + "\\", Lib(dir / "temp") + "\\");
   const std::string inBase = WritePicture(dir / "base" / "tex" / "a.png", 8, 8);
   const std::string outside = WritePicture(dir / "else" / "b.png", 8, 8);
 

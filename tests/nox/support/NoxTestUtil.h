@@ -8,6 +8,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
+
+#include "nox/NoxManagerFolder.h"
 
 namespace noxtest {
 
@@ -42,5 +45,26 @@ inline std::string Lib(const std::filesystem::path& p) {
     if (c == '/') c = '\\';
   return s;
 }
+
+// The library folder manager's roots for one test (base and temp; no
+// advance roots), restored afterwards.
+struct RootsScope {
+  std::vector<std::string> base, advance, temp;
+  RootsScope(const std::string& Base, const std::string& Temp) {
+    auto& m = nox::NoxManagerFolder();
+    base = m.FolderBase();
+    advance = m.FolderAdvance();
+    temp = m.FolderTemp();
+    m.FolderBase() = {Base};
+    m.FolderAdvance() = {};
+    m.FolderTemp() = Temp.empty() ? std::vector<std::string>{} : std::vector<std::string>{Temp};
+  }
+  ~RootsScope() {
+    auto& m = nox::NoxManagerFolder();
+    m.FolderBase() = base;
+    m.FolderAdvance() = advance;
+    m.FolderTemp() = temp;
+  }
+};
 
 }  // namespace noxtest

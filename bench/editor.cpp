@@ -41,6 +41,7 @@ TBitmap32 Photo(int w, int h) {
   return b;
 }
 
+// render: 1 with the render and repaint, 0 the editor's own part alone.
 void BM_SliderToRepaintedPreview(benchmark::State& state) {
   App();
   const TBitmap32 source = Photo(1600, 1067);
@@ -53,7 +54,9 @@ void BM_SliderToRepaintedPreview(benchmark::State& state) {
   TEditPresetHost h;
   h.Effects = &effects;
   h.HasPhoto = [] { return true; };
+  const bool render = state.range(0) != 0;
   h.DoPreview = [&] {
+    if (!render) return;
     TBitmap32 shown = source;
     effects.OnPaint(shown);
     view.SetBitmap(std::move(shown));
@@ -70,7 +73,27 @@ void BM_SliderToRepaintedPreview(benchmark::State& state) {
     editor.TimerApplyEff().Flush();
   }
 }
-BENCHMARK(BM_SliderToRepaintedPreview)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SliderToRepaintedPreview)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same stack rendered and repainted without the editor: what of the
+// slider's time is the render itself.
+void BM_FiveEffectRenderAlone(benchmark::State& state) {
+  App();
+  const TBitmap32 source = Photo(1600, 1067);
+  TEffectsManager effects;
+  for (TEffTypes k : {eftBCSEffect, eftHSLEffect, eftVignetteEffect, eftNoiseEffect, eftToning_Effect})
+    effects.CreateEffByType(k)->Enabled = true;
+  TImage32View view;
+  view.resize(1600, 1067);
+  view.show();
+  for (auto _ : state) {
+    TBitmap32 shown = source;
+    effects.OnPaint(shown);
+    view.SetBitmap(std::move(shown));
+    view.repaint();
+  }
+}
+BENCHMARK(BM_FiveEffectRenderAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_StoreEachKind(benchmark::State& state) {
   const TEffTypes kind = TEffTypes(state.range(0));

@@ -52,6 +52,10 @@ TTileSize TextureTileSize(int bufferW, int bufferH, int pictureW, int pictureH, 
 
 void SoftShadow32(TBitmap32& buffer, TColor32 shadowColor, int offset, int radius) {
   if (offset == 0 || buffer.Empty()) return;
+  // A shadow that would grow the layer past the bitmap bounds is left off.
+  const int64_t grow = ShadowGrowth(offset, offset, radius);
+  const int64_t w = buffer.Width() + grow, h = buffer.Height() + grow;
+  if (grow < 0 || w > kMaxTextBitmapSide || h > kMaxTextBitmapSide || w * h > kMaxTextBitmapPixels) return;
   TIEBitmap ie = Bitmap32ToIEBitmap(buffer);
   TImageEnProc proc(&ie);
   proc.AddSoftShadow(offset, offset, 100, Color32ToWinColor(shadowColor), true, radius);

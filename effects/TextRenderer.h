@@ -74,7 +74,8 @@ TTileSize TextureTileSize(int bufferW, int bufferH, int pictureW, int pictureH, 
 // Adds a soft drop shadow to `buffer`: offset `offset` right and down, blur
 // radius `radius`, intensity 100, in `shadowColor`; the buffer grows to hold
 // it.  The result's alpha is the shadow's alpha plus one (255 staying 255),
-// as stored layers have always had it.  An offset of 0 leaves the buffer
+// as stored layers have always had it.  An offset of 0, or a shadow that
+// would grow the buffer past the layer bitmap bounds, leaves the buffer
 // unchanged.
 void SoftShadow32(TBitmap32& buffer, TColor32 shadowColor, int offset, int radius);
 

@@ -62,7 +62,10 @@ void TBitmapPolygonFiller::FillLine(TColor32* colors, int x, int y, int count) c
 
 namespace {
 
-using TRasterizer = agg::rasterizer_scanline_aa<>;
+// Clipped in real coordinates before they become the rasteriser's 24.8
+// integers, so a shape far outside the target (a huge text, a wild
+// transform) is cut exactly instead of overflowing.
+using TRasterizer = agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl>;
 
 // Sweeps the rasteriser's scanlines into dst with the filler's colours.
 void RenderScanlines(TRasterizer& ras, TBitmap32& dst, const TPolygonFiller& filler) {
@@ -118,9 +121,17 @@ bool NothingToPaint(const TBitmap32& dst, const TPolygonFiller& filler) {
   return dst.Empty() || dst.ClipRect().IsEmpty() || filler.PaintsNothing();
 }
 
+// Coordinates beyond this many pixels are dropped with their contour (no
+// target comes near; the clipper's arithmetic stays exact below it).
+constexpr double kMaxCoordinate = 1e12;
+
 template <class Points, class ToFloat>
 void AddToRasterizer(TRasterizer& ras, const Points& pts, ToFloat toFloat) {
   if (pts.size() < 2) return;
+  for (const auto& q : pts) {
+    const TFloatPoint p = toFloat(q);
+    if (!(std::fabs(p.X) <= kMaxCoordinate && std::fabs(p.Y) <= kMaxCoordinate)) return;  // NaN too
+  }
   const TFloatPoint p0 = toFloat(pts[0]);
   ras.move_to_d(p0.X, p0.Y);
   for (size_t i = 1; i < pts.size(); ++i) {
@@ -256,7 +267,7 @@ void TLine32::SetPoints(const TArrayOfFixedPoint& pts) {
 
 std::vector<TArrayOfFloatPoint> TLine32::GetOutline(double width) const {
   std::vector<TArrayOfFloatPoint> out;
-  if (!(width > 0) || points_.size() < 2) return out;
+  if (!(width > 0) || !std::isfinite(width) || points_.size() < 2) return out;
   agg::path_storage path;
   path.move_to(points_[0].X, points_[0].Y);
   for (size_t i = 1; i < points_.size(); ++i) path.line_to(points_[i].X, points_[i].Y);
@@ -276,8 +287,10 @@ std::vector<TArrayOfFloatPoint> TLine32::GetOutline(double width) const {
     case TEndStyle::esSquared: stroke.line_cap(agg::square_cap); break;
     case TEndStyle::esRounded: stroke.line_cap(agg::round_cap); break;
   }
-  // Round joins and caps are flattened finely enough for wide lines too.
-  stroke.approximation_scale(2.0);
+  // Round joins and caps are flattened to 1/16 pixel up to a width
+  // of 2000; wider lines keep the same number of points per arc (so a huge
+  // width cannot ask for millions of them).
+  stroke.approximation_scale(std::min(2.0, 4000.0 / width));
   stroke.rewind(0);
   double x = 0, y = 0;
   unsigned cmd;

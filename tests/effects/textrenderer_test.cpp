@@ -403,11 +403,15 @@ TEST_F(TextRenderer, SoftShadowGrowsTheBufferAndAddsOneToAlpha) {
   bool opaque = false;
   for (size_t i = 0; i < b.PixelCount(); ++i) opaque |= AlphaComponent(b.Bits()[i]) == 255;
   EXPECT_TRUE(opaque);  // 255 stays 255
-  TBitmap32 same(8, 8);
-  same.Clear(0x80112233);
-  SoftShadow32(same, clBlack32, 0, 5);
-  EXPECT_EQ(same.Width(), 8);
-  EXPECT_EQ(same.Pixel(3, 3), 0x80112233u);
+  // No offset, or a growth past the bounds (a line height in the hundred
+  // thousands): unchanged.
+  for (auto [offset, radius] : {std::pair{0, 5}, std::pair{3000, 5000}}) {
+    TBitmap32 same(8, 8);
+    same.Clear(0x80112233);
+    SoftShadow32(same, clBlack32, offset, radius);
+    EXPECT_EQ(same.Width(), 8);
+    EXPECT_EQ(same.Pixel(3, 3), 0x80112233u);
+  }
 }
 
 TEST_F(TextRenderer, InkStaysInsideTheFullSizeBox) {

@@ -119,6 +119,24 @@ TEST(VectorFill, WritesOnlyInsideTheClipRectangle) {
       EXPECT_EQ(b.Pixel(x, y), (x >= 5 && x < 12 && y >= 6 && y < 15) ? clWhite32 : 0u);
 }
 
+TEST(VectorFill, FarAndBrokenCoordinatesAreCutOrDropped) {
+  // A square a billion pixels wide is cut exactly to the target.
+  TArrayOfFloatPoint huge{{-1e9, -1e9}, {1e9, -1e9}, {1e9, 1e9}, {-1e9, 1e9}};
+  TBitmap32 b(16, 8);
+  FillContours(b, {huge}, TPolyFillMode::pfWinding, true, TSolidFiller(clWhite32));
+  for (size_t i = 0; i < b.PixelCount(); ++i) ASSERT_EQ(b.Bits()[i], clWhite32);
+  // Half of the target under an edge that comes from far away.
+  TBitmap32 h(16, 8);
+  FillContours(h, {{{8, -1e9}, {1e9, -1e9}, {1e9, 1e9}, {8, 1e9}}}, TPolyFillMode::pfWinding, true,
+               TSolidFiller(clWhite32));
+  EXPECT_NEAR(CoveredArea(h), 64, 1e-9);
+  // NaN or infinite points drop their contour only.
+  TBitmap32 n(16, 8);
+  FillContours(n, {{{0, 0}, {NAN, 4}, {4, 4}}, {{0, 0}, {4, 0}, {4, INFINITY}}, {{0, 0}, {2, 0}, {2, 2}, {0, 2}}},
+               TPolyFillMode::pfWinding, true, TSolidFiller(clWhite32));
+  EXPECT_NEAR(CoveredArea(n), 4, 1e-9);
+}
+
 TEST(VectorFill, PatternRepeatsItsTileFromTheOffset) {
   TBitmap32 tile(4, 3);
   for (int y = 0; y < 3; ++y)
@@ -239,11 +257,20 @@ TEST(VectorStroke, ClosedLineHasOuterAndInnerEdges) {
   line.EndStyle = TEndStyle::esButt;
   EXPECT_TRUE(line.GetInnerEdge(4).empty());
   EXPECT_FALSE(line.GetOuterEdge(4).empty());
+  // A huge width keeps its round joins to a bounded number of points.
+  line.JoinStyle = TJoinStyle::jsRounded;
+  line.EndStyle = TEndStyle::esRounded;
+  line.SetPoints(Contour({{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
+  size_t points = 0;
+  for (const auto& c : line.GetOutline(1e9)) points += c.size();
+  EXPECT_LT(points, 20000u);
   // Degenerate lines give nothing.
   line.SetPoints(Contour({{3, 3}}));
   EXPECT_TRUE(line.GetOutline(4).empty());
   line.SetPoints(Contour({{3, 3}, {9, 3}}));
   EXPECT_TRUE(line.GetOutline(0).empty());
+  EXPECT_TRUE(line.GetOutline(NAN).empty());
+  EXPECT_TRUE(line.GetOutline(INFINITY).empty());
 }
 
 std::vector<std::pair<double, double>> DashSpans(const TArrayOfArrayOfFixedPoint& dashes) {

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "bench/PeerRatio.h"
 #include "platform/ImageProc.h"
 #include "platform/ThreadPool.h"
 
@@ -71,18 +72,26 @@ BENCHMARK(BM_SoftShadow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 namespace {
 
-// OpenCV's Gaussian blur over the same support (201 taps at sigma 30), as a
-// reference point for the speed only.
-void BM_OpenCVGaussian12MP(benchmark::State& st) {
-  vx::TIEBitmap pic = Noise(4000, 3000);
-  cv::Mat m(3000, 4000, CV_8UC3, pic.ScanLine(0));
-  cv::Mat out;
-  for (auto _ : st) {
-    cv::GaussianBlur(m, out, cv::Size(201, 201), 30.0, 30.0, cv::BORDER_REPLICATE);
-    benchmark::ClobberMemory();
-  }
+// OpenCV's Gaussian blur over the same support (201 taps at sigma 30), out
+// of place, beside ours in the same iterations with the same number of
+// threads (one, or the pool's size); their arithmetic differs, so only the
+// speed compares.
+void BM_Blur12MPBesideOpenCV(benchmark::State& st) {
+  const bool single = st.range(0) != 0;
+  vx::SetThreadPoolSerial(single);
+  cv::setNumThreads(single ? 1 : vx::ThreadPoolSize());
+  const vx::TIEBitmap base = Noise(4000, 3000);
+  vx::TIEBitmap pic = base;
+  const cv::Mat m(3000, 4000, CV_8UC3, const_cast<uint8_t*>(base.ScanLine(0)));
+  cv::Mat out(3000, 4000, CV_8UC3);
+  vxbench::RunBesidePeer(
+      st, [&] { pic = base; }, [&] { vx::TImageEnProc(&pic).Blur(30.0); },
+      [&] { cv::GaussianBlur(m, out, cv::Size(201, 201), 30.0, 30.0, cv::BORDER_REPLICATE); });
+  st.counters["threads"] = single ? 1 : vx::ThreadPoolSize();
+  vx::SetThreadPoolSerial(false);
 }
-BENCHMARK(BM_OpenCVGaussian12MP)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Argument: one thread (1) or the pool (0).
+BENCHMARK(BM_Blur12MPBesideOpenCV)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 #endif

@@ -1,11 +1,14 @@
 // The layer merge over a 24-megapixel pair, each operation, opaque upper
 // layer (the engine's common case) and an upper layer with varying alpha;
-// beside it pixman's nearest equivalents when pixman is available.
+// beside it pixman's nearest equivalents when pixman is available, on one
+// thread each, with the ratio of the times.
 #include <benchmark/benchmark.h>
 
 #include <random>
 
+#include "bench/PeerRatio.h"
 #include "effects/LayerBlend.h"
+#include "platform/ThreadPool.h"
 
 #ifdef VELVIX_HAVE_PIXMAN
 #include <pixman.h>
@@ -47,29 +50,35 @@ BENCHMARK(BM_Merge)
     ->UseRealTime();
 
 #ifdef VELVIX_HAVE_PIXMAN
-void BM_Pixman(benchmark::State& state) {
-  static const pixman_op_t ops[] = {PIXMAN_OP_MULTIPLY, PIXMAN_OP_SCREEN, PIXMAN_OP_OVERLAY, PIXMAN_OP_DARKEN,
-                                    PIXMAN_OP_LIGHTEN,  PIXMAN_OP_DIFFERENCE, PIXMAN_OP_ADD};
-  static const char* names[] = {"multiply", "screen", "overlay", "darken", "lighten", "difference", "add"};
-  const pixman_op_t op = ops[state.range(0)];
-  state.SetLabel(names[state.range(0)]);
-  vx::TBitmap32 lower = Source(0, false);
+// Pixman's nearest equivalents beside our merge in the same iterations, both
+// on one thread (pixman has no threads of its own); their arithmetic
+// differs, so only the speed compares.
+void BM_MergeBesidePixman(benchmark::State& state) {
+  static const pixman_op_t ops[] = {PIXMAN_OP_MULTIPLY, PIXMAN_OP_SCREEN,  PIXMAN_OP_OVERLAY,
+                                    PIXMAN_OP_DARKEN,   PIXMAN_OP_LIGHTEN, PIXMAN_OP_ADD};
+  static const int ours[] = {vx::ielMul, vx::ielScreen, vx::ielOverlay, vx::ielMIN, vx::ielMAX, vx::ielAdd};
+  static const char* names[] = {"multiply", "screen", "overlay", "darken", "lighten", "add"};
+  const size_t i = size_t(state.range(0));
+  state.SetLabel(names[i]);
+  vx::SetThreadPoolSerial(true);
+  const vx::TBitmap32& base = Source(0, false);
+  vx::TBitmap32 lower = base, peerLower = base;
   vx::TBitmap32 upper = Source(1, state.range(1) != 0);
-  pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, lower.Bits(), kW * 4);
+  pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, peerLower.Bits(), kW * 4);
   pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, upper.Bits(), kW * 4);
-  for (auto _ : state) {
-    pixman_image_composite32(op, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kW, kH);
-    benchmark::DoNotOptimize(lower.Bits());
-  }
+  vxbench::RunBesidePeer(
+      state, [] {}, [&] { vx::MergeLayerInto(lower, upper, ours[i]); },
+      [&] { pixman_image_composite32(ops[i], src, nullptr, dst, 0, 0, 0, 0, 0, 0, kW, kH); });
   pixman_image_unref(src);
   pixman_image_unref(dst);
+  vx::SetThreadPoolSerial(false);
   state.SetItemsProcessed(int64_t(state.iterations()) * kW * kH);
 }
-BENCHMARK(BM_Pixman)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, 6, 1), {0, 1}})
+BENCHMARK(BM_MergeBesidePixman)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 5, 1), {0, 1}})
     ->ArgNames({"op", "alpha"})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseManualTime();
 #endif
 
 }  // namespace

@@ -48,6 +48,23 @@ long Differing(const vx::TBitmap32& a, const vx::TBitmap32& b) {
   return n;
 }
 
+// Mean difference of the red, green and blue levels (0..255).
+double MeanDifference(const vx::TBitmap32& a, const vx::TBitmap32& b) {
+  if (!a.SameSize(b) || a.Empty()) return -1;
+  double sum = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) {
+      const uint32_t p = a.Pixel(x, y), q = b.Pixel(x, y);
+      for (int shift : {0, 8, 16}) sum += std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF));
+    }
+  return sum / (3.0 * double(a.PixelCount()));
+}
+
+// Two presets of one category must look different to a user on a real
+// photo, not merely differ in a few pixels: at least this many levels on
+// average.
+constexpr double kLeastVisibleDifference = 6.0;
+
 struct Job {
   std::string preset, photo, output, log;
   int previewWidth = 0;
@@ -134,9 +151,14 @@ TEST_F(ShippedRender, EveryPresetChangesThePhotoAndNoTwoOfACategoryLookAlike) {
   }
   for (const auto& [group, outs] : byGroundAndCategory)
     for (size_t a = 0; a < outs.size(); ++a)
-      for (size_t b = a + 1; b < outs.size(); ++b)
+      for (size_t b = a + 1; b < outs.size(); ++b) {
         EXPECT_GT(Differing(outs[a].second, outs[b].second), long(outs[a].second.PixelCount() / 20))
             << outs[a].first << " and " << outs[b].first << " look the same on " << group;
+        if (group.rfind("Samples", 0) == 0) {
+          EXPECT_GE(MeanDifference(outs[a].second, outs[b].second), kLeastVisibleDifference)
+              << outs[a].first << " and " << outs[b].first << " look alike on the photo of " << group;
+        }
+      }
 }
 
 TEST_F(ShippedRender, ShowcasePresetsRenderTheFullSizePhoto) {

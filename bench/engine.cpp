@@ -17,9 +17,11 @@ using namespace vx;
 class BenchEffect : public TImageEffect {
  public:
   explicit BenchEffect(int op) : op_(op) { EFType = eftNegativeEffect; }
+  const TEffectDescriptor& Descriptor() const override {
+    static const TEffectDescriptor d = DescribeKind(eftNegativeEffect, "BenchEffect");
+    return d;
+  }
   void Init(const TPoint&) override {}
-  void SaveToXML(TProjectFile& x, TElementDocXML* r) override { SaveCommonKeys(x, r); }
-  void LoadFromXML(TProjectFile& x, TElementDocXML* r) override { LoadCommonKeys(x, r); }
   void OnPaint32(TBitmap32& b) override {
     TColor32* p = b.Bits();
     const size_t n = b.PixelCount();

@@ -1,4 +1,5 @@
-// Creation of effects by kind through one table (effects/EffectFactory.cpp).
+// The kinds table (effects/EffectFactory.cpp): for each kind its class and
+// its descriptor; creation of effects by kind.
 #pragma once
 
 #include <memory>
@@ -14,5 +15,8 @@ std::unique_ptr<TImageEffect> CreateEffect(TEffTypes kind);
 
 // Whether the kind has its own class registered in the table.
 bool EffectKindRegistered(TEffTypes kind);
+
+// The descriptor of the kind's class (a value outside 0..30: kind 0's).
+const TEffectDescriptor& KindDescriptor(TEffTypes kind);
 
 }  // namespace vx

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "effects/EffectFactory.h"
 #include "effects/MainWindowLink.h"
 #include "effects/UiText.h"
 #include "platform/Paths.h"
@@ -13,28 +14,6 @@ namespace vx {
 
 namespace {
 
-// Type tags in kind order.  Kind 11 is spelt "eftFlipVEfftct" in preset files.
-constexpr const char* kTags[kEffTypeCount] = {
-    "eftAutoLevelsEffect",      "eftBCSEffect",           "eftHSLEffect",           "eftMosaicEffect",
-    "eftVignetteEffect",        "eftOldPhotoEffect",      "eftGrayScaleEffect",     "eftNegativeEffect",
-    "eftEmbossEffect",          "eftMonochromeEffect",    "eftFlipHEffect",         "eftFlipVEfftct",
-    "eftPixelizedEffect",       "eftLightnessEffect",     "eftDarknessEffect",      "eftJitterEffect",
-    "eftRotateChannelEffect",   "eftShadowCorrectionEffect", "eftNewCoolMaskEffect", "eftBlurEffect",
-    "eftNoiseEffect",           "eftCurvesEffect",        "eftLevelsEffect",        "eftDLLCorrectionR_Effect",
-    "eftPhotoNoise_Effect",     "eftSharpen_Effect",      "eftNewCoolLight_Effect", "eftColorize_Effect",
-    "eftHighPass_Effect",       "eftToning_Effect",       "eftTexturize_Effect"};
-
-// Class names (the effects' XML element names) in kind order.
-constexpr const char* kClasses[kEffTypeCount] = {
-    "TAutoLevelsEffect",      "TBCSEffect",           "THSLEffect",           "TMosaicEffect",
-    "TVignetteEffect",        "TOldPhotoEffect",      "TGrayScaleEffect",     "TNegativeEffect",
-    "TEmbossEffect",          "TMonochromeEffect",    "TFlipHEffect",         "TFlipVEffect",
-    "TPixelizedEffect",       "TLightnessEffect",     "TDarknessEffect",      "TJitterEffect",
-    "TRotateChannelEffect",   "TShadowCorrectionEffect", "TNewCoolMaskEffect", "TBlurEffect",
-    "TNoiseEffect",           "TCurvesEffect",        "TLevelsEffect",        "TDLLCorrectionR_Effect",
-    "TPhotoNoise_Effect",     "TSharpen_Effect",      "TNewCoolLight_Effect", "TColorize_Effect",
-    "THighPass_Effect",       "TToning_Effect",       "TTexturize_Effect"};
-
 static_assert(uitext::effects::kCount == kEffTypeCount);
 
 int KindIndex(TEffTypes k) { return int(k) < kEffTypeCount ? int(k) : 0; }
@@ -44,16 +23,6 @@ bool IsCommonKey(const std::string& name) {
 }
 
 }  // namespace
-
-TEffTypes StrToEffType(const std::string& text) {
-  for (int i = 0; i < kEffTypeCount; ++i)
-    if (text == kTags[i]) return TEffTypes(i);
-  return eftAutoLevelsEffect;
-}
-
-std::string EffTypeToStr(TEffTypes kind) { return kTags[KindIndex(kind)]; }
-std::string EffTypeCaption(TEffTypes kind) { return uitext::effects::kNames[size_t(KindIndex(kind))]; }
-std::string EffTypeClassName(TEffTypes kind) { return kClasses[KindIndex(kind)]; }
 
 bool EffTypeDefaultEnabled(TEffTypes kind) {
   int k = KindIndex(kind);
@@ -74,12 +43,29 @@ void TImageEffect::CopyFrom(const TImageEffect* Effect) {
   MasterAlpha = Effect->MasterAlpha;
   BlendingMode = Effect->BlendingMode;
   ShowBlendMode = Effect->ShowBlendMode;
+  const TEffectDescriptor& d = Descriptor();
+  if (Effect == this || &Effect->Descriptor() != &d) return;
+  for (const TEffectParam& p : d.Params) p.CopyField(*this, *Effect);
 }
 
-void TImageEffect::Init(const TPoint&) { throw EAbstractError(); }
-void TImageEffect::OnPaint32(TBitmap32&) { throw EAbstractError(); }
-void TImageEffect::SaveToXML(TProjectFile&, TElementDocXML*) { throw EAbstractError(); }
-void TImageEffect::LoadFromXML(TProjectFile&, TElementDocXML*) { throw EAbstractError(); }
+void TImageEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) {
+  TElementDocXML* el = SaveCommonKeys(XML, RootElement);
+  for (const TEffectParam& p : Descriptor().Params) p.SaveKeys(*this, XML, el);
+}
+
+void TImageEffect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
+  TElementDocXML* el = LoadCommonKeys(XML, RootElement);
+  for (const TEffectParam& p : Descriptor().Params) p.LoadKeys(*this, XML, el);
+}
+
+void TImageEffect::SetConstructorValues() {
+  const TEffectDescriptor& d = Descriptor();
+  EFType = d.Kind;
+  Name = d.Caption;
+  ShowBlendMode = d.ShowBlendMode;
+  MasterAlpha = d.MasterAlpha;
+  for (const TEffectParam& p : d.Params) p.SetInitial(*this);
+}
 
 void TImageEffect::SetMasterAlphaPersent(double ValPersent) {
   MasterAlpha = ValPersent <= 100 ? RoundHalfEven(ValPersent / 100 * 255) : 255;
@@ -108,6 +94,20 @@ TPlainEffect::TPlainEffect(TEffTypes kind) {
   EFType = TEffTypes(KindIndex(kind));
   Name = EffTypeCaption(EFType);
   ShowBlendMode = EFType != eftNewCoolMaskEffect;
+}
+
+const TEffectDescriptor& TPlainEffect::Descriptor() const {
+  static const auto table = [] {
+    std::vector<TEffectDescriptor> t;
+    for (int k = 0; k < kEffTypeCount; ++k) {
+      TEffectDescriptor d = KindDescriptor(TEffTypes(k));
+      d.Params.clear();
+      d.ShowBlendMode = k != eftNewCoolMaskEffect;
+      t.push_back(std::move(d));
+    }
+    return t;
+  }();
+  return table[size_t(EFType)];
 }
 
 void TPlainEffect::CopyFrom(const TImageEffect* Effect) {

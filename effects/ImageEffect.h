@@ -3,26 +3,10 @@
 // keys, the scaling of pixel lengths from the preview to the rendered bitmap,
 // and the pixel routines several effect classes share.
 //
-// Writing an effect class:
-//   class TBlurEffect : public TImageEffect {
-//    public:
-//     TBlurEffect() { Name = EffTypeCaption(eftBlurEffect); }
-//     void CopyFrom(const TImageEffect* e) override {
-//       TImageEffect::CopyFrom(e);
-//       if (auto* s = dynamic_cast<const TBlurEffect*>(e)) { Radius = s->Radius; ... }
-//     }
-//     void Init(const TPoint&) override {}
-//     void OnPaint32(TBitmap32& b) override { ... }
-//     void SaveToXML(TProjectFile& x, TElementDocXML* root) override {
-//       TElementDocXML* el = SaveCommonKeys(x, root);   // "TBlurEffect" + E, MasterAlpha, BlendingMode
-//       x.WriteInteger(el, "Radius", Radius);
-//     }
-//     void LoadFromXML(TProjectFile& x, TElementDocXML* root) override {
-//       TElementDocXML* el = LoadCommonKeys(x, root);   // nullptr when missing: readers then search the root
-//       Radius = x.ReadInt32(el, "Radius", 5);
-//     }
-//   };
-// and register it with one line in effects/EffectFactory.cpp.
+// Each kind describes itself once (effects/EffectDescriptor.h): tag, class
+// name, caption, flags and its parameters as rows in file order.  Copying,
+// saving and loading walk the rows; a class provides its descriptor, Init
+// and OnPaint32, and overrides the rest only for state the rows do not hold.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "effects/EffectDescriptor.h"
 #include "effects/ProjectFile.h"
 #include "platform/Bitmap32.h"
 #include "platform/Geometry.h"
@@ -87,12 +72,6 @@ std::string EffTypeClassName(TEffTypes kind);
 // Read default of the key "E": false for kinds 0 and 2..16, true otherwise.
 bool EffTypeDefaultEnabled(TEffTypes kind);
 
-// Raised by the operations that the base class leaves to its subclasses.
-class EAbstractError : public std::logic_error {
- public:
-  EAbstractError() : std::logic_error("Abstract Error") {}
-};
-
 // Raised by a failed precondition of a shared routine (SharpenBitmap24).
 class EAssertionFailed : public std::runtime_error {
  public:
@@ -113,13 +92,17 @@ class TImageEffect {
   int32_t BlendingMode = 0;    // 0: no blend; 1..42: TIERenderOperation ordinal
   bool ShowBlendMode = true;
 
-  // nullptr: only disables.  Otherwise copies the six common fields.
-  // Subclasses call this first, then copy their own parameters from an
-  // argument of their own class.
+  // The kind's descriptor (one object per class).
+  virtual const TEffectDescriptor& Descriptor() const = 0;
+
+  // nullptr: only disables.  Otherwise copies the six common fields and,
+  // from an effect of the same class, every parameter row.
   virtual void CopyFrom(const TImageEffect* Effect);
-  virtual void Init(const TPoint& ImageSize);
-  virtual void OnPaint32(TBitmap32& Bitmap);
+  virtual void Init(const TPoint& ImageSize) = 0;
+  virtual void OnPaint32(TBitmap32& Bitmap) = 0;
+  // The class-named element with the common keys, then every row's keys.
   virtual void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement);
+  // The common keys and every row's keys from the class-named element.
   virtual void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement);
 
   // round(ValPersent / 100 * 255) up to 100, 255 above.
@@ -129,6 +112,10 @@ class TImageEffect {
   std::string ClassName() const { return EffTypeClassName(EFType); }
 
  protected:
+  // For the constructors of the kinds: EFType, Name (the caption),
+  // ShowBlendMode and MasterAlpha from the descriptor, every row's field at
+  // its constructor value.
+  void SetConstructorValues();
   // Appends the class-named child under RootElement with "E", "MasterAlpha"
   // and "BlendingMode" and returns it for the kind's own keys.
   TElementDocXML* SaveCommonKeys(TProjectFile& XML, TElementDocXML* RootElement);
@@ -145,6 +132,8 @@ class TImageEffect {
 class TPlainEffect : public TImageEffect {
  public:
   explicit TPlainEffect(TEffTypes kind);
+  // The kind's tag, names and flags without parameter rows.
+  const TEffectDescriptor& Descriptor() const override;
   void CopyFrom(const TImageEffect* Effect) override;
   void Init(const TPoint& ImageSize) override;
   void OnPaint32(TBitmap32& Bitmap) override;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "effects/AppUtils.h"
 #include "effects/PictureCache.h"
@@ -14,6 +16,24 @@
 namespace vx {
 
 // ---------------------------------------------------------------- kinds without parameters
+
+const TEffectDescriptor& SimpleKindDescriptor(TEffTypes kind) {
+  static const std::vector<TEffectDescriptor> table = [] {
+    std::vector<TEffectDescriptor> t;
+    for (auto [k, cls] : {std::pair{eftAutoLevelsEffect, "TAutoLevelsEffect"}, {eftGrayScaleEffect, "TGrayScaleEffect"},
+                          {eftNegativeEffect, "TNegativeEffect"}, {eftEmbossEffect, "TEmbossEffect"},
+                          {eftMonochromeEffect, "TMonochromeEffect"}, {eftFlipHEffect, "TFlipHEffect"},
+                          {eftFlipVEfftct, "TFlipVEffect"}, {eftLightnessEffect, "TLightnessEffect"},
+                          {eftDarknessEffect, "TDarknessEffect"}, {eftRotateChannelEffect, "TRotateChannelEffect"}})
+      t.push_back(DescribeKind(k, cls));
+    // The one tag that files spell otherwise.
+    t[6].Tag = "eftFlipVEfftct";
+    return t;
+  }();
+  for (const auto& d : table)
+    if (d.Kind == kind) return d;
+  return table.front();
+}
 
 void TAutoLevelsEffect::OnPaint32(TBitmap32& Bitmap) { AutoLevels32(Bitmap, 0.4f); }
 void TGrayScaleEffect::OnPaint32(TBitmap32& Bitmap) { Grayscale32(Bitmap); }
@@ -28,14 +48,18 @@ void TRotateChannelEffect::OnPaint32(TBitmap32& Bitmap) { RotateChannels32(Bitma
 
 // ---------------------------------------------------------------- kind 1
 
-TBCSEffect::TBCSEffect() {
-  EFType = eftBCSEffect;
-  Name = EffTypeCaption(eftBCSEffect);
-}
+TBCSEffect::TBCSEffect() { SetConstructorValues(); }
 
-void TBCSEffect::CopyFrom(const TImageEffect* Effect) {
-  TImageEffect::CopyFrom(Effect);
-  if (auto* s = dynamic_cast<const TBCSEffect*>(Effect)) SetValues(s->FValues);
+const TEffectDescriptor& TBCSEffect::Describe() {
+  static const TEffectDescriptor d = DescribeKind(
+      eftBCSEffect, "TBCSEffect",
+      {ParamAt<int32_t>("B", [](TImageEffect& e) -> void* { return &static_cast<TBCSEffect&>(e).FValues.Brightness; },
+                        0, 0, {-100, 100}),
+       ParamAt<int32_t>("C", [](TImageEffect& e) -> void* { return &static_cast<TBCSEffect&>(e).FValues.Contrast; },
+                        0, 0, {-100, 100}),
+       ParamAt<int32_t>("S", [](TImageEffect& e) -> void* { return &static_cast<TBCSEffect&>(e).FValues.Saturation; },
+                        0, 0, {-100, 100})});
+  return d;
 }
 
 void TBCSEffect::OnPaint32(TBitmap32& Bitmap) {
@@ -43,66 +67,31 @@ void TBCSEffect::OnPaint32(TBitmap32& Bitmap) {
     AdjustBCS32(&Bitmap, FValues.Brightness, FValues.Contrast, FValues.Saturation);
 }
 
-void TBCSEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = SaveCommonKeys(XML, RootElement);
-  XML.WriteInteger(el, "B", FValues.Brightness);
-  XML.WriteInteger(el, "C", FValues.Contrast);
-  XML.WriteInteger(el, "S", FValues.Saturation);
-}
-
-void TBCSEffect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = LoadCommonKeys(XML, RootElement);
-  FValues.Brightness = XML.ReadInt32(el, "B", 0);
-  FValues.Contrast = XML.ReadInt32(el, "C", 0);
-  FValues.Saturation = XML.ReadInt32(el, "S", 0);
-}
-
 // ---------------------------------------------------------------- kind 2
 
-THSLEffect::THSLEffect() {
-  EFType = eftHSLEffect;
-  Name = EffTypeCaption(eftHSLEffect);
-}
+THSLEffect::THSLEffect() { SetConstructorValues(); }
 
-void THSLEffect::CopyFrom(const TImageEffect* Effect) {
-  TImageEffect::CopyFrom(Effect);
-  if (auto* s = dynamic_cast<const THSLEffect*>(Effect)) {
-    Hue = s->Hue;
-    Saturation = s->Saturation;
-    Lightness = s->Lightness;
-  }
+const TEffectDescriptor& THSLEffect::Describe() {
+  static const TEffectDescriptor d =
+      DescribeKind(eftHSLEffect, "THSLEffect",
+                   {Param<&THSLEffect::Hue>("H", 0, 0), Param<&THSLEffect::Saturation>("S", 0, 0),
+                    Param<&THSLEffect::Lightness>("L", 0, 0)});
+  return d;
 }
 
 void THSLEffect::OnPaint32(TBitmap32& Bitmap) { AdjustHSL32(Bitmap, Hue, Saturation, Lightness); }
 
-void THSLEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = SaveCommonKeys(XML, RootElement);
-  XML.WriteInteger(el, "H", Hue);
-  XML.WriteInteger(el, "S", Saturation);
-  XML.WriteInteger(el, "L", Lightness);
-}
-
-void THSLEffect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = LoadCommonKeys(XML, RootElement);
-  Hue = XML.ReadInt32(el, "H", 0);
-  Saturation = XML.ReadInt32(el, "S", 0);
-  Lightness = XML.ReadInt32(el, "L", 0);
-}
-
 // ---------------------------------------------------------------- kind 3
 
-TMosaicEffect::TMosaicEffect() {
-  EFType = eftMosaicEffect;
-  Name = EffTypeCaption(eftMosaicEffect);
-}
+TMosaicEffect::TMosaicEffect() { SetConstructorValues(); }
 
-void TMosaicEffect::CopyFrom(const TImageEffect* Effect) {
-  TImageEffect::CopyFrom(Effect);
-  if (auto* s = dynamic_cast<const TMosaicEffect*>(Effect)) {
-    TypeCell = s->TypeCell;
-    LineWidth = s->LineWidth;
-    CountElements = s->CountElements;
-  }
+// "T": 0 squares at 45 degrees, 1 squares, 2 hexagons.
+const TEffectDescriptor& TMosaicEffect::Describe() {
+  static const TEffectDescriptor d =
+      DescribeKind(eftMosaicEffect, "TMosaicEffect",
+                   {Param<&TMosaicEffect::CountElements>("C", 1000, 1000), Param<&TMosaicEffect::LineWidth>("L", 10, 10),
+                    Param<&TMosaicEffect::TypeCell>("T", 2, 0, {0, 2})});
+  return d;
 }
 
 int TMosaicEffect::LinePixels(int w, int h) const {
@@ -125,20 +114,6 @@ void TMosaicEffect::OnPaint32(TBitmap32& Bitmap) {
     default:
       break;
   }
-}
-
-void TMosaicEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = SaveCommonKeys(XML, RootElement);
-  XML.WriteInteger(el, "C", CountElements);
-  XML.WriteInteger(el, "L", LineWidth);
-  XML.WriteInteger(el, "T", TypeCell);
-}
-
-void TMosaicEffect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = LoadCommonKeys(XML, RootElement);
-  CountElements = XML.ReadInt32(el, "C", 1000);
-  LineWidth = XML.ReadInt32(el, "L", 10);
-  TypeCell = XML.ReadInt32(el, "T", 0);
 }
 
 // ---------------------------------------------------------------- masks
@@ -179,20 +154,34 @@ std::string ReadMaskFileKey(const TProjectFile& XML, TElementDocXML* el, const s
   return name;
 }
 
-// ---------------------------------------------------------------- kind 4
+namespace {
 
-TVignetteEffect::TVignetteEffect() {
-  EFType = eftVignetteEffect;
-  Name = EffTypeCaption(eftVignetteEffect);
+// The mask key "F" of an effect whose MaskFile names a picture of
+// Resources/<Folder>; constructed as "0".
+template <class T, const char* Folder>
+TEffectParam MaskFileParam() {
+  TEffectParam p = Param<&T::MaskFile>("F", std::string("0"), std::string("0"));
+  p.Read = [](TImageEffect& e, TProjectFile& XML, TElementDocXML* el) {
+    static_cast<T&>(e).MaskFile = ReadMaskFileKey(XML, el, Folder);
+  };
+  return p;
 }
 
-void TVignetteEffect::CopyFrom(const TImageEffect* Effect) {
-  TImageEffect::CopyFrom(Effect);
-  if (auto* s = dynamic_cast<const TVignetteEffect*>(Effect)) {
-    MaskFile = s->MaskFile;
-    Opacity = s->Opacity;
-    Scale = s->Scale;
-  }
+constexpr char kVignetteFolder[] = "Vignette";
+constexpr char kOldPhotoFolder[] = "OldPhoto";
+
+}  // namespace
+
+// ---------------------------------------------------------------- kind 4
+
+TVignetteEffect::TVignetteEffect() { SetConstructorValues(); }
+
+const TEffectDescriptor& TVignetteEffect::Describe() {
+  static const TEffectDescriptor d = DescribeKind(eftVignetteEffect, "TVignetteEffect",
+                                                  {Param<&TVignetteEffect::Opacity>("Op", 200, 255, {0, 255}),
+                                                   Param<&TVignetteEffect::Scale>("Sc", 80, 100),
+                                                   MaskFileParam<TVignetteEffect, kVignetteFolder>()});
+  return d;
 }
 
 int TVignetteEffect::Enlargement(int w, int h) const {
@@ -222,30 +211,14 @@ void TVignetteEffect::OnPaint32(TBitmap32& Bitmap) {
   BlendByMask32(Bitmap, Mask, black, true);
 }
 
-void TVignetteEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = SaveCommonKeys(XML, RootElement);
-  XML.WriteInteger(el, "Op", Opacity);
-  XML.WriteInteger(el, "Sc", Scale);
-  XML.WriteString(el, "F", MaskFile);
-}
-
-void TVignetteEffect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = LoadCommonKeys(XML, RootElement);
-  Opacity = XML.ReadInt32(el, "Op", 255);
-  Scale = XML.ReadInt32(el, "Sc", 100);
-  MaskFile = ReadMaskFileKey(XML, el, "Vignette");
-}
-
 // ---------------------------------------------------------------- kind 5
 
-TOldPhotoEffect::TOldPhotoEffect() {
-  EFType = eftOldPhotoEffect;
-  Name = EffTypeCaption(eftOldPhotoEffect);
-}
+TOldPhotoEffect::TOldPhotoEffect() { SetConstructorValues(); }
 
-void TOldPhotoEffect::CopyFrom(const TImageEffect* Effect) {
-  TImageEffect::CopyFrom(Effect);
-  if (auto* s = dynamic_cast<const TOldPhotoEffect*>(Effect)) MaskFile = s->MaskFile;
+const TEffectDescriptor& TOldPhotoEffect::Describe() {
+  static const TEffectDescriptor d =
+      DescribeKind(eftOldPhotoEffect, "TOldPhotoEffect", {MaskFileParam<TOldPhotoEffect, kOldPhotoFolder>()});
+  return d;
 }
 
 void TOldPhotoEffect::Init(const TPoint& ImageSize) {
@@ -260,30 +233,16 @@ void TOldPhotoEffect::OnPaint32(TBitmap32& Bitmap) {
   SepiaTone32(Bitmap, 0);
 }
 
-void TOldPhotoEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = SaveCommonKeys(XML, RootElement);
-  XML.WriteString(el, "F", MaskFile);
-}
-
-void TOldPhotoEffect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = LoadCommonKeys(XML, RootElement);
-  MaskFile = ReadMaskFileKey(XML, el, "OldPhoto");
-}
-
 // ---------------------------------------------------------------- kind 12
 
-TPixelizedEffect::TPixelizedEffect() {
-  EFType = eftPixelizedEffect;
-  Name = EffTypeCaption(eftPixelizedEffect);
-}
+TPixelizedEffect::TPixelizedEffect() { SetConstructorValues(); }
 
-void TPixelizedEffect::CopyFrom(const TImageEffect* Effect) {
-  TImageEffect::CopyFrom(Effect);
-  if (auto* s = dynamic_cast<const TPixelizedEffect*>(Effect)) {
-    PixelW = s->PixelW;
-    PixelH = s->PixelH;
-    Auto = s->Auto;
-  }
+const TEffectDescriptor& TPixelizedEffect::Describe() {
+  static const TEffectDescriptor d =
+      DescribeKind(eftPixelizedEffect, "TPixelizedEffect",
+                   {Param<&TPixelizedEffect::PixelW>("Px", 20, 10), Param<&TPixelizedEffect::PixelH>("Py", 20, 10),
+                    Param<&TPixelizedEffect::Auto>("Auto", false, true)});
+  return d;
 }
 
 void TPixelizedEffect::Init(const TPoint& ImageSize) {
@@ -305,28 +264,14 @@ void TPixelizedEffect::OnPaint32(TBitmap32& Bitmap) {
   Pixelize32(Bitmap, cw, ch);
 }
 
-void TPixelizedEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = SaveCommonKeys(XML, RootElement);
-  XML.WriteInteger(el, "Px", PixelW);
-  XML.WriteInteger(el, "Py", PixelH);
-  XML.WriteBoolean(el, "Auto", Auto);
-}
-
-void TPixelizedEffect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = LoadCommonKeys(XML, RootElement);
-  PixelW = XML.ReadInt32(el, "Px", 10);
-  PixelH = XML.ReadInt32(el, "Py", 10);
-  Auto = XML.ReadBoolean(el, "Auto", true);
-}
-
 // ---------------------------------------------------------------- kind 15
 
-TJitterEffect::TJitterEffect() {
-  EFType = eftJitterEffect;
-  Name = EffTypeCaption(eftJitterEffect);
-}
+TJitterEffect::TJitterEffect() { SetConstructorValues(); }
 
-void TJitterEffect::CopyFrom(const TImageEffect* Effect) { TImageEffect::CopyFrom(Effect); }
+const TEffectDescriptor& TJitterEffect::Describe() {
+  static const TEffectDescriptor d = DescribeKind(eftJitterEffect, "TJitterEffect");
+  return d;
+}
 
 void TJitterEffect::Init(const TPoint& ImageSize) {
   Radius = RoundHalfEven(double(std::min(ImageSize.X, ImageSize.Y)) * 0.01);
@@ -336,9 +281,5 @@ void TJitterEffect::OnPaint32(TBitmap32& Bitmap) {
   Init(TPoint{Bitmap.Width(), Bitmap.Height()});
   Jitter32(Bitmap, Bitmap, ScalePixelLength(Radius, Bitmap.Width()));
 }
-
-void TJitterEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) { SaveCommonKeys(XML, RootElement); }
-
-void TJitterEffect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) { LoadCommonKeys(XML, RootElement); }
 
 }  // namespace vx

@@ -25,18 +25,18 @@ struct TBCSValues {
   friend bool operator==(const TBCSValues&, const TBCSValues&) = default;
 };
 
+// The descriptor of a kind without parameters of its own (kinds 0, 6 to 11,
+// 13, 14 and 16).
+const TEffectDescriptor& SimpleKindDescriptor(TEffTypes kind);
+
 // Kinds without parameters of their own.
 template <TEffTypes Kind>
 class TSimpleEffect : public TImageEffect {
  public:
-  TSimpleEffect() {
-    EFType = Kind;
-    Name = EffTypeCaption(Kind);
-  }
-  void CopyFrom(const TImageEffect* Effect) override { TImageEffect::CopyFrom(Effect); }
+  TSimpleEffect() { SetConstructorValues(); }
+  static const TEffectDescriptor& Describe() { return SimpleKindDescriptor(Kind); }
+  const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint&) override {}
-  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) override { SaveCommonKeys(XML, RootElement); }
-  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override { LoadCommonKeys(XML, RootElement); }
 };
 
 class TAutoLevelsEffect : public TSimpleEffect<eftAutoLevelsEffect> {
@@ -90,11 +90,10 @@ class TBCSEffect : public TImageEffect {
     FValues.Contrast = v.Contrast;
     FValues.Saturation = v.Saturation;
   }
-  void CopyFrom(const TImageEffect* Effect) override;
+  static const TEffectDescriptor& Describe();
+  const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint&) override {}
   void OnPaint32(TBitmap32& Bitmap) override;
-  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) override;
-  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
 
  private:
   TBCSValues FValues;
@@ -104,12 +103,11 @@ class TBCSEffect : public TImageEffect {
 class THSLEffect : public TImageEffect {
  public:
   THSLEffect();
-  int32_t Hue = 0, Saturation = 0, Lightness = 0;  // FH, FS, FL
-  void CopyFrom(const TImageEffect* Effect) override;
+  int32_t Hue{}, Saturation{}, Lightness{};  // FH, FS, FL
+  static const TEffectDescriptor& Describe();
+  const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint&) override {}
   void OnPaint32(TBitmap32& Bitmap) override;
-  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) override;
-  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
 };
 
 // Kind 3: keys "C" (cell count, 1000), "L" (line width, 10), "T" (cell type, read
@@ -117,12 +115,11 @@ class THSLEffect : public TImageEffect {
 class TMosaicEffect : public TImageEffect {
  public:
   TMosaicEffect();
-  int32_t TypeCell = 2, LineWidth = 10, CountElements = 1000;
-  void CopyFrom(const TImageEffect* Effect) override;
+  int32_t TypeCell{}, LineWidth{}, CountElements{};
+  static const TEffectDescriptor& Describe();
+  const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint&) override {}
   void OnPaint32(TBitmap32& Bitmap) override;
-  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) override;
-  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
   // round((w + h) / 2 * LineWidth / 4000)
   int LinePixels(int w, int h) const;
 };
@@ -136,14 +133,13 @@ std::string ReadMaskFileKey(const TProjectFile& XML, TElementDocXML* el, const s
 class TVignetteEffect : public TImageEffect {
  public:
   TVignetteEffect();
-  std::string MaskFile = "0";
+  std::string MaskFile;
   TBitmap32 Mask;  // cache, rebuilt by Init
-  int32_t Opacity = 200, Scale = 80;
-  void CopyFrom(const TImageEffect* Effect) override;
+  int32_t Opacity{}, Scale{};
+  static const TEffectDescriptor& Describe();
+  const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
   void OnPaint32(TBitmap32& Bitmap) override;
-  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) override;
-  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
   // |round((Scale - 100) / 100 * (w + h) / 2)|
   int Enlargement(int w, int h) const;
 };
@@ -152,13 +148,12 @@ class TVignetteEffect : public TImageEffect {
 class TOldPhotoEffect : public TImageEffect {
  public:
   TOldPhotoEffect();
-  std::string MaskFile = "0";
+  std::string MaskFile;
   TBitmap32 Mask;  // cache, rebuilt by Init
-  void CopyFrom(const TImageEffect* Effect) override;
+  static const TEffectDescriptor& Describe();
+  const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
   void OnPaint32(TBitmap32& Bitmap) override;
-  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) override;
-  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
 };
 
 // Kind 12: keys "Px", "Py" (read default 10), "Auto" (true).  Automatic cells
@@ -167,13 +162,12 @@ class TOldPhotoEffect : public TImageEffect {
 class TPixelizedEffect : public TImageEffect {
  public:
   TPixelizedEffect();
-  int32_t PixelW = 20, PixelH = 20;  // Px, Py
-  bool Auto = false;
-  void CopyFrom(const TImageEffect* Effect) override;
+  int32_t PixelW{}, PixelH{};  // Px, Py
+  bool Auto{};
+  static const TEffectDescriptor& Describe();
+  const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
   void OnPaint32(TBitmap32& Bitmap) override;
-  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) override;
-  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
 };
 
 // Kind 15: no keys; Radius = round(min(w, h) * 0.01) of the rendered bitmap,
@@ -182,11 +176,10 @@ class TJitterEffect : public TImageEffect {
  public:
   TJitterEffect();
   int32_t Radius = 0;
-  void CopyFrom(const TImageEffect* Effect) override;
+  static const TEffectDescriptor& Describe();
+  const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
   void OnPaint32(TBitmap32& Bitmap) override;
-  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) override;
-  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
 };
 
 }  // namespace vx

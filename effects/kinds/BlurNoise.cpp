@@ -25,22 +25,17 @@ void MakeOpaque(TBitmap32& b) {
 
 // ---- kind 19 ------------------------------------------------------------------
 
-TBlurEffect::TBlurEffect() {
-  EFType = eftBlurEffect;
-  Name = EffTypeCaption(eftBlurEffect);
-  Enabled = true;
+TBlurEffect::TBlurEffect() { SetConstructorValues(); }
+
+const TEffectDescriptor& TBlurEffect::Describe() {
+  static const TEffectDescriptor d =
+      DescribeKind(eftBlurEffect, "TBlurEffect",
+                   {Param<&TBlurEffect::FAmount>("Amount", 10, 10), Param<&TBlurEffect::FBlurAlpha>("BlurAlpha", 100, 255)});
+  return d;
 }
 
 uint32_t TBlurEffect::CopyMasterAlpha() const {
   return uint32_t(std::clamp(RoundHalfEven(double(FBlurAlpha) * 255.0 / 100.0), 0, 255));
-}
-
-void TBlurEffect::CopyFrom(const TImageEffect* Effect) {
-  TImageEffect::CopyFrom(Effect);
-  if (auto* s = dynamic_cast<const TBlurEffect*>(Effect)) {
-    FAmount = s->FAmount;
-    FBlurAlpha = s->FBlurAlpha;
-  }
 }
 
 void TBlurEffect::Init(const TPoint&) {}
@@ -62,32 +57,17 @@ void TBlurEffect::OnPaint32(TBitmap32& Bitmap) {
   Bitmap.Draw(TRect{0, 0, Bitmap.Width(), Bitmap.Height()}, copy.BoundsRect(), copy);
 }
 
-void TBlurEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = SaveCommonKeys(XML, RootElement);
-  XML.WriteInteger(el, "Amount", FAmount);
-  XML.WriteInteger(el, "BlurAlpha", FBlurAlpha);
-}
-
-void TBlurEffect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = LoadCommonKeys(XML, RootElement);
-  FAmount = XML.ReadInt32(el, "Amount", 10);
-  FBlurAlpha = XML.ReadInt32(el, "BlurAlpha", 255);
-}
-
 // ---- kind 20 ------------------------------------------------------------------
 
-TNoiseEffect::TNoiseEffect() {
-  EFType = eftNoiseEffect;
-  Name = EffTypeCaption(eftNoiseEffect);
-  Enabled = true;
-}
+TNoiseEffect::TNoiseEffect() { SetConstructorValues(); }
 
-void TNoiseEffect::CopyFrom(const TImageEffect* Effect) {
-  TImageEffect::CopyFrom(Effect);
-  if (auto* s = dynamic_cast<const TNoiseEffect*>(Effect)) {
-    FNoiseColor = s->FNoiseColor;
-    FNoiseAmount = s->FNoiseAmount;
-  }
+// "NoiseColor": 0 brightening grey, 1 centred grey, 2 colour.
+const TEffectDescriptor& TNoiseEffect::Describe() {
+  static const TEffectDescriptor d =
+      DescribeKind(eftNoiseEffect, "TNoiseEffect",
+                   {Param<&TNoiseEffect::FNoiseColor>("NoiseColor", 0, 0, {0, 2}),
+                    Param<&TNoiseEffect::FNoiseAmount>("NoiseAmount", 10, 10)});
+  return d;
 }
 
 void TNoiseEffect::Init(const TPoint&) {}
@@ -102,33 +82,26 @@ void TNoiseEffect::OnPaint32(TBitmap32& Bitmap) {
   Bitmap.DrawMode = TDrawMode::dmBlend;
 }
 
-void TNoiseEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = SaveCommonKeys(XML, RootElement);
-  XML.WriteInteger(el, "NoiseColor", FNoiseColor);
-  XML.WriteInteger(el, "NoiseAmount", FNoiseAmount);
-}
-
-void TNoiseEffect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = LoadCommonKeys(XML, RootElement);
-  FNoiseColor = XML.ReadInt32(el, "NoiseColor", 0);
-  FNoiseAmount = XML.ReadInt32(el, "NoiseAmount", 10);
-}
-
 // ---- kind 24 ------------------------------------------------------------------
 
-TPhotoNoise_Effect::TPhotoNoise_Effect() {
-  EFType = eftPhotoNoise_Effect;
-  Name = EffTypeCaption(eftPhotoNoise_Effect);
-  Enabled = true;
-}
+TPhotoNoise_Effect::TPhotoNoise_Effect() { SetConstructorValues(); }
 
-void TPhotoNoise_Effect::CopyFrom(const TImageEffect* Effect) {
-  TImageEffect::CopyFrom(Effect);
-  if (auto* s = dynamic_cast<const TPhotoNoise_Effect*>(Effect)) {
-    PHNType = s->PHNType;
-    NoiseVal = s->NoiseVal;
-    MaskImage = s->MaskImage;
-  }
+const TEffectDescriptor& TPhotoNoise_Effect::Describe() {
+  static const TEffectDescriptor d = [] {
+    // The grain picture travels inside the preset container: written with
+    // its file, read by extracting it into the container's private folder.
+    TEffectParam mask = Param<&TPhotoNoise_Effect::MaskImage>("MaskImage", std::string(), std::string());
+    mask.Write = [](const TImageEffect& e, TProjectFile& XML, TElementDocXML* el) {
+      XML.WriteFile(el, "MaskImage", static_cast<const TPhotoNoise_Effect&>(e).MaskImage);
+    };
+    mask.Read = [](TImageEffect& e, TProjectFile& XML, TElementDocXML* el) {
+      static_cast<TPhotoNoise_Effect&>(e).MaskImage = XML.ReadFile(el, "MaskImage", "");
+    };
+    return DescribeKind(eftPhotoNoise_Effect, "TPhotoNoise_Effect",
+                        {Param<&TPhotoNoise_Effect::PHNType>("PHNType", int32_t(phnFast1), 0, {0, 2}),
+                         Param<&TPhotoNoise_Effect::NoiseVal>("NoiseVal", 75, 75), std::move(mask)});
+  }();
+  return d;
 }
 
 void TPhotoNoise_Effect::Init(const TPoint&) {}
@@ -224,32 +197,14 @@ void TPhotoNoise_Effect::OnPaint32(TBitmap32& Bitmap) {
   }
 }
 
-void TPhotoNoise_Effect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = SaveCommonKeys(XML, RootElement);
-  XML.WriteInteger(el, "PHNType", PHNType);
-  XML.WriteInteger(el, "NoiseVal", NoiseVal);
-  XML.WriteFile(el, "MaskImage", MaskImage);
-}
-
-void TPhotoNoise_Effect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = LoadCommonKeys(XML, RootElement);
-  PHNType = XML.ReadInt32(el, "PHNType", 0);
-  NoiseVal = XML.ReadInt32(el, "NoiseVal", 75);
-  // An embedded picture is extracted into the container's private folder.
-  MaskImage = XML.ReadFile(el, "MaskImage", "");
-}
-
 // ---- kind 25 ------------------------------------------------------------------
 
-TSharpen_Effect::TSharpen_Effect() {
-  EFType = eftSharpen_Effect;
-  Name = EffTypeCaption(eftSharpen_Effect);
-  Enabled = true;
-}
+TSharpen_Effect::TSharpen_Effect() { SetConstructorValues(); }
 
-void TSharpen_Effect::CopyFrom(const TImageEffect* Effect) {
-  TImageEffect::CopyFrom(Effect);
-  if (auto* s = dynamic_cast<const TSharpen_Effect*>(Effect)) Param = s->Param;
+const TEffectDescriptor& TSharpen_Effect::Describe() {
+  static const TEffectDescriptor d =
+      DescribeKind(eftSharpen_Effect, "TSharpen_Effect", {vx::Param<&TSharpen_Effect::Param>("Param", 2, 2, {2, 5})});
+  return d;
 }
 
 void TSharpen_Effect::Init(const TPoint&) {}
@@ -262,27 +217,14 @@ void TSharpen_Effect::OnPaint32(TBitmap32& Bitmap) {
   Bitmap.DrawMode = TDrawMode::dmBlend;
 }
 
-void TSharpen_Effect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = SaveCommonKeys(XML, RootElement);
-  XML.WriteInteger(el, "Param", Param);
-}
-
-void TSharpen_Effect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = LoadCommonKeys(XML, RootElement);
-  Param = XML.ReadInt32(el, "Param", 2);
-}
-
 // ---- kind 28 ------------------------------------------------------------------
 
-THighPass_Effect::THighPass_Effect() {
-  EFType = eftHighPass_Effect;
-  Name = EffTypeCaption(eftHighPass_Effect);
-  Enabled = true;
-}
+THighPass_Effect::THighPass_Effect() { SetConstructorValues(); }
 
-void THighPass_Effect::CopyFrom(const TImageEffect* Effect) {
-  TImageEffect::CopyFrom(Effect);
-  if (auto* s = dynamic_cast<const THighPass_Effect*>(Effect)) Param = s->Param;
+const TEffectDescriptor& THighPass_Effect::Describe() {
+  static const TEffectDescriptor d =
+      DescribeKind(eftHighPass_Effect, "THighPass_Effect", {vx::Param<&THighPass_Effect::Param>("Param", 1, 0)});
+  return d;
 }
 
 void THighPass_Effect::Init(const TPoint&) {}
@@ -290,16 +232,6 @@ void THighPass_Effect::Init(const TPoint&) {}
 void THighPass_Effect::OnPaint32(TBitmap32& Bitmap) {
   const int amount = ScalePixelLength(Param, Bitmap.Width());
   SharpenHighPass32(&Bitmap, &Bitmap, 0, float(amount));
-}
-
-void THighPass_Effect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = SaveCommonKeys(XML, RootElement);
-  XML.WriteInteger(el, "Param", Param);
-}
-
-void THighPass_Effect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = LoadCommonKeys(XML, RootElement);
-  Param = XML.ReadInt32(el, "Param", 0);
 }
 
 }  // namespace vx

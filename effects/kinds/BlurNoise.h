@@ -27,11 +27,10 @@ class TBlurEffect : public TImageEffect {
   // round(BlurAlpha * 255 / 100), halves to even, held to 0..255.
   uint32_t CopyMasterAlpha() const;
 
-  void CopyFrom(const TImageEffect* Effect) override;
+  static const TEffectDescriptor& Describe();
+  const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
   void OnPaint32(TBitmap32& Bitmap) override;
-  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) override;
-  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
 
  private:
   int32_t FAmount = 10;
@@ -47,11 +46,10 @@ class TNoiseEffect : public TImageEffect {
   int32_t NoiseAmount() const { return FNoiseAmount; }
   void SetNoiseAmount(int32_t v) { FNoiseAmount = v; }
 
-  void CopyFrom(const TImageEffect* Effect) override;
+  static const TEffectDescriptor& Describe();
+  const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
   void OnPaint32(TBitmap32& Bitmap) override;
-  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) override;
-  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
 
  private:
   int32_t FNoiseColor = 0;  // 0 brightening grey, 1 centred grey, 2 colour
@@ -69,11 +67,10 @@ class TPhotoNoise_Effect : public TImageEffect {
   int32_t NoiseVal = 75;
   std::string MaskImage;       // grain picture (phnMask)
 
-  void CopyFrom(const TImageEffect* Effect) override;
+  static const TEffectDescriptor& Describe();
+  const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
   void OnPaint32(TBitmap32& Bitmap) override;
-  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) override;
-  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
 
   // The grain pixel F combined into the photo pixel B: soft light (phnFast1)
   // or overlay of F over B, with F's alpha, blended over B with master
@@ -95,13 +92,12 @@ class TSharpen_Effect : public TImageEffect {
 
   int32_t Param = 2;  // 2..5; others fail with the sharpen routine's error
 
-  void CopyFrom(const TImageEffect* Effect) override;
+  static const TEffectDescriptor& Describe();
+  const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
   // Raises EAssertionFailed for a strength outside 2..5 or a bitmap smaller
   // than 3 x 3 (the bitmap is then unchanged).
   void OnPaint32(TBitmap32& Bitmap) override;
-  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) override;
-  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
 };
 
 class THighPass_Effect : public TImageEffect {
@@ -111,11 +107,10 @@ class THighPass_Effect : public TImageEffect {
 
   int32_t Param = 1;  // amount in preview pixels
 
-  void CopyFrom(const TImageEffect* Effect) override;
+  static const TEffectDescriptor& Describe();
+  const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
   void OnPaint32(TBitmap32& Bitmap) override;
-  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) override;
-  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
 };
 
 }  // namespace vx

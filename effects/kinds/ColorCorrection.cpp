@@ -40,22 +40,15 @@ std::optional<std::string> TakeColorCorrectionFailure() {
   return r;
 }
 
-TDLLCorrectionR_Effect::TDLLCorrectionR_Effect() {
-  EFType = eftDLLCorrectionR_Effect;
-  Name = EffTypeCaption(eftDLLCorrectionR_Effect);
-  Enabled = true;
-  MasterAlpha = 255;
-}
+TDLLCorrectionR_Effect::TDLLCorrectionR_Effect() { SetConstructorValues(); }
 
-void TDLLCorrectionR_Effect::CopyFrom(const TImageEffect* Effect) {
-  TImageEffect::CopyFrom(Effect);
-  if (auto* s = dynamic_cast<const TDLLCorrectionR_Effect*>(Effect)) {
-    hue = s->hue;
-    saturation = s->saturation;
-    lightness = s->lightness;
-    bwColors = s->bwColors;
-    BW = s->BW;
-  }
+const TEffectDescriptor& TDLLCorrectionR_Effect::Describe() {
+  using T = TDLLCorrectionR_Effect;
+  static const TEffectDescriptor d = DescribeKind(
+      eftDLLCorrectionR_Effect, "TDLLCorrectionR_Effect",
+      {Param<&T::hue>("hue", 0, 0), Param<&T::saturation>("saturation", 0, 0), Param<&T::lightness>("lightness", 0, 0),
+       Param<&T::bwColors>("bwColors", 0, 0), Param<&T::BW>("BW", false, false)});
+  return d;
 }
 
 void TDLLCorrectionR_Effect::Init(const TPoint&) {}
@@ -95,24 +88,6 @@ void TDLLCorrectionR_Effect::OnPaint32(TBitmap32& Bitmap) {
   proc(Bitmap.Width(), Bitmap.Height(), source.Bits(), target.Bits(), hue.data(), saturation.data(),
        lightness.data(), bwColors.data(), BW ? 1 : 0);
   Bitmap.Draw(0, 0, target);
-}
-
-void TDLLCorrectionR_Effect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = SaveCommonKeys(XML, RootElement);
-  for (int i = 0; i < 8; ++i) XML.WriteInteger(el, "hue" + std::to_string(i), hue[size_t(i)]);
-  for (int i = 0; i < 8; ++i) XML.WriteInteger(el, "saturation" + std::to_string(i), saturation[size_t(i)]);
-  for (int i = 0; i < 8; ++i) XML.WriteInteger(el, "lightness" + std::to_string(i), lightness[size_t(i)]);
-  for (int i = 0; i < 8; ++i) XML.WriteInteger(el, "bwColors" + std::to_string(i), bwColors[size_t(i)]);
-  XML.WriteBoolean(el, "BW", BW);
-}
-
-void TDLLCorrectionR_Effect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = LoadCommonKeys(XML, RootElement);
-  for (int i = 0; i < 8; ++i) hue[size_t(i)] = XML.ReadInt32(el, "hue" + std::to_string(i), 0);
-  for (int i = 0; i < 8; ++i) saturation[size_t(i)] = XML.ReadInt32(el, "saturation" + std::to_string(i), 0);
-  for (int i = 0; i < 8; ++i) lightness[size_t(i)] = XML.ReadInt32(el, "lightness" + std::to_string(i), 0);
-  for (int i = 0; i < 8; ++i) bwColors[size_t(i)] = XML.ReadInt32(el, "bwColors" + std::to_string(i), 0);
-  BW = XML.ReadBoolean(el, "BW", false);
 }
 
 }  // namespace vx

@@ -37,11 +37,10 @@ class TDLLCorrectionR_Effect : public TImageEffect {
   std::array<int32_t, 8> bwColors{};
   bool BW = false;
 
-  void CopyFrom(const TImageEffect* Effect) override;
+  static const TEffectDescriptor& Describe();
+  const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
   void OnPaint32(TBitmap32& Bitmap) override;
-  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) override;
-  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
 
   // The outcome of the last OnPaint32 of this object.
   bool LastRenderFailed = false;

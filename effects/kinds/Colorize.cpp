@@ -65,22 +65,37 @@ TBitmap32 ScaledTileWindow(const TBitmap32& pic, int tw, int th, int w, int h) {
 
 // ---- kind 27 ------------------------------------------------------------------
 
-TColorize_Effect::TColorize_Effect() {
-  EFType = eftColorize_Effect;
-  Name = EffTypeCaption(eftColorize_Effect);
-  Enabled = true;
-  MasterAlpha = 76;
-  ShowBlendMode = false;
-}
+TColorize_Effect::TColorize_Effect() { SetConstructorValues(); }
 
-void TColorize_Effect::CopyFrom(const TImageEffect* Effect) {
-  TImageEffect::CopyFrom(Effect);
-  if (auto* s = dynamic_cast<const TColorize_Effect*>(Effect)) {
-    Colorize = s->Colorize;
-    UseCustomColor = s->UseCustomColor;
-    Color = s->Color;
-    RenderOperaton = s->RenderOperaton;
-  }
+namespace {
+constexpr char kToningMarker[] = "Data\\Textures\\Toning\\";
+constexpr char kTexturesMarker[] = "Data\\Textures\\";
+// The blend operations a layer can use (RenderOperaton, its low byte).
+constexpr TParamRange kRenderOperations{0, 42};
+}  // namespace
+
+const TEffectDescriptor& TColorize_Effect::Describe() {
+  using T = TColorize_Effect;
+  static const TEffectDescriptor d = [] {
+    // A stored 0 reads as white (presets rely on it).
+    TEffectParam color = Param<&T::Color>("Color", 0xFFFFFF, 0);
+    color.Read = [](TImageEffect& e, TProjectFile& XML, TElementDocXML* el) {
+      T& t = static_cast<T&>(e);
+      t.Color = XML.ReadInt32(el, "Color", 0);
+      if (t.Color == 0) t.Color = 0xFFFFFF;
+    };
+    // A missing key keeps the switch as it is.
+    TEffectParam custom = Param<&T::UseCustomColor>("UseCustomColor", false, false);
+    custom.ReadKeepsValue = true;
+    TEffectDescriptor k = DescribeKind(eftColorize_Effect, "TColorize_Effect",
+                                       {Param<&T::Colorize>("Colorize", 35564, 0), std::move(color),
+                                        Param<&T::RenderOperaton>("RenderOperaton", 10, 0, kRenderOperations),
+                                        std::move(custom)});
+    k.MasterAlpha = 76;
+    k.ShowBlendMode = false;
+    return k;
+  }();
+  return d;
 }
 
 void TColorize_Effect::Init(const TPoint&) {}
@@ -98,46 +113,26 @@ bool TColorize_Effect::MakeAddToningLayer(int w, int h, TBitmap32& layer) {
   return true;
 }
 
-void TColorize_Effect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = SaveCommonKeys(XML, RootElement);
-  XML.WriteInteger(el, "Colorize", Colorize);
-  XML.WriteInteger(el, "Color", Color);
-  XML.WriteInteger(el, "RenderOperaton", RenderOperaton);
-  XML.WriteBoolean(el, "UseCustomColor", UseCustomColor);
-}
-
-void TColorize_Effect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = LoadCommonKeys(XML, RootElement);
-  Colorize = XML.ReadInt32(el, "Colorize", 0);
-  Color = XML.ReadInt32(el, "Color", 0);
-  if (Color == 0) Color = 0xFFFFFF;  // presets rely on 0 meaning white
-  RenderOperaton = XML.ReadInt32(el, "RenderOperaton", 0);
-  UseCustomColor = XML.ReadBoolean(el, "UseCustomColor", UseCustomColor);
-}
-
 // ---- kind 29 ------------------------------------------------------------------
 
-TToning_Effect::TToning_Effect() {
-  EFType = eftToning_Effect;
-  Name = EffTypeCaption(eftToning_Effect);
-  Enabled = true;
-  MasterAlpha = 178;
-  ShowBlendMode = false;
-}
+TToning_Effect::TToning_Effect() { SetConstructorValues(); }
 
-void TToning_Effect::CopyFrom(const TImageEffect* Effect) {
-  TImageEffect::CopyFrom(Effect);
-  if (auto* s = dynamic_cast<const TToning_Effect*>(Effect)) {
-    EffType = s->EffType;
-    Color = s->Color;
-    ColorGR1 = s->ColorGR1;
-    ColorGR2 = s->ColorGR2;
-    GradientType = s->GradientType;
-    EffImage = s->EffImage;
-    RenderOperaton = s->RenderOperaton;
-    MasterAlpha = s->MasterAlpha;
-    rejected_ = s->rejected_;
-  }
+// "EffType": 0 colour, 1 gradient, 2 texture picture.
+const TEffectDescriptor& TToning_Effect::Describe() {
+  using T = TToning_Effect;
+  static const TEffectDescriptor d = [] {
+    TEffectDescriptor k = DescribeKind(
+        eftToning_Effect, "TToning_Effect",
+        {Param<&T::EffType>("EffType", 1, 0, {0, 2}), Param<&T::Color>("Color", 0xFF8000, 0),
+         Param<&T::ColorGR1>("ColorGR1", 47871, 0), Param<&T::ColorGR2>("ColorGR2", 0xFF0000, 0),
+         Param<&T::GradientType>("GradientType", 1, 1, {0, 23}),
+         TexturePathParam<&T::EffImage, &T::rejected_, kToningMarker>(),
+         Param<&T::RenderOperaton>("RenderOperaton", 14, 0, kRenderOperations)});
+    k.MasterAlpha = 178;
+    k.ShowBlendMode = false;
+    return k;
+  }();
+  return d;
 }
 
 void TToning_Effect::Init(const TPoint&) {}
@@ -192,28 +187,6 @@ bool TToning_Effect::MakeAddToningLayer(int w, int h, TBitmap32& layer) {
   }
 }
 
-void TToning_Effect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = SaveCommonKeys(XML, RootElement);
-  XML.WriteInteger(el, "EffType", EffType);
-  XML.WriteInteger(el, "Color", Color);
-  XML.WriteInteger(el, "ColorGR1", ColorGR1);
-  XML.WriteInteger(el, "ColorGR2", ColorGR2);
-  XML.WriteInteger(el, "GradientType", GradientType);
-  XML.WriteString(el, "EffImage", EffImage);
-  XML.WriteInteger(el, "RenderOperaton", RenderOperaton);
-}
-
-void TToning_Effect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = LoadCommonKeys(XML, RootElement);
-  EffType = XML.ReadInt32(el, "EffType", 0);
-  Color = XML.ReadInt32(el, "Color", 0);
-  ColorGR1 = XML.ReadInt32(el, "ColorGR1", 0);
-  ColorGR2 = XML.ReadInt32(el, "ColorGR2", 0);
-  GradientType = XML.ReadInt32(el, "GradientType", 1);
-  EffImage = ReadTexturePath(XML, el, "EffImage", "", "Data\\Textures\\Toning\\", rejected_);
-  RenderOperaton = XML.ReadInt32(el, "RenderOperaton", 0);
-}
-
 // ---- kind 30 ------------------------------------------------------------------
 
 void TileOverWhite(TBitmap32& layer, const TBitmap32& tile) {
@@ -244,24 +217,24 @@ void TileOverWhite(TBitmap32& layer, const TBitmap32& tile) {
   });
 }
 
-TTexturize_Effect::TTexturize_Effect() {
-  EFType = eftTexturize_Effect;
-  Name = EffTypeCaption(eftTexturize_Effect);
-  Enabled = true;
-  MasterAlpha = 178;
-}
+TTexturize_Effect::TTexturize_Effect() { SetConstructorValues(); }
 
-void TTexturize_Effect::CopyFrom(const TImageEffect* Effect) {
-  TImageEffect::CopyFrom(Effect);
-  if (auto* s = dynamic_cast<const TTexturize_Effect*>(Effect)) {
-    EffType = s->EffType;
-    EffImage = s->EffImage;
-    Size = s->Size;
-    FillMode = s->FillMode;
-    RenderOperaton = s->RenderOperaton;
-    MaskSaturation = s->MaskSaturation;
-    rejected_ = s->rejected_;
-  }
+// "EffType": 0 tiled texture, 1 single picture; "FillMode": 0 stretched,
+// other fitted and centred.
+const TEffectDescriptor& TTexturize_Effect::Describe() {
+  using T = TTexturize_Effect;
+  static const TEffectDescriptor d = [] {
+    TEffectDescriptor k =
+        DescribeKind(eftTexturize_Effect, "TTexturize_Effect",
+                     {Param<&T::EffType>("EffType", 0, 0, {0, 1}),
+                      TexturePathParam<&T::EffImage, &T::rejected_, kTexturesMarker>(),
+                      Param<&T::FillMode>("FillMode", 0, 0), Param<&T::Size>("Size", 1.0, 1.0),
+                      Param<&T::RenderOperaton>("RenderOperaton", 15, 0, kRenderOperations),
+                      Param<&T::MaskSaturation>("MaskSaturation", 50, 50)});
+    k.MasterAlpha = 178;
+    return k;
+  }();
+  return d;
 }
 
 void TTexturize_Effect::Init(const TPoint&) {}
@@ -309,26 +282,6 @@ bool TTexturize_Effect::MakeAddToningLayer(int w, int h, TBitmap32& layer) {
   const TRect dest = FillMode == 0 ? all : FitRectToAspect(all, pic.Width(), pic.Height());
   layer.Draw(dest, pic.BoundsRect(), pic);
   return true;
-}
-
-void TTexturize_Effect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = SaveCommonKeys(XML, RootElement);
-  XML.WriteInteger(el, "EffType", EffType);
-  XML.WriteString(el, "EffImage", EffImage);
-  XML.WriteInteger(el, "FillMode", FillMode);
-  XML.WriteDouble(el, "Size", Size);
-  XML.WriteInteger(el, "RenderOperaton", RenderOperaton);
-  XML.WriteInteger(el, "MaskSaturation", MaskSaturation);
-}
-
-void TTexturize_Effect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = LoadCommonKeys(XML, RootElement);
-  EffType = XML.ReadInt32(el, "EffType", 0);
-  EffImage = ReadTexturePath(XML, el, "EffImage", "", "Data\\Textures\\", rejected_);
-  FillMode = XML.ReadInt32(el, "FillMode", 0);
-  Size = XML.ReadDouble(el, "Size", 1.0);
-  RenderOperaton = XML.ReadInt32(el, "RenderOperaton", 0);
-  MaskSaturation = XML.ReadInt32(el, "MaskSaturation", 50);
 }
 
 }  // namespace vx

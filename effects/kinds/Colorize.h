@@ -26,11 +26,10 @@ class TColorize_Effect : public TImageEffect {
   int32_t Color = 0xFFFFFF;    // custom colour
   int32_t RenderOperaton = 10; // ielAverage
 
-  void CopyFrom(const TImageEffect* Effect) override;
+  static const TEffectDescriptor& Describe();
+  const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
   void OnPaint32(TBitmap32& Bitmap) override;
-  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) override;
-  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
 
   void MakeToning(TBitmap32& Bitmap);
   // Fills `layer` (w x h); false when the layer stays unfilled.
@@ -51,11 +50,10 @@ class TToning_Effect : public TImageEffect {
   std::string EffImage;         // under Data/Textures/Toning
   int32_t RenderOperaton = 14;  // ielOverlay
 
-  void CopyFrom(const TImageEffect* Effect) override;
+  static const TEffectDescriptor& Describe();
+  const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
   void OnPaint32(TBitmap32& Bitmap) override;
-  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) override;
-  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
 
   void MakeToning(TBitmap32& Bitmap);
   bool MakeAddToningLayer(int w, int h, TBitmap32& layer);
@@ -84,11 +82,10 @@ class TTexturize_Effect : public TImageEffect {
   // larger than the photo costs no more than the photo.
   static constexpr int kMaxTileSide = 32768;
 
-  void CopyFrom(const TImageEffect* Effect) override;
+  static const TEffectDescriptor& Describe();
+  const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
   void OnPaint32(TBitmap32& Bitmap) override;
-  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) override;
-  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
 
   void MakeTexturize(TBitmap32& Bitmap);
   bool MakeAddToningLayer(int w, int h, TBitmap32& layer);

@@ -50,11 +50,46 @@ class TKeyIndex {
 // ---- kind 21 ------------------------------------------------------------------
 
 TCurvesEffect::TCurvesEffect() {
-  EFType = eftCurvesEffect;
-  Name = EffTypeCaption(eftCurvesEffect);
-  Enabled = true;
-  FPreload = false;
+  SetConstructorValues();
   ResetCurves();
+}
+
+// "Preload", then the curves record: "curve_type" + c, the points
+// ("points" + c + p + k) and the 256-entry curves ("curve" + c + i).  The
+// record's keys are read through one name index of the element, so loading
+// stays linear in its size.
+const TEffectDescriptor& TCurvesEffect::Describe() {
+  using T = TCurvesEffect;
+  static const TEffectDescriptor d = [] {
+    TEffectParam record;
+    record.Key = "curve_type";
+    record.Write = [](const TImageEffect& e, TProjectFile& XML, TElementDocXML* el) {
+      const TCurves& curves = static_cast<const T&>(e).FCurves;
+      for (int c = 0; c < kCurveChannels; ++c) XML.WriteInteger(el, "curve_type" + std::to_string(c), curves.curve_type[c]);
+      for (int c = 0; c < kCurveChannels; ++c)
+        for (int p = 0; p < kCurvePoints; ++p)
+          for (int k = 0; k < 2; ++k) XML.WriteInteger(el, PointKey(c, p, k), curves.points[c][p][k]);
+      for (int c = 0; c < kCurveChannels; ++c)
+        for (int i = 0; i < 256; ++i) XML.WriteInteger(el, CurveKey(c, i), curves.curve[c][i]);
+    };
+    record.Read = [](TImageEffect& e, TProjectFile& XML, TElementDocXML* el) {
+      TCurves& curves = static_cast<T&>(e).FCurves;
+      const TKeyIndex keys(XML, el);
+      for (int c = 0; c < kCurveChannels; ++c) curves.curve_type[c] = keys.Int32("curve_type" + std::to_string(c), 0);
+      for (int c = 0; c < kCurveChannels; ++c)
+        for (int p = 0; p < kCurvePoints; ++p)
+          for (int k = 0; k < 2; ++k) curves.points[c][p][k] = keys.Int32(PointKey(c, p, k), 0);
+      // A curve entry is a byte; a stored value outside 0..255 is held to it.
+      for (int c = 0; c < kCurveChannels; ++c)
+        for (int i = 0; i < 256; ++i) curves.curve[c][i] = uint8_t(std::clamp(keys.Int32(CurveKey(c, i), 0), 0, 255));
+    };
+    record.Copy = [](TImageEffect& target, const TImageEffect& source) {
+      static_cast<T&>(target).CopyCurvesFrom(static_cast<const T&>(source).FCurves);
+    };
+    return DescribeKind(eftCurvesEffect, "TCurvesEffect",
+                        {Param<&T::FPreload>("Preload", false, true), std::move(record)});
+  }();
+  return d;
 }
 
 void TCurvesEffect::ResetCurves() {
@@ -62,14 +97,6 @@ void TCurvesEffect::ResetCurves() {
 }
 
 void TCurvesEffect::CopyCurvesFrom(const TCurves& From) { CopyCurvesData(From, FCurves); }
-
-void TCurvesEffect::CopyFrom(const TImageEffect* Effect) {
-  TImageEffect::CopyFrom(Effect);
-  if (auto* s = dynamic_cast<const TCurvesEffect*>(Effect)) {
-    FPreload = s->FPreload;
-    CopyCurvesFrom(s->FCurves);
-  }
-}
 
 void TCurvesEffect::Init(const TPoint&) {}
 
@@ -92,70 +119,37 @@ std::string TCurvesEffect::CurveKey(int channel, int entry) {
   return "curve" + std::to_string(channel) + std::to_string(entry);
 }
 
-void TCurvesEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = SaveCommonKeys(XML, RootElement);
-  XML.WriteBoolean(el, "Preload", FPreload);
-  for (int c = 0; c < kCurveChannels; ++c) XML.WriteInteger(el, "curve_type" + std::to_string(c), FCurves.curve_type[c]);
-  for (int c = 0; c < kCurveChannels; ++c)
-    for (int p = 0; p < kCurvePoints; ++p)
-      for (int k = 0; k < 2; ++k) XML.WriteInteger(el, PointKey(c, p, k), FCurves.points[c][p][k]);
-  for (int c = 0; c < kCurveChannels; ++c)
-    for (int i = 0; i < 256; ++i) XML.WriteInteger(el, CurveKey(c, i), FCurves.curve[c][i]);
-}
-
-void TCurvesEffect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = LoadCommonKeys(XML, RootElement);
-  const TKeyIndex keys(XML, el);
-  FPreload = keys.Bool("Preload", true);
-  for (int c = 0; c < kCurveChannels; ++c) FCurves.curve_type[c] = keys.Int32("curve_type" + std::to_string(c), 0);
-  for (int c = 0; c < kCurveChannels; ++c)
-    for (int p = 0; p < kCurvePoints; ++p)
-      for (int k = 0; k < 2; ++k) FCurves.points[c][p][k] = keys.Int32(PointKey(c, p, k), 0);
-  // A curve entry is a byte; a stored value outside 0..255 is held to it.
-  for (int c = 0; c < kCurveChannels; ++c)
-    for (int i = 0; i < 256; ++i) FCurves.curve[c][i] = uint8_t(std::clamp(keys.Int32(CurveKey(c, i), 0), 0, 255));
-}
-
 // ---- kind 22 ------------------------------------------------------------------
 
-TLevelsEffect::TLevelsEffect() {
-  EFType = eftLevelsEffect;
-  Name = EffTypeCaption(eftLevelsEffect);
-  Enabled = true;
-}
+TLevelsEffect::TLevelsEffect() { SetConstructorValues(); }
 
-void TLevelsEffect::CopyFrom(const TImageEffect* Effect) {
-  TImageEffect::CopyFrom(Effect);
-  if (auto* s = dynamic_cast<const TLevelsEffect*>(Effect)) FActiveLevels.Assign(s->FActiveLevels);
+// The levels set's fields; arrays are stored per channel 0..3 ("InputMinValues0", ...).
+const TEffectDescriptor& TLevelsEffect::Describe() {
+  using T = TLevelsEffect;
+  static const TEffectDescriptor d = DescribeKind(
+      eftLevelsEffect, "TLevelsEffect",
+      {ParamAt<int32_t>("ActiveChannel", [](TImageEffect& e) -> void* { return &static_cast<T&>(e).FActiveLevels.ActiveChannel; },
+                        0, 0),
+       ParamAt<TGimpIntValues>("InputMinValues",
+                               [](TImageEffect& e) -> void* { return static_cast<T&>(e).FActiveLevels.InputMinValues.data(); },
+                               0, 0, {0, 255}),
+       ParamAt<TGimpIntValues>("InputMaxValues",
+                               [](TImageEffect& e) -> void* { return static_cast<T&>(e).FActiveLevels.InputMaxValues.data(); },
+                               255, 0, {0, 255}),
+       ParamAt<TGimpIntValues>("OutputMinValues",
+                               [](TImageEffect& e) -> void* { return static_cast<T&>(e).FActiveLevels.OutputMinValues.data(); },
+                               0, 0, {0, 255}),
+       ParamAt<TGimpIntValues>("OutputMaxValues",
+                               [](TImageEffect& e) -> void* { return static_cast<T&>(e).FActiveLevels.OutputMaxValues.data(); },
+                               255, 0, {0, 255}),
+       ParamAt<TGimpFloatValues>(
+           "InputGammaValues",
+           [](TImageEffect& e) -> void* { return static_cast<T&>(e).FActiveLevels.InputGammaValues.data(); }, 1.0, 0.0)});
+  return d;
 }
 
 void TLevelsEffect::Init(const TPoint&) {}
 
 void TLevelsEffect::OnPaint32(TBitmap32& Bitmap) { FActiveLevels.ApplyToBitmap(&Bitmap); }
-
-void TLevelsEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = SaveCommonKeys(XML, RootElement);
-  const TGimpLevels& l = FActiveLevels;
-  XML.WriteInteger(el, "ActiveChannel", l.ActiveChannel);
-  for (int c = 0; c < 4; ++c) XML.WriteInteger(el, "InputMinValues" + std::to_string(c), l.InputMinValues[size_t(c)]);
-  for (int c = 0; c < 4; ++c) XML.WriteInteger(el, "InputMaxValues" + std::to_string(c), l.InputMaxValues[size_t(c)]);
-  for (int c = 0; c < 4; ++c) XML.WriteInteger(el, "OutputMinValues" + std::to_string(c), l.OutputMinValues[size_t(c)]);
-  for (int c = 0; c < 4; ++c) XML.WriteInteger(el, "OutputMaxValues" + std::to_string(c), l.OutputMaxValues[size_t(c)]);
-  for (int c = 0; c < 4; ++c) XML.WriteDouble(el, "InputGammaValues" + std::to_string(c), l.InputGammaValues[size_t(c)]);
-}
-
-void TLevelsEffect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = LoadCommonKeys(XML, RootElement);
-  TGimpLevels& l = FActiveLevels;
-  l.ActiveChannel = XML.ReadInt32(el, "ActiveChannel", 0);
-  for (int c = 0; c < 4; ++c) l.InputMinValues[size_t(c)] = XML.ReadInt32(el, "InputMinValues" + std::to_string(c), 0);
-  for (int c = 0; c < 4; ++c) l.InputMaxValues[size_t(c)] = XML.ReadInt32(el, "InputMaxValues" + std::to_string(c), 0);
-  for (int c = 0; c < 4; ++c)
-    l.OutputMinValues[size_t(c)] = XML.ReadInt32(el, "OutputMinValues" + std::to_string(c), 0);
-  for (int c = 0; c < 4; ++c)
-    l.OutputMaxValues[size_t(c)] = XML.ReadInt32(el, "OutputMaxValues" + std::to_string(c), 0);
-  for (int c = 0; c < 4; ++c)
-    l.InputGammaValues[size_t(c)] = XML.ReadDouble(el, "InputGammaValues" + std::to_string(c), 0.0);
-}
 
 }  // namespace vx

@@ -23,11 +23,10 @@ class TCurvesEffect : public TImageEffect {
   void ResetCurves();
   void CopyCurvesFrom(const TCurves& From);
 
-  void CopyFrom(const TImageEffect* Effect) override;
+  static const TEffectDescriptor& Describe();
+  const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
   void OnPaint32(TBitmap32& Bitmap) override;
-  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) override;
-  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
 
   // The key names of the record: "points" + c + p + k and "curve" + c + i.
   static std::string PointKey(int channel, int point, int coord);
@@ -45,11 +44,10 @@ class TLevelsEffect : public TImageEffect {
   TGimpLevels& ActiveLevels() { return FActiveLevels; }
   const TGimpLevels& ActiveLevels() const { return FActiveLevels; }
 
-  void CopyFrom(const TImageEffect* Effect) override;
+  static const TEffectDescriptor& Describe();
+  const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
   void OnPaint32(TBitmap32& Bitmap) override;
-  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) override;
-  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
 
  private:
   TGimpLevels FActiveLevels;

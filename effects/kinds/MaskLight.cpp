@@ -64,24 +64,28 @@ const MaskTables& MaskLuts() {
 
 }  // namespace
 
-TNewCoolMaskEffect::TNewCoolMaskEffect() {
-  EFType = eftNewCoolMaskEffect;
-  Name = EffTypeCaption(eftNewCoolMaskEffect);
-  Enabled = true;
-  ShowBlendMode = false;
-  Clear();
-}
+TNewCoolMaskEffect::TNewCoolMaskEffect() { SetConstructorValues(); }
 
-void TNewCoolMaskEffect::CopyFrom(const TImageEffect* Effect) {
-  TImageEffect::CopyFrom(Effect);
-  if (auto* s = dynamic_cast<const TNewCoolMaskEffect*>(Effect)) {
-    EffImage = s->EffImage;
-    InsideMaskEffectIndex = s->InsideMaskEffectIndex;
-    FillImage = s->FillImage;
-    FitImageTypeH = s->FitImageTypeH;
-    FitImageTypeV = s->FitImageTypeV;
-    rejected_ = s->rejected_;
-  }
+namespace {
+constexpr char kNewMaskMarker[] = "Data\\Textures\\NewMask\\";
+constexpr char kSunlightMarker[] = "Data\\Textures\\Sunlight\\";
+}  // namespace
+
+// "InsideMaskEffectIndex": 0 add, 1 soft light, 2 screen, other white;
+// "FitImageTypeH" / "V": 0 left (top), 1 right (bottom), other centre.
+const TEffectDescriptor& TNewCoolMaskEffect::Describe() {
+  using T = TNewCoolMaskEffect;
+  static const TEffectDescriptor d = [] {
+    TEffectDescriptor k = DescribeKind(
+        eftNewCoolMaskEffect, "TNewCoolMaskEffect",
+        {TexturePathParam<&T::EffImage, &T::rejected_, kNewMaskMarker>(),
+         Param<&T::InsideMaskEffectIndex>("InsideMaskEffectIndex", 2, 11),
+         Param<&T::FillImage>("FillImage", true, true), Param<&T::FitImageTypeH>("FitImageTypeH", 1, 0, {0, 2}),
+         Param<&T::FitImageTypeV>("FitImageTypeV", 1, 1, {0, 2})});
+    k.ShowBlendMode = false;
+    return k;
+  }();
+  return d;
 }
 
 void TNewCoolMaskEffect::Init(const TPoint&) {}
@@ -170,47 +174,42 @@ void TNewCoolMaskEffect::OnPaint32(TBitmap32& Bitmap) {
   for (size_t i = 0, n = Bitmap.PixelCount(); i < n; ++i) p[i] |= 0xFF000000u;
 }
 
-void TNewCoolMaskEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = SaveCommonKeys(XML, RootElement);
-  XML.WriteString(el, "EffImage", EffImage);
-  XML.WriteInteger(el, "InsideMaskEffectIndex", InsideMaskEffectIndex);
-  XML.WriteBoolean(el, "FillImage", FillImage);
-  XML.WriteInteger(el, "FitImageTypeH", FitImageTypeH);
-  XML.WriteInteger(el, "FitImageTypeV", FitImageTypeV);
-}
-
-void TNewCoolMaskEffect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = LoadCommonKeys(XML, RootElement);
-  EffImage = ReadTexturePath(XML, el, "EffImage", "", "Data\\Textures\\NewMask\\", rejected_);
-  InsideMaskEffectIndex = XML.ReadInt32(el, "InsideMaskEffectIndex", 11);
-  FillImage = XML.ReadBoolean(el, "FillImage", true);
-  FitImageTypeH = XML.ReadInt32(el, "FitImageTypeH", 0);
-  FitImageTypeV = XML.ReadInt32(el, "FitImageTypeV", 1);
-}
-
 // ---- kind 26 ------------------------------------------------------------------
 
-TNewCoolLight_Effect::TNewCoolLight_Effect() {
-  EFType = eftNewCoolLight_Effect;
-  Name = EffTypeCaption(eftNewCoolLight_Effect);
-  Enabled = true;
-  ShowBlendMode = false;
-  Clear();
-  EffImage = ProgramDir() + "Data/Textures/Sunlight/Horizontal/32.jpg";
+TNewCoolLight_Effect::TNewCoolLight_Effect() { SetConstructorValues(); }
+
+const TEffectDescriptor& TNewCoolLight_Effect::Describe() {
+  using T = TNewCoolLight_Effect;
+  static const TEffectDescriptor d = [] {
+    TEffectParam image = TexturePathParam<&T::EffImage, &T::rejected_, kSunlightMarker>();
+    image.Initial = std::string("Data/Textures/Sunlight/Horizontal/32.jpg");
+    image.InitialInProgramFolder = true;
+    // A refused stored path is written back as read, never embedded.
+    image.Write = [](const TImageEffect& e, TProjectFile& XML, TElementDocXML* el) {
+      const T& t = static_cast<const T&>(e);
+      if (!t.rejected_.empty() && t.EffImage == t.rejected_)
+        XML.WriteString(el, "EffImage", t.EffImage);
+      else
+        XML.WriteFile(el, "EffImage", t.EffImage);
+    };
+    TEffectDescriptor k = DescribeKind(
+        eftNewCoolLight_Effect, "TNewCoolLight_Effect",
+        {std::move(image), Param<&T::FillImage>("FillImage", true, true),
+         Param<&T::FitImageTypeH>("FitImageTypeH", 1, 0, {0, 2}), Param<&T::FitImageTypeV>("FitImageTypeV", 1, 1, {0, 2}),
+         Param<&T::MaskZoom>("MaskZoom", 100, 100),
+         Param<&T::UseSecure>("UseSecure", false, false), Param<&T::SecureX>("SecureX", 50, 50, {0, 100}),
+         Param<&T::SecureY>("SecureY", 50, 50, {0, 100}), Param<&T::SecureSize>("SecureSize", 50, 50, {0, 100}),
+         Param<&T::MaskSaturation>("MaskSaturation", 50, 50)});
+    k.ShowBlendMode = false;
+    return k;
+  }();
+  return d;
 }
 
 void TNewCoolLight_Effect::Clear() {
+  for (const TEffectParam& p : Describe().Params) p.SetInitial(*this);
   EffImage.clear();
   rejected_.clear();
-  FillImage = true;
-  FitImageTypeH = 1;
-  FitImageTypeV = 1;
-  MaskZoom = 100;
-  SecureX = 50;
-  SecureY = 50;
-  SecureSize = 50;
-  UseSecure = false;
-  MaskSaturation = 50;
   FlipH = false;
   FlipV = false;
 }
@@ -218,19 +217,8 @@ void TNewCoolLight_Effect::Clear() {
 void TNewCoolLight_Effect::CopyFrom(const TImageEffect* Effect) {
   TImageEffect::CopyFrom(Effect);
   if (auto* s = dynamic_cast<const TNewCoolLight_Effect*>(Effect)) {
-    EffImage = s->EffImage;
-    FillImage = s->FillImage;
-    FitImageTypeH = s->FitImageTypeH;
-    FitImageTypeV = s->FitImageTypeV;
-    MaskZoom = s->MaskZoom;
-    SecureX = s->SecureX;
-    SecureY = s->SecureY;
-    SecureSize = s->SecureSize;
-    UseSecure = s->UseSecure;
-    MaskSaturation = s->MaskSaturation;
     FlipH = s->FlipH;
     FlipV = s->FlipV;
-    rejected_ = s->rejected_;
   }
 }
 
@@ -293,37 +281,6 @@ void TNewCoolLight_Effect::OnPaint32(TBitmap32& Bitmap) {
   layer.Clear(clBlack32);
   if (!tex.Empty()) layer.Draw(dest, tex.BoundsRect(), tex);
   MergeLayerInto(Bitmap, layer, ielScreen, 255);
-}
-
-void TNewCoolLight_Effect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = SaveCommonKeys(XML, RootElement);
-  if (!rejected_.empty() && EffImage == rejected_)
-    XML.WriteString(el, "EffImage", EffImage);  // kept as read, never embedded
-  else
-    XML.WriteFile(el, "EffImage", EffImage);
-  XML.WriteBoolean(el, "FillImage", FillImage);
-  XML.WriteInteger(el, "FitImageTypeH", FitImageTypeH);
-  XML.WriteInteger(el, "FitImageTypeV", FitImageTypeV);
-  XML.WriteInteger(el, "MaskZoom", MaskZoom);
-  XML.WriteBoolean(el, "UseSecure", UseSecure);
-  XML.WriteInteger(el, "SecureX", SecureX);
-  XML.WriteInteger(el, "SecureY", SecureY);
-  XML.WriteInteger(el, "SecureSize", SecureSize);
-  XML.WriteInteger(el, "MaskSaturation", MaskSaturation);
-}
-
-void TNewCoolLight_Effect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = LoadCommonKeys(XML, RootElement);
-  EffImage = ReadTexturePath(XML, el, "EffImage", "", "Data\\Textures\\Sunlight\\", rejected_);
-  FillImage = XML.ReadBoolean(el, "FillImage", true);
-  FitImageTypeH = XML.ReadInt32(el, "FitImageTypeH", 0);
-  FitImageTypeV = XML.ReadInt32(el, "FitImageTypeV", 1);
-  MaskZoom = XML.ReadInt32(el, "MaskZoom", 100);
-  UseSecure = XML.ReadBoolean(el, "UseSecure", false);
-  SecureX = XML.ReadInt32(el, "SecureX", 50);
-  SecureY = XML.ReadInt32(el, "SecureY", 50);
-  SecureSize = XML.ReadInt32(el, "SecureSize", 50);
-  MaskSaturation = XML.ReadInt32(el, "MaskSaturation", 50);
 }
 
 }  // namespace vx

@@ -28,6 +28,25 @@ std::string ReadTexturePath(const TProjectFile& XML, TElementDocXML* el, const s
 // `path` names an existing file and is not the refused path.
 void RequireTextureFile(const std::string& path, const std::string& rejected);
 
+// The row of the texture key "EffImage" (constructed and read as "") of a
+// kind whose Path member holds the texture and whose Rejected member the
+// refused stored path: read through ReadTexturePath for Marker, written as
+// text, copied with the refused path.
+template <auto Path, auto Rejected, const char* Marker>
+TEffectParam TexturePathParam() {
+  using T = typename detail::TMemberOf<decltype(Path)>::Class;
+  TEffectParam p = Param<Path>("EffImage", std::string(), std::string());
+  p.Read = [](TImageEffect& e, TProjectFile& XML, TElementDocXML* el) {
+    T& t = static_cast<T&>(e);
+    t.*Path = ReadTexturePath(XML, el, "EffImage", "", Marker, t.*Rejected);
+  };
+  p.Copy = [](TImageEffect& target, const TImageEffect& source) {
+    static_cast<T&>(target).*Path = static_cast<const T&>(source).*Path;
+    static_cast<T&>(target).*Rejected = static_cast<const T&>(source).*Rejected;
+  };
+  return p;
+}
+
 // ---- kind 18 ------------------------------------------------------------------
 
 class TNewCoolMaskEffect : public TImageEffect {
@@ -41,11 +60,10 @@ class TNewCoolMaskEffect : public TImageEffect {
   int32_t FitImageTypeV = 1;       // 0 top, 1 bottom, other centre
 
   void Clear() {}
-  void CopyFrom(const TImageEffect* Effect) override;
+  static const TEffectDescriptor& Describe();
+  const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
   void OnPaint32(TBitmap32& Bitmap) override;
-  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) override;
-  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
 
   // The combination of one mask pixel F over one photo pixel B with master
   // alpha M (B in and out): colour c by InsideMaskEffectIndex, then c with
@@ -92,12 +110,14 @@ class TNewCoolLight_Effect : public TImageEffect {
   // The zoom OnPaint32 renders a W x H photo with (W, H above 0).
   int FrameZoom(int W, int H) const;
 
+  // Every row at its constructor value, no picture, not mirrored.
   void Clear();
+  static const TEffectDescriptor& Describe();
+  const TEffectDescriptor& Descriptor() const override { return Describe(); }
+  // The rows, and the two mirror switches that presets do not store.
   void CopyFrom(const TImageEffect* Effect) override;
   void Init(const TPoint& ImageSize) override;
   void OnPaint32(TBitmap32& Bitmap) override;
-  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) override;
-  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
 
  private:
   std::string rejected_;

@@ -281,21 +281,22 @@ void AdjustShadowsHighlights(const TBitmap32& source, TBitmap32& target, const A
 // ---------------------------------------------------------------------------
 // TShadowCorrectionEffect
 
-TShadowCorrectionEffect::TShadowCorrectionEffect() {
-  EFType = eftShadowCorrectionEffect;
-  Name = EffTypeCaption(eftShadowCorrectionEffect);
-  Enabled = true;
-  Clear();
+TShadowCorrectionEffect::TShadowCorrectionEffect() { SetConstructorValues(); }
+
+const TEffectDescriptor& TShadowCorrectionEffect::Describe() {
+  using T = TShadowCorrectionEffect;
+  static const TEffectDescriptor d =
+      DescribeKind(eftShadowCorrectionEffect, "TShadowCorrectionEffect",
+                   {Param<&T::LightenDarkAreas>("LightenDarkAreas", 20, 20),
+                    Param<&T::DimmingLightAreas>("DimmingLightAreas", 0, 0), Param<&T::Detail>(kDetailKey, 85, 85),
+                    Param<&T::Saturation>("Saturation", 50, 50), Param<&T::Realism>("Realism", 170, 170),
+                    Param<&T::DepthOfProcessing>("DepthOfProcessing", 50, 50),
+                    Param<&T::ContrastEnhancement>("ContrastEnhancement", 0, 0, {0, 1})});
+  return d;
 }
 
 void TShadowCorrectionEffect::Clear() {
-  LightenDarkAreas = 20;
-  DimmingLightAreas = 0;
-  Detail = 85;
-  Saturation = 50;
-  Realism = 170;
-  DepthOfProcessing = 50;
-  ContrastEnhancement = 0;
+  for (const TEffectParam& p : Describe().Params) p.SetInitial(*this);
 }
 
 bool TShadowCorrectionEffect::IsDefault() const {
@@ -313,19 +314,6 @@ AdjustShParams TShadowCorrectionEffect::MakeParams() const {
   p.gain_limit = int32_t(std::clamp<int64_t>(100 - int64_t(DepthOfProcessing), INT32_MIN, INT32_MAX));
   p.caller_extra = Realism;
   return p;
-}
-
-void TShadowCorrectionEffect::CopyFrom(const TImageEffect* Effect) {
-  TImageEffect::CopyFrom(Effect);
-  if (auto* s = dynamic_cast<const TShadowCorrectionEffect*>(Effect)) {
-    LightenDarkAreas = s->LightenDarkAreas;
-    DimmingLightAreas = s->DimmingLightAreas;
-    Detail = s->Detail;
-    Saturation = s->Saturation;
-    Realism = s->Realism;
-    DepthOfProcessing = s->DepthOfProcessing;
-    ContrastEnhancement = s->ContrastEnhancement;
-  }
 }
 
 void TShadowCorrectionEffect::Init(const TPoint&) {}
@@ -351,28 +339,6 @@ void TShadowCorrectionEffect::OnPaint32(TBitmap32& Bitmap) {
     Bitmap.DrawMode = TDrawMode::dmBlend;
   } catch (...) {
   }
-}
-
-void TShadowCorrectionEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = SaveCommonKeys(XML, RootElement);
-  XML.WriteInteger(el, "LightenDarkAreas", LightenDarkAreas);
-  XML.WriteInteger(el, "DimmingLightAreas", DimmingLightAreas);
-  XML.WriteInteger(el, kDetailKey, Detail);
-  XML.WriteInteger(el, "Saturation", Saturation);
-  XML.WriteInteger(el, "Realism", Realism);
-  XML.WriteInteger(el, "DepthOfProcessing", DepthOfProcessing);
-  XML.WriteInteger(el, "ContrastEnhancement", ContrastEnhancement);
-}
-
-void TShadowCorrectionEffect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  TElementDocXML* el = LoadCommonKeys(XML, RootElement);
-  LightenDarkAreas = XML.ReadInt32(el, "LightenDarkAreas", 20);
-  DimmingLightAreas = XML.ReadInt32(el, "DimmingLightAreas", 0);
-  Detail = XML.ReadInt32(el, kDetailKey, 85);
-  Saturation = XML.ReadInt32(el, "Saturation", 50);
-  Realism = XML.ReadInt32(el, "Realism", 170);
-  DepthOfProcessing = XML.ReadInt32(el, "DepthOfProcessing", 50);
-  ContrastEnhancement = XML.ReadInt32(el, "ContrastEnhancement", 0);
 }
 
 }  // namespace vx

@@ -44,11 +44,10 @@ class TShadowCorrectionEffect : public TImageEffect {
   // The record handed to adjust_sh.
   AdjustShParams MakeParams() const;
 
-  void CopyFrom(const TImageEffect* Effect) override;
+  static const TEffectDescriptor& Describe();
+  const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
   void OnPaint32(TBitmap32& Bitmap) override;
-  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) override;
-  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
 };
 
 // Blur kernel: radius 1..99 and weights indexed -100..100 (Weights[i + 100]).

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 
 #include "effects/EffectFactory.h"
 #include "effects/ImageEffect.h"
@@ -70,15 +71,17 @@ TEST(EffectBase, CommonFieldsAndCopy) {
   EXPECT_EQ(b.Name, "n");
 }
 
-TEST(EffectBase, AbstractOperationsFail) {
-  TImageEffect e;
+// Init, OnPaint32 and the descriptor are what every kind must provide: the
+// base class cannot be made on its own.
+static_assert(std::is_abstract_v<TImageEffect>);
+
+TEST(EffectBase, NameBeforeTheKindSetsIt) {
+  struct Unnamed : TImageEffect {
+    const TEffectDescriptor& Descriptor() const override { return KindDescriptor(eftNegativeEffect); }
+    void Init(const TPoint&) override {}
+    void OnPaint32(TBitmap32&) override {}
+  } e;
   EXPECT_EQ(e.Name, "Unkown");
-  TBitmap32 b(2, 2);
-  TProjectFile x;
-  EXPECT_THROW(e.Init(TPoint{2, 2}), EAbstractError);
-  EXPECT_THROW(e.OnPaint32(b), EAbstractError);
-  EXPECT_THROW(e.SaveToXML(x, nullptr), EAbstractError);
-  EXPECT_THROW(e.LoadFromXML(x, nullptr), EAbstractError);
 }
 
 TEST(EffectBase, StrengthFromPercent) {
@@ -87,7 +90,7 @@ TEST(EffectBase, StrengthFromPercent) {
     int alpha;
   } cases[] = {{50, 128}, {30, 76}, {100, 255}, {0, 0}, {150, 255}, {10, 26}};
   for (const auto& c : cases) {
-    TImageEffect e;
+    vxtest::TestEffect e;
     e.SetMasterAlphaPersent(c.percent);
     EXPECT_EQ(e.MasterAlpha, c.alpha) << c.percent;
   }

@@ -20,6 +20,11 @@ TestEffect::TestEffect(vx::TEffTypes kind, std::function<void(vx::TBitmap32&)> p
   Name = vx::EffTypeCaption(kind);
 }
 
+const vx::TEffectDescriptor& TestEffect::Descriptor() const {
+  static const vx::TEffectDescriptor d = vx::DescribeKind(vx::eftNegativeEffect, "TestEffect");
+  return d;
+}
+
 void TestEffect::CopyFrom(const vx::TImageEffect* e) {
   vx::TImageEffect::CopyFrom(e);
   if (auto* s = dynamic_cast<const TestEffect*>(e)) {

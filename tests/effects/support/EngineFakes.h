@@ -95,6 +95,8 @@ class TestEffect : public vx::TImageEffect {
   std::function<void(vx::TBitmap32&)> Paint;
   int Param = 0;
   int PaintCalls = 0;
+  // No rows: the key "Param" is saved and loaded by hand.
+  const vx::TEffectDescriptor& Descriptor() const override;
   void CopyFrom(const vx::TImageEffect* e) override;
   void Init(const vx::TPoint&) override {}
   void OnPaint32(vx::TBitmap32& b) override;

@@ -33,8 +33,8 @@ class TBlurEffect : public TImageEffect {
   void OnPaint32(TBitmap32& Bitmap) override;
 
  private:
-  int32_t FAmount = 10;
-  int32_t FBlurAlpha = 100;
+  int32_t FAmount{};
+  int32_t FBlurAlpha{};
 };
 
 class TNoiseEffect : public TImageEffect {
@@ -52,8 +52,8 @@ class TNoiseEffect : public TImageEffect {
   void OnPaint32(TBitmap32& Bitmap) override;
 
  private:
-  int32_t FNoiseColor = 0;  // 0 brightening grey, 1 centred grey, 2 colour
-  int32_t FNoiseAmount = 10;
+  int32_t FNoiseColor{};  // 0 brightening grey, 1 centred grey, 2 colour
+  int32_t FNoiseAmount{};
 };
 
 enum TPhotoNoise : int32_t { phnFast1 = 0, phnFast2 = 1, phnMask = 2 };
@@ -63,8 +63,8 @@ class TPhotoNoise_Effect : public TImageEffect {
   TPhotoNoise_Effect();
   ~TPhotoNoise_Effect() override = default;
 
-  int32_t PHNType = phnFast1;  // a value read outside 0..2 renders nothing
-  int32_t NoiseVal = 75;
+  int32_t PHNType{};  // a value read outside 0..2 renders nothing
+  int32_t NoiseVal{};
   std::string MaskImage;       // grain picture (phnMask)
 
   static const TEffectDescriptor& Describe();
@@ -90,7 +90,7 @@ class TSharpen_Effect : public TImageEffect {
   TSharpen_Effect();
   ~TSharpen_Effect() override = default;
 
-  int32_t Param = 2;  // 2..5; others fail with the sharpen routine's error
+  int32_t Param{};  // 2..5; others fail with the sharpen routine's error
 
   static const TEffectDescriptor& Describe();
   const TEffectDescriptor& Descriptor() const override { return Describe(); }
@@ -105,7 +105,7 @@ class THighPass_Effect : public TImageEffect {
   THighPass_Effect();
   ~THighPass_Effect() override = default;
 
-  int32_t Param = 1;  // amount in preview pixels
+  int32_t Param{};  // amount in preview pixels
 
   static const TEffectDescriptor& Describe();
   const TEffectDescriptor& Descriptor() const override { return Describe(); }

@@ -35,7 +35,7 @@ class TDLLCorrectionR_Effect : public TImageEffect {
   std::array<int32_t, 8> saturation{};
   std::array<int32_t, 8> lightness{};
   std::array<int32_t, 8> bwColors{};
-  bool BW = false;
+  bool BW{};
 
   static const TEffectDescriptor& Describe();
   const TEffectDescriptor& Descriptor() const override { return Describe(); }

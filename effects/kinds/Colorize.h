@@ -21,10 +21,10 @@ class TColorize_Effect : public TImageEffect {
  public:
   TColorize_Effect();
 
-  int32_t Colorize = 35564;    // preset colour (red 236, green 138, blue 0)
-  bool UseCustomColor = false;
-  int32_t Color = 0xFFFFFF;    // custom colour
-  int32_t RenderOperaton = 10; // ielAverage
+  int32_t Colorize{};  // preset colour (a Windows colour value)
+  bool UseCustomColor{};
+  int32_t Color{};  // custom colour
+  int32_t RenderOperaton{};  // blend operation (low byte)
 
   static const TEffectDescriptor& Describe();
   const TEffectDescriptor& Descriptor() const override { return Describe(); }
@@ -42,13 +42,13 @@ class TToning_Effect : public TImageEffect {
   TToning_Effect();
   ~TToning_Effect() override = default;
 
-  int32_t EffType = 1;          // 0 colour, 1 gradient, 2 texture picture
-  int32_t Color = 0xFF8000;     // red 0, green 128, blue 255
-  int32_t ColorGR1 = 47871;     // red 255, green 186, blue 0
-  int32_t ColorGR2 = 0xFF0000;  // blue
-  int32_t GradientType = 1;     // TGradientStyle ordinal (gsRadialC); outside 0..23 the checker of gsCustom
+  int32_t EffType{};  // 0 colour, 1 gradient, 2 texture picture
+  int32_t Color{};  // one colour
+  int32_t ColorGR1{};  // gradient start
+  int32_t ColorGR2{};  // gradient end
+  int32_t GradientType{};  // TGradientStyle ordinal; outside 0..23 the checker of gsCustom
   std::string EffImage;         // under Data/Textures/Toning
-  int32_t RenderOperaton = 14;  // ielOverlay
+  int32_t RenderOperaton{};  // blend operation (low byte)
 
   static const TEffectDescriptor& Describe();
   const TEffectDescriptor& Descriptor() const override { return Describe(); }
@@ -70,12 +70,12 @@ class TTexturize_Effect : public TImageEffect {
   TTexturize_Effect();
   ~TTexturize_Effect() override = default;
 
-  int32_t EffType = 0;          // 0 tiled texture, 1 single picture
+  int32_t EffType{};  // 0 tiled texture, 1 single picture
   std::string EffImage;         // under Data/Textures
-  double Size = 1.0;            // tile scale, for the preview
-  int32_t FillMode = 0;         // single picture: 0 stretched, other fitted and centred
-  int32_t RenderOperaton = 15;  // ielHardLight
-  int32_t MaskSaturation = 50;  // saturation added to the tiled texture
+  double Size{};  // tile scale, for the preview
+  int32_t FillMode{};  // single picture: 0 stretched, other fitted and centred
+  int32_t RenderOperaton{};  // blend operation (low byte)
+  int32_t MaskSaturation{};  // saturation added to the tiled texture
 
   // Longest side of a scaled tile; a preset Size beyond it is held to it.
   // Only the part of a scaled tile that the photo shows is made, so a tile

@@ -34,7 +34,7 @@ class TCurvesEffect : public TImageEffect {
 
  private:
   TCurves FCurves{};
-  bool FPreload = false;
+  bool FPreload{};
 };
 
 class TLevelsEffect : public TImageEffect {

@@ -54,10 +54,10 @@ class TNewCoolMaskEffect : public TImageEffect {
   TNewCoolMaskEffect();
 
   std::string EffImage;            // full path of the mask picture
-  int32_t InsideMaskEffectIndex = 2;  // 0 add, 1 soft light, 2 screen, other white
-  bool FillImage = true;           // cover the photo (else fit inside, aligned)
-  int32_t FitImageTypeH = 1;       // 0 left, 1 right, other centre
-  int32_t FitImageTypeV = 1;       // 0 top, 1 bottom, other centre
+  int32_t InsideMaskEffectIndex{};  // 0 add, 1 soft light, 2 screen, other white
+  bool FillImage{};  // cover the photo (else fit inside, aligned)
+  int32_t FitImageTypeH{};  // 0 left, 1 right, other centre
+  int32_t FitImageTypeV{};  // 0 top, 1 bottom, other centre
 
   void Clear() {}
   static const TEffectDescriptor& Describe();
@@ -89,15 +89,15 @@ class TNewCoolLight_Effect : public TImageEffect {
   TNewCoolLight_Effect();
 
   std::string EffImage;
-  bool FillImage = true;
-  int32_t FitImageTypeH = 1;
-  int32_t FitImageTypeV = 1;
-  int32_t MaskZoom = 100;       // frame size, percent of the photo
-  int32_t SecureX = 50;         // protected spot centre, percent of the texture
-  int32_t SecureY = 50;
-  int32_t SecureSize = 50;      // side, percent of the texture's shorter side
-  bool UseSecure = false;
-  int32_t MaskSaturation = 50;  // saturation added to the texture
+  bool FillImage{};
+  int32_t FitImageTypeH{};
+  int32_t FitImageTypeV{};
+  int32_t MaskZoom{};  // frame size, percent of the photo
+  int32_t SecureX{};  // protected spot centre, percent of the texture
+  int32_t SecureY{};
+  int32_t SecureSize{};  // side, percent of the texture's shorter side
+  bool UseSecure{};
+  int32_t MaskSaturation{};  // saturation added to the texture
   bool FlipH = false;           // not stored in presets
   bool FlipV = false;
 

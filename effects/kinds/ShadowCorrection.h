@@ -28,15 +28,15 @@ class TShadowCorrectionEffect : public TImageEffect {
 
   TShadowCorrectionEffect();
 
-  int32_t LightenDarkAreas = 20;
-  int32_t DimmingLightAreas = 0;
+  int32_t LightenDarkAreas{};
+  int32_t DimmingLightAreas{};
   // How far the local mean replaces the pixel mean, percent ("Детализация"
   // in the editor).  Stored in preset files under the key kDetailKey.
-  int32_t Detail = 85;
-  int32_t Saturation = 50;
-  int32_t Realism = 170;
-  int32_t DepthOfProcessing = 50;
-  int32_t ContrastEnhancement = 0;  // 1: contrast stretch afterwards
+  int32_t Detail{};
+  int32_t Saturation{};
+  int32_t Realism{};
+  int32_t DepthOfProcessing{};
+  int32_t ContrastEnhancement{};  // 1: contrast stretch afterwards
 
   void Clear();
   // All seven fields at their Clear values (the effect then renders nothing).

@@ -18,12 +18,6 @@
 namespace vx {
 namespace {
 
-std::vector<std::string> KeyNames(const TElementDocXML* el) {
-  std::vector<std::string> names;
-  for (const auto& c : el->Elements()) names.push_back(c->Name);
-  return names;
-}
-
 TBitmap32 Solid(int w, int h, TColor32 c) {
   TBitmap32 b(w, h);
   b.Clear(c);
@@ -36,65 +30,7 @@ bool SameImage(const TBitmap32& a, const TBitmap32& b) {
 
 // ---- keys of the three classes ----
 
-struct KeyTable {
-  TEffTypes kind;
-  const char* element;
-  std::vector<std::string> keys;
-};
-
-TEST(ColorizeKeys, WriteOrderOfTheThreeClasses) {
-  const std::vector<std::string> common{"E", "MasterAlpha", "BlendingMode"};
-  const KeyTable tables[] = {
-      {eftColorize_Effect, "TColorize_Effect", {"Colorize", "Color", "RenderOperaton", "UseCustomColor"}},
-      {eftToning_Effect,
-       "TToning_Effect",
-       {"EffType", "Color", "ColorGR1", "ColorGR2", "GradientType", "EffImage", "RenderOperaton"}},
-      {eftTexturize_Effect,
-       "TTexturize_Effect",
-       {"EffType", "EffImage", "FillMode", "Size", "RenderOperaton", "MaskSaturation"}},
-  };
-  for (const auto& t : tables) {
-    auto e = CreateEffect(t.kind);
-    TProjectFile x;
-    TElementDocXML* root = x.AddElementXML("El0", nullptr);
-    e->SaveToXML(x, root);
-    TElementDocXML* el = root->FindElement(t.element);
-    ASSERT_NE(el, nullptr) << t.element;
-    std::vector<std::string> expected = common;
-    expected.insert(expected.end(), t.keys.begin(), t.keys.end());
-    EXPECT_EQ(KeyNames(el), expected) << t.element;
-  }
-}
-
-TEST(ColorizeKeys, ConstructorValues) {
-  TColorize_Effect c;
-  EXPECT_EQ(c.Name, "Колоризация");
-  EXPECT_EQ(c.Colorize, 35564);
-  EXPECT_FALSE(c.UseCustomColor);
-  EXPECT_EQ(c.Color, 0xFFFFFF);
-  EXPECT_EQ(c.RenderOperaton, int(ielAverage));
-  EXPECT_EQ(c.MasterAlpha, 76);
-  EXPECT_FALSE(c.ShowBlendMode);
-  TToning_Effect t;
-  EXPECT_EQ(t.Name, "Тонирование");
-  EXPECT_EQ(t.EffType, 1);
-  EXPECT_EQ(t.Color, 0xFF8000);
-  EXPECT_EQ(t.ColorGR1, 47871);
-  EXPECT_EQ(t.ColorGR2, 0xFF0000);
-  EXPECT_EQ(t.GradientType, 1);
-  EXPECT_EQ(t.RenderOperaton, int(ielOverlay));
-  EXPECT_EQ(t.MasterAlpha, 178);
-  EXPECT_FALSE(t.ShowBlendMode);
-  TTexturize_Effect x;
-  EXPECT_EQ(x.Name, "Текстурирование");
-  EXPECT_EQ(x.EffType, 0);
-  EXPECT_EQ(x.Size, 1.0);
-  EXPECT_EQ(x.FillMode, 0);
-  EXPECT_EQ(x.RenderOperaton, int(ielHardLight));
-  EXPECT_EQ(x.MaskSaturation, 50);
-  EXPECT_EQ(x.MasterAlpha, 178);
-  EXPECT_TRUE(x.ShowBlendMode);
-}
+// Key order and constructor values: descriptor_test.cpp.
 
 TEST(ColorizeKeys, ReadDefaultsOfAnEmptyElement) {
   TProjectFile x;

@@ -123,28 +123,31 @@ std::string TCurvesEffect::CurveKey(int channel, int entry) {
 
 TLevelsEffect::TLevelsEffect() { SetConstructorValues(); }
 
+namespace {
+
+// A row of one field of the levels set.
+template <auto Member>
+TEffectParam LevelsParam(std::string key, TParamValue initial, TParamValue readDefault, TParamRange range = {}) {
+  using V = typename detail::TMemberOf<decltype(Member)>::Type;
+  return ParamAt<V>(
+      std::move(key),
+      [](TImageEffect& e) { return detail::Address(static_cast<TLevelsEffect&>(e).ActiveLevels().*Member); },
+      std::move(initial), std::move(readDefault), range);
+}
+
+}  // namespace
+
 // The levels set's fields; arrays are stored per channel 0..3 ("InputMinValues0", ...).
 const TEffectDescriptor& TLevelsEffect::Describe() {
-  using T = TLevelsEffect;
-  static const TEffectDescriptor d = DescribeKind(
-      eftLevelsEffect, "TLevelsEffect",
-      {ParamAt<int32_t>("ActiveChannel", [](TImageEffect& e) -> void* { return &static_cast<T&>(e).FActiveLevels.ActiveChannel; },
-                        0, 0),
-       ParamAt<TGimpIntValues>("InputMinValues",
-                               [](TImageEffect& e) -> void* { return static_cast<T&>(e).FActiveLevels.InputMinValues.data(); },
-                               0, 0, {0, 255}),
-       ParamAt<TGimpIntValues>("InputMaxValues",
-                               [](TImageEffect& e) -> void* { return static_cast<T&>(e).FActiveLevels.InputMaxValues.data(); },
-                               255, 0, {0, 255}),
-       ParamAt<TGimpIntValues>("OutputMinValues",
-                               [](TImageEffect& e) -> void* { return static_cast<T&>(e).FActiveLevels.OutputMinValues.data(); },
-                               0, 0, {0, 255}),
-       ParamAt<TGimpIntValues>("OutputMaxValues",
-                               [](TImageEffect& e) -> void* { return static_cast<T&>(e).FActiveLevels.OutputMaxValues.data(); },
-                               255, 0, {0, 255}),
-       ParamAt<TGimpFloatValues>(
-           "InputGammaValues",
-           [](TImageEffect& e) -> void* { return static_cast<T&>(e).FActiveLevels.InputGammaValues.data(); }, 1.0, 0.0)});
+  using L = TGimpLevels;
+  static const TEffectDescriptor d =
+      DescribeKind(eftLevelsEffect, "TLevelsEffect",
+                   {LevelsParam<&L::ActiveChannel>("ActiveChannel", 0, 0),
+                    LevelsParam<&L::InputMinValues>("InputMinValues", 0, 0, {0, 255}),
+                    LevelsParam<&L::InputMaxValues>("InputMaxValues", 255, 0, {0, 255}),
+                    LevelsParam<&L::OutputMinValues>("OutputMinValues", 0, 0, {0, 255}),
+                    LevelsParam<&L::OutputMaxValues>("OutputMaxValues", 255, 0, {0, 255}),
+                    LevelsParam<&L::InputGammaValues>("InputGammaValues", 1.0, 0.0)});
   return d;
 }
 

@@ -28,15 +28,16 @@ bool IsInteger(const std::string& s, int64_t& v) { return !s.empty() && TryStrTo
 
 // Keys that are not plain stored values, per class: file keys ("F": a
 // one-character name reads as a shipped file's path), the curves effect's
-// tables (recomputed from the points on load) and keys whose read default is
-// the field's current value.
+// tables (recomputed from the points on load); and keys whose read default
+// is the field's current value, as their descriptor rows say.
 bool Derived(const std::string& cls, const std::string& key) {
   if (key == "F") return true;
   if (cls == "TCurvesEffect" && key.rfind("curve", 0) == 0 && key.rfind("curve_type", 0) != 0) return true;
   return false;
 }
-bool KeepsCurrentValue(const std::string& cls, const std::string& key) {
-  return cls == "TColorize_Effect" && key == "UseCustomColor";
+bool KeepsCurrentValue(const TImageEffect& e, const std::string& key) {
+  const TEffectParam* row = e.Descriptor().Find(key);
+  return row && row->ReadKeepsValue;
 }
 
 // A different value of the same sort that every reader keeps as it stands:
@@ -136,7 +137,7 @@ TEST_P(KindKeys, ElementWithoutKeysResetsEveryField) {
   const std::vector<Key> got = Saved(*changed);
   ASSERT_EQ(Names(got), Names(defaults));
   for (size_t i = 0; i < got.size(); ++i) {
-    if (KeepsCurrentValue(cls, got[i].name)) continue;
+    if (KeepsCurrentValue(*changed, got[i].name)) continue;
     EXPECT_EQ(got[i].text, defaults[i].text) << cls << " key " << got[i].name << " kept the value the effect had";
   }
 

@@ -109,7 +109,6 @@ BENCHMARK(BM_ToIEBitmap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- Reference points from other libraries (same sizes; their arithmetic
 // differs from ours, so only the speed is comparable).
-#if defined(VELVIX_HAVE_PIXMAN)
 #include <pixman.h>
 
 namespace {
@@ -132,7 +131,6 @@ void BM_PixmanOverMasterAlpha(benchmark::State& st) {
 BENCHMARK(BM_PixmanOverMasterAlpha)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-#endif
 
 #if defined(VELVIX_HAVE_OPENCV)
 // OpenCV's headers trip C++20 deprecation warnings of their own.

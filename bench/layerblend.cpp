@@ -10,9 +10,7 @@
 #include "effects/LayerBlend.h"
 #include "platform/ThreadPool.h"
 
-#ifdef VELVIX_HAVE_PIXMAN
 #include <pixman.h>
-#endif
 
 namespace {
 
@@ -49,7 +47,6 @@ BENCHMARK(BM_Merge)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-#ifdef VELVIX_HAVE_PIXMAN
 // Pixman's nearest equivalents beside our merge in the same iterations, both
 // on one thread (pixman has no threads of its own); their arithmetic
 // differs, so only the speed compares.
@@ -79,6 +76,5 @@ BENCHMARK(BM_MergeBesidePixman)
     ->ArgNames({"op", "alpha"})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
-#endif
 
 }  // namespace

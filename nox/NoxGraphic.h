@@ -197,4 +197,13 @@ inline void RaiseOwnerUpdateLevel(const TNoxUpdateCore& Self, TNoxObject* Owner)
   if (Self.UpdateLevel() > 0)
     if (auto* o2 = NoxCast<TNoxObject2>(Owner)) o2->SetUpdateLevel(2);
 }
+// The same for the items of a collection: an owner that is not an object
+// that batches updates but a graphic list gets level 2 too.
+inline void RaiseOwnerOrListUpdateLevel(const TNoxUpdateCore& Self, TNoxObject* Owner) {
+  if (Self.UpdateLevel() <= 0) return;
+  if (auto* o2 = NoxCast<TNoxObject2>(Owner))
+    o2->SetUpdateLevel(2);
+  else if (auto* list = NoxCast<TNoxGraphicList>(Owner))
+    list->SetUpdateLevel(2);
+}
 }  // namespace nox

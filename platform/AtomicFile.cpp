@@ -122,7 +122,9 @@ bool TAtomicFile::Open(const std::string& path) {
   // presets never shows it, unique to this process and call.
   const std::string folder = FolderOf(target_);
   const size_t sep = target_.rfind('/');
-  const std::string base = sep == std::string::npos ? target_ : target_.substr(sep + 1);
+  std::string base = sep == std::string::npos ? target_ : target_.substr(sep + 1);
+  // Room for the suffix within the longest name a folder holds.
+  if (base.size() > 200) base.resize(200);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string tmp = folder + "/." + base + ".~" + std::to_string(::getpid()) + "." +
                       std::to_string(gTempCounter.fetch_add(1));
@@ -135,7 +137,12 @@ bool TAtomicFile::Open(const std::string& path) {
     if (errno != EEXIST) return Fail(WriteErrorOf(errno), errno);
   }
   if (fd_ < 0) return Fail(TWriteError::Other, EEXIST);
-  if (exists) (void)::fchmod(fd_, st.st_mode & 07777);
+  if (exists) {
+    // The new file takes the old one's permissions and, where we may give
+    // it, its owner.
+    (void)::fchmod(fd_, st.st_mode & 07777);
+    if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) (void)::fchown(fd_, st.st_uid, st.st_gid);
+  }
   return true;
 }
 

@@ -172,6 +172,12 @@ TEST(AtomicFile, ReasonsAndKeptPermissions) {
   ASSERT_EQ(stat((d + "/kept").c_str(), &sb), 0);
   EXPECT_EQ(sb.st_mode & 07777, 0640u);
 
+  // A name near the longest a folder holds still gets its temporary file.
+  const std::string longName = d + "/" + std::string(250, 'n') + ".png";
+  Put(longName, "old");
+  EXPECT_TRUE(vx::WriteFileAtomically(longName, "new", &st)) << st.Reason();
+  EXPECT_EQ(Get(longName), "new");
+
   // Permissions mean nothing to the superuser.
   if (geteuid() != 0) {
     fs::create_directories(d + "/locked");

@@ -10,7 +10,7 @@
 // The vector helpers are inlined into the library's own loops and never cross
 // an exported interface, so GCC's note on how 32-byte vectors are passed
 // without AVX does not apply to them.
-#if defined(__GNUC__) && !defined(__clang__)
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
@@ -56,8 +56,7 @@ PLIXEL_INLINE void StoreV4u(uint32_t* p, const V4u& v) { std::memcpy(p, &v, size
 // so they agree to the bit.  PLIXEL_BASELINE_ONLY builds the baseline alone
 // and PLIXEL_NO_AVX512 leaves the AVX-512 clone out (the copies the tests
 // load to check each on a machine that has the wider ones).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
-    !defined(PLIXEL_BASELINE_ONLY)
+#if !defined(__clang__) && !defined(PLIXEL_BASELINE_ONLY)
 #if defined(PLIXEL_NO_AVX512)
 #define PLIXEL_CLONES __attribute__((target_clones("avx2", "default")))
 #else

@@ -1,0 +1,148 @@
+#include "nox/NoxStroke.h"
+
+#include <cmath>
+
+#include "nox/NoxXml.h"
+#include "platform/Numeric.h"
+
+namespace nox {
+
+TNoxStrokeLineStyle StrokeLineStyle(bool Closed, TNoxStrokeStyle Style, TNoxStrokeDashStyle DashStyle) {
+  TNoxStrokeLineStyle s{vx::TJoinStyle::jsRounded, Closed ? vx::TEndStyle::esClosed : vx::TEndStyle::esButt};
+  const bool dashed = Style == ss_Dash;
+  switch (DashStyle) {
+    case sds_Butt:
+      s.Join = vx::TJoinStyle::jsMitered;
+      if (dashed) s.End = vx::TEndStyle::esButt;
+      break;
+    case sds_Squared:
+      s.Join = vx::TJoinStyle::jsBevelled;
+      if (dashed) s.End = vx::TEndStyle::esSquared;
+      break;
+    default:
+      s.Join = vx::TJoinStyle::jsRounded;
+      if (dashed) s.End = vx::TEndStyle::esRounded;
+      break;
+  }
+  return s;
+}
+
+namespace {
+
+TNoxStrokeStyle StyleOf(int v) { return v == 1 ? ss_Dash : ss_Solid; }
+TNoxStrokeDashStyle DashStyleOf(int v) { return v >= 0 && v <= 2 ? TNoxStrokeDashStyle(v) : sds_Rounded; }
+float DashClamp(float v) { return vx::ClampFloat(0.1f, std::isnan(v) ? 0.1f : v, 5); }
+
+}  // namespace
+
+void TNoxStrokePolygon::Construct() {
+  inherited::Construct();
+  SetEnable(false);  // a stroke is off until enabled
+  mWidth = 1;
+  mStyle = ss_Solid;
+  mDashStyle = sds_Rounded;
+  mDashLength = TFloatPoint{4, 1.5};
+}
+
+void TNoxStrokePolygon::SetWidth(float v) {
+  float c = DesignToOrig(vx::ClampFloat(1, std::isnan(v) ? 1.0f : v, 10000));
+  if (c != mWidth) DoSetWidth(c, mWidth);
+}
+
+void TNoxStrokePolygon::SetDashLength(TFloatPoint v) {
+  TFloatPoint c{DashClamp(float(v.X)), DashClamp(float(v.Y))};
+  if (c.X != mDashLength.X || c.Y != mDashLength.Y) DoSetDashLength(c, mDashLength);
+}
+
+void TNoxStrokePolygon::DoSetStyle(TNoxStrokeStyle NewValue, TNoxStrokeStyle OldValue) {
+  TNoxUpdateBatch batch(this);
+  Record("Style", ToVariant(int(NewValue)), ToVariant(int(OldValue)));
+  mStyle = NewValue;
+}
+
+void TNoxStrokePolygon::DoSetDashStyle(TNoxStrokeDashStyle NewValue, TNoxStrokeDashStyle OldValue) {
+  TNoxUpdateBatch batch(this);
+  Record("DashStyle", ToVariant(int(NewValue)), ToVariant(int(OldValue)));
+  mDashStyle = NewValue;
+}
+
+void TNoxStrokePolygon::DoSetDashLength(TFloatPoint NewValue, TFloatPoint OldValue) {
+  TNoxUpdateBatch batch(this);
+  Record("DashLength", NewValue, OldValue);
+  mDashLength = NewValue;
+}
+
+void TNoxStrokePolygon::DrawPolygon(vx::TBitmap32& Buffer, vx::TPolygon32& Polygon) {
+  if (!Enable()) return;
+  try {
+    const TNoxStrokeLineStyle ls = StrokeLineStyle(Polygon.Closed, mStyle, mDashStyle);
+    vx::TLine32 line;
+    line.JoinStyle = ls.Join;
+    line.EndStyle = ls.End;
+    const double dash = double(mWidth) * mDashLength.X, gap = double(mWidth) * mDashLength.Y;
+    BeginCache(&Buffer, Buffer.BoundsRect());
+    TNoxFinally end([this] { EndCache(); });
+    if (!mCache) return;
+    const vx::TBitmapPolygonFiller filler(mCache.get());
+    for (const vx::TArrayOfFixedPoint& contour : Polygon.Points) {
+      if (mStyle == ss_Solid) {
+        line.SetPoints(contour);
+        line.Draw(Buffer, mWidth, filler);
+        continue;
+      }
+      for (const vx::TArrayOfFixedPoint& d : vx::SplitDashes(contour, dash, gap, Polygon.Closed)) {
+        if (d.empty()) continue;
+        line.SetPoints(d);
+        line.Draw(Buffer, mWidth, filler);
+      }
+    }
+  } catch (...) {
+  }
+}
+
+void TNoxStrokePolygon::AssignData(TNoxObject* From, TNoxClass Target) {
+  inherited::AssignData(From, Target);
+  if (!AssignLevel(From, Target, StaticClass())) return;
+  auto* src = static_cast<TNoxStrokePolygon*>(From);
+  mWidth = src->mWidth;
+  mStyle = src->mStyle;
+  mDashStyle = src->mDashStyle;
+  mDashLength = src->mDashLength;
+}
+
+void TNoxStrokePolygon::HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note) {
+  RestoreProp(Note, Action, "Width", mWidth);
+  int style = mStyle, dash = mDashStyle;
+  if (RestoreProp(Note, Action, "Style", style)) mStyle = StyleOf(style);
+  if (RestoreProp(Note, Action, "DashStyle", dash)) mDashStyle = DashStyleOf(dash);
+  RestoreProp(Note, Action, "DashLength", mDashLength);
+  inherited::HistoryAction(Action, Note);
+}
+
+void TNoxStrokePolygon::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
+  inherited::LoadNoteProp(Note, Pack);
+  float w = Note.GetProperty("Width", 1.0f);
+  mWidth = vx::ClampFloat(1, std::isnan(w) ? 1.0f : w, 10000);
+  mStyle = StyleOf(Note.GetProperty("Style", 0));
+  mDashStyle = DashStyleOf(Note.GetProperty("DashStyle", 2));
+  const TFloatPoint d = Note.GetProperty("DashLength", TFloatPoint{4, 1.5});
+  mDashLength = TFloatPoint{DashClamp(float(d.X)), DashClamp(float(d.Y))};
+}
+
+void TNoxStrokePolygon::SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
+  inherited::SaveNoteProp(Note, Pack);
+  Note.SetProperty("Width", mWidth, 1.0f);
+  Note.SetProperty("Style", int(mStyle), 0);
+  Note.SetProperty("DashStyle", int(mDashStyle), 2);
+  Note.SetProperty("DashLength", mDashLength, TFloatPoint{4, 1.5});
+}
+
+void RegisterNoxStrokeClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterNoxFillClasses();
+  RegisterNoxClass(TNoxStrokePolygon::StaticClass());
+}
+
+}  // namespace nox

@@ -58,7 +58,7 @@ void BM_SliderToRepaintedPreview(benchmark::State& state) {
   h.DoPreview = [&] {
     if (!render) return;
     TBitmap32 shown = source;
-    effects.OnPaint(shown);
+    effects.OnPaint(shown, vx::TRenderContext{});
     view.SetBitmap(std::move(shown));
     view.repaint();
   };
@@ -88,7 +88,7 @@ void BM_FiveEffectRenderAlone(benchmark::State& state) {
   view.show();
   for (auto _ : state) {
     TBitmap32 shown = source;
-    effects.OnPaint(shown);
+    effects.OnPaint(shown, vx::TRenderContext{});
     view.SetBitmap(std::move(shown));
     view.repaint();
   }

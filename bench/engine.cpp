@@ -22,7 +22,7 @@ class BenchEffect : public TImageEffect {
     return d;
   }
   void Init(const TPoint&) override {}
-  void OnPaint32(TBitmap32& b) override {
+  void OnPaint32(TBitmap32& b, const TRenderContext&) override {
     TColor32* p = b.Bits();
     const size_t n = b.PixelCount();
     switch (op_) {
@@ -73,7 +73,7 @@ void BM_OnPaint(benchmark::State& state) {
   TBitmap32 img;
   for (auto _ : state) {
     img = photo;
-    m.OnPaint(img);
+    m.OnPaint(img, vx::TRenderContext{});
     benchmark::DoNotOptimize(img.Bits());
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * w * h);
@@ -85,7 +85,7 @@ void BM_StrengthRedraw(benchmark::State& state) {
   TEffectsManager m;
   FivePreset(m);
   TBitmap32 img = photo;
-  m.OnPaint(img);
+  m.OnPaint(img, vx::TRenderContext{});
   int percent = 0;
   for (auto _ : state) {
     img = photo;

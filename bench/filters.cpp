@@ -138,7 +138,7 @@ void BM_EffectKind(benchmark::State& state) {
   if (auto* o = dynamic_cast<TOldPhotoEffect*>(e.get())) o->MaskFile = MaskFile();
   if (auto* p = dynamic_cast<TPixelizedEffect*>(e.get())) p->Auto = true;
   state.SetLabel(EffTypeToStr(kind));
-  RunOnCopy(state, [&](TBitmap32& b) { e->OnPaint32(b); });
+  RunOnCopy(state, [&](TBitmap32& b) { e->OnPaint32(b, vx::TRenderContext{}); });
 }
 BENCHMARK(BM_EffectKind)->DenseRange(0, 16)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -14,7 +14,6 @@
 #include "effects/AppUtils.h"
 #include "effects/EffectFactory.h"
 #include "effects/EffectsManager.h"
-#include "effects/MainWindowLink.h"
 #include "effects/kinds/BasicEffects.h"
 #include "effects/kinds/BlurNoise.h"
 #include "effects/kinds/ColorCorrection.h"
@@ -45,11 +44,12 @@ const vx::TBitmap32& Photo() {
   return b;
 }
 
-class TBenchLink : public vx::IMainWindowLink {
- public:
-  int PreviewWidth() const override { return 1200; }
-  const vx::TBitmap32* OriginalBitmap() const override { return &Photo(); }
-};
+// The renders take a preview of 1200 pixels.
+vx::TRenderContext BenchContext() {
+  vx::TRenderContext c;
+  c.PreviewWidth = 1200;
+  return c;
+}
 
 std::string PresetPath(int kind);
 
@@ -144,8 +144,6 @@ std::string PresetPath(int kind) {
 }
 
 void SetUpKind(int kind, vx::TEffectsManager& m) {
-  static TBenchLink link;
-  vx::SetMainWindowLink(&link);
   const std::string preset = PresetPath(kind);
   vx::SetProgramDirForTesting(Folder());
   m.LoadPresetFromFile(preset);
@@ -160,12 +158,11 @@ void BM_Preset(benchmark::State& state) {
     state.PauseTiming();
     b = Photo();
     state.ResumeTiming();
-    m.OnPaint(b);
+    m.OnPaint(b, BenchContext());
     benchmark::DoNotOptimize(b.Bits());
   }
   state.SetLabel(vx::EffTypeClassName(vx::TEffTypes(kind)));
   state.SetItemsProcessed(int64_t(state.iterations()) * kW * kH);
-  vx::SetMainWindowLink(nullptr);
 }
 BENCHMARK(BM_Preset)->DenseRange(0, vx::kEffTypeCount - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -183,12 +180,11 @@ void BM_Direct(benchmark::State& state) {
     state.PauseTiming();
     b = Photo();
     state.ResumeTiming();
-    e->OnPaint32(b);
+    e->OnPaint32(b, BenchContext());
     benchmark::DoNotOptimize(b.Bits());
   }
   state.SetLabel(vx::EffTypeClassName(vx::TEffTypes(kind)));
   state.SetItemsProcessed(int64_t(state.iterations()) * kW * kH);
-  vx::SetMainWindowLink(nullptr);
 }
 BENCHMARK(BM_Direct)->DenseRange(0, vx::kEffTypeCount - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

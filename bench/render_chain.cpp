@@ -15,7 +15,6 @@
 #include "bench/PeerRatio.h"
 #include "effects/EffectsManager.h"
 #include "platform/ImageHelpers.h"
-#include "effects/MainWindowLink.h"
 #include "platform/ThreadPool.h"
 
 #ifdef VELVIX_HAVE_VIPS
@@ -54,28 +53,18 @@ const TChain& Chain() {
   return c;
 }
 
-// A main window that knows only the photo: its width is the preview width,
-// as velvix-render gives it.
-class TRenderLink : public vx::IMainWindowLink {
- public:
-  const vx::TBitmap32* Photo = nullptr;
-  int PreviewWidth() const override { return Photo ? Photo->Width() : 0; }
-  const vx::TBitmap32* OriginalBitmap() const override { return Photo; }
-};
-
 bool RenderOurs(const TChain& c) {
   vx::TBitmap32 photo;
   std::string error;
   vx::LoadPictureToBitmap32(&photo, c.Photo, 0, 0, error);
   if (!error.empty()) return false;
-  TRenderLink link;
-  link.Photo = &photo;
-  vx::SetMainWindowLink(&link);
+  // The photo's width is the preview width, as velvix-render gives it.
+  vx::TRenderContext context;
+  context.PreviewWidth = photo.Width();
   vx::TEffectsManager effects;
   effects.LoadPresetFromFile(c.Preset);
   vx::TBitmap32 image = photo;
-  effects.OnPaint(image);
-  vx::SetMainWindowLink(nullptr);
+  effects.OnPaint(image, context);
   return effects.EffectsCount() > 0 && vx::SaveBitmap32ToFile(&image, c.Out);
 }
 

@@ -61,7 +61,7 @@ void Run(benchmark::State& state, Effect& e) {
     state.PauseTiming();
     b = Photo();
     state.ResumeTiming();
-    e.OnPaint32(b);
+    e.OnPaint32(b, vx::TRenderContext{});
     benchmark::DoNotOptimize(b.Bits());
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * kW * kH);

@@ -56,7 +56,7 @@ void BM_ShadowCorrectionEffect(benchmark::State& state) {
   TShadowCorrectionEffect e;
   e.LightenDarkAreas = 50;
   e.ContrastEnhancement = 1;
-  RunOn(state, [&](TBitmap32& b) { e.OnPaint32(b); });
+  RunOn(state, [&](TBitmap32& b) { e.OnPaint32(b, vx::TRenderContext{}); });
 }
 BENCHMARK(BM_ShadowCorrectionEffect)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -64,21 +64,21 @@ void BM_BlurEffect(benchmark::State& state) {
   TBlurEffect e;
   e.SetAmount(int(state.range(0)));
   e.SetBlurAlpha(70);
-  RunOn(state, [&](TBitmap32& b) { e.OnPaint32(b); });
+  RunOn(state, [&](TBitmap32& b) { e.OnPaint32(b, vx::TRenderContext{}); });
 }
 BENCHMARK(BM_BlurEffect)->Arg(10)->Arg(40)->ArgName("amount")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CurvesEffect(benchmark::State& state) {
   TCurvesEffect e;
   for (int i = 0; i < 256; ++i) e.Curves().curve[0][i] = uint8_t(255 - i);
-  RunOn(state, [&](TBitmap32& b) { e.OnPaint32(b); });
+  RunOn(state, [&](TBitmap32& b) { e.OnPaint32(b, vx::TRenderContext{}); });
 }
 BENCHMARK(BM_CurvesEffect)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LevelsEffect(benchmark::State& state) {
   TLevelsEffect e;
   e.ActiveLevels().InputGammaValues[0] = 1.4;
-  RunOn(state, [&](TBitmap32& b) { e.OnPaint32(b); });
+  RunOn(state, [&](TBitmap32& b) { e.OnPaint32(b, vx::TRenderContext{}); });
 }
 BENCHMARK(BM_LevelsEffect)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -90,28 +90,28 @@ BENCHMARK(BM_AutoLevelsClip32)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_FilmGrain(benchmark::State& state) {
   TPhotoNoise_Effect e;
   e.PHNType = int32_t(state.range(0));
-  RunOn(state, [&](TBitmap32& b) { e.OnPaint32(b); });
+  RunOn(state, [&](TBitmap32& b) { e.OnPaint32(b, vx::TRenderContext{}); });
 }
 BENCHMARK(BM_FilmGrain)->Arg(0)->Arg(1)->ArgName("type")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_NoiseEffect(benchmark::State& state) {
   TNoiseEffect e;
   e.SetNoiseColor(2);
-  RunOn(state, [&](TBitmap32& b) { e.OnPaint32(b); });
+  RunOn(state, [&](TBitmap32& b) { e.OnPaint32(b, vx::TRenderContext{}); });
 }
 BENCHMARK(BM_NoiseEffect)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SharpenEffect(benchmark::State& state) {
   TSharpen_Effect e;
   e.Param = 3;
-  RunOn(state, [&](TBitmap32& b) { e.OnPaint32(b); });
+  RunOn(state, [&](TBitmap32& b) { e.OnPaint32(b, vx::TRenderContext{}); });
 }
 BENCHMARK(BM_SharpenEffect)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_HighPassEffect(benchmark::State& state) {
   THighPass_Effect e;
   e.Param = 2;
-  RunOn(state, [&](TBitmap32& b) { e.OnPaint32(b); });
+  RunOn(state, [&](TBitmap32& b) { e.OnPaint32(b, vx::TRenderContext{}); });
 }
 BENCHMARK(BM_HighPassEffect)->Unit(benchmark::kMillisecond)->UseRealTime();
 

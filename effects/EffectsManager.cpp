@@ -21,12 +21,6 @@ namespace vx {
 
 namespace {
 
-// Counts the running renders of one stack for the length of a scope.
-struct TRenderScope {
-  explicit TRenderScope(int& c) : count(c) { ++count; }
-  ~TRenderScope() { --count; }
-  int& count;
-};
 
 bool ValidBlend(int32_t mode) { return mode >= 1 && mode < kRenderOperationCount; }
 
@@ -105,10 +99,10 @@ void TEffectsManager::Clear() {
 
 bool TEffectsManager::Prepare(const TPoint&) { return false; }
 
-bool TEffectsManager::PaintOneEffect(TBitmap32& Bitmap, TImageEffect* Effect) {
+bool TEffectsManager::PaintOneEffect(TBitmap32& Bitmap, TImageEffect* Effect, const TRenderContext& Context) {
   if (!Effect) return false;
   if (!FEffectRect.IsEmpty()) Bitmap.SetClipRect(FEffectRect);
-  Effect->OnPaint32(Bitmap);
+  Effect->OnPaint32(Bitmap, Context);
   return false;
 }
 
@@ -305,41 +299,15 @@ void TEffectsManager::LoadPresetListByIdx(int CategoryIdx, std::vector<std::stri
   if (valid) STL = std::move(paths);
 }
 
-void TEffectsManager::LoadPresetImageByIDx(int CategoryIDx, IPresetGallery& ImageList) {
-  std::vector<std::string> paths;
-  bool valid = false;
-  CollectPresetPaths(CategoryIDx, paths, valid);
-  if (!valid) return;
-  ImageList.ClearItems(kThumbWidth, kThumbHeight);
-  ImageList.LockPainting(true);
-  TBitmap32 placeholder(kThumbWidth, kThumbHeight);
-  try {
-    placeholder.Clear(kThumbGround);
-    IMainWindowLink* link = MainWindowLink();
-    const TBitmap32* photo = link ? link->OriginalBitmap() : nullptr;
-    if (photo && !photo->Empty()) {
-      TBitmap32 small;
-      ResizeBitmap32(photo, &small, kThumbWidth, true, kThumbHeight);
-      small.DrawMode = TDrawMode::dmOpaque;
-      placeholder.Draw((kThumbWidth - small.Width()) / 2, (kThumbHeight - small.Height()) / 2, small);
-    }
-  } catch (...) {
-  }
-  for (const std::string& p : paths)
-    if (vx::FileExists(p)) ImageList.AddItem(p, placeholder);
-  if (ImageList.ItemCount() > 0) ImageList.SelectItem(0);
-  ImageList.LockPainting(false);
-}
-
 // ---------------------------------------------------------------------------
 // Render pipeline
 
-bool TEffectsManager::OnPaint(TBitmap32& Bitmap32) {
-  if (rendering_ > 0) return false;  // a render is already running on this stack
-  TRenderScope scope(rendering_);
-  if (!FEffectRect.IsEmpty()) Bitmap32.SetClipRect(FEffectRect);
-  FRenderImage = Bitmap32;
-  FRenderImage.ResetClipRect();
+bool TEffectsManager::OnPaint(TBitmap32& Bitmap32, const TRenderContext& Context) {
+  if (Context.Cancelled()) return false;
+  // The render is made apart and becomes the kept render only when it is
+  // finished, so a cancelled one changes nothing.
+  TBitmap32 render = Bitmap32;
+  render.ResetClipRect();
   bool result = false;
   // Working copies, declared once so that their buffers are reused from one
   // effect to the next.
@@ -348,17 +316,16 @@ bool TEffectsManager::OnPaint(TBitmap32& Bitmap32) {
     TImageEffect& effect = *FImageEffects[i];
     if (!effect.Enabled) continue;
     result = true;
-    if (SaveInProgress)
-      if (IMainWindowLink* link = MainWindowLink()) link->ProcessMessages();
+    if (Context.Cancelled()) return false;
     const int32_t strength = effect.MasterAlpha;
     if (strength < 1 || strength > 255) continue;
-    const TRect whole = FRenderImage.BoundsRect();
-    b = FRenderImage;
-    effect.OnPaint32(b);
+    const TRect whole = render.BoundsRect();
+    b = render;
+    effect.OnPaint32(b, Context);
     if (ValidBlend(effect.BlendingMode)) {
       // The result laid as the upper layer over the image before the effect;
       // b takes the merged pixels and keeps the draw settings the effect left.
-      lower = FRenderImage;
+      lower = render;
       MergeLayerInto(lower, b, effect.BlendingMode, 255);
       std::swap(b, lower);
       b.AssignDrawProperties(lower);
@@ -369,23 +336,19 @@ bool TEffectsManager::OnPaint(TBitmap32& Bitmap32) {
       b.ResetAlpha();
       b.MasterAlpha = uint32_t(strength);
     }
-    FRenderImage.ResetAlpha();
-    FRenderImage.MasterAlpha = 255;
-    FRenderImage.Draw(whole, b.BoundsRect(), b);
+    render.ResetAlpha();
+    render.MasterAlpha = 255;
+    render.Draw(whole, b.BoundsRect(), b);
   }
+  if (Context.Cancelled()) return false;
+  FRenderImage = std::move(render);
+  if (!FEffectRect.IsEmpty()) Bitmap32.SetClipRect(FEffectRect);
   DrawKeptRender(Bitmap32);
   Bitmap32.DrawMode = TDrawMode::dmBlend;
   return result;
 }
 
-void TEffectsManager::DrawEffects(TBitmap32& Bitmap32) {
-  // A strength change that arrives while a render runs (the full-size save
-  // processes GUI events between its effects) must not touch the render
-  // image under way; the redraw after the save shows the new strength.
-  if (rendering_ > 0) return;
-  TRenderScope scope(rendering_);
-  DrawKeptRender(Bitmap32);
-}
+void TEffectsManager::DrawEffects(TBitmap32& Bitmap32) { DrawKeptRender(Bitmap32); }
 
 void TEffectsManager::DrawKeptRender(TBitmap32& Bitmap32) {
   const int percent = FAlpha < 0 ? 0 : (FAlpha > 100 ? 100 : FAlpha);
@@ -419,21 +382,21 @@ void TEffectsManager::DrawFrame(TBitmap32& Bitmap32, const TRect& DstRect) {
   Bitmap32.Draw(dst, frame.BoundsRect(), frame);
 }
 
-void TEffectsManager::GetPreview(TBitmap32& Img, int W, int H) {
+void TEffectsManager::GetPreview(const TBitmap32* Photo, TBitmap32& Img, int W, int H,
+                                 const TRenderContext& Context) {
   if (W == -1 && H == -1) W = H = 160;
-  IMainWindowLink* link = MainWindowLink();
-  const TBitmap32* photo = link ? link->OriginalBitmap() : nullptr;
-  if (!photo || photo->Empty()) {
+  if (!Photo || Photo->Empty()) {
     Img.SetSize(0, 0);
     return;
   }
-  ResizeBitmap32(photo, &Img, W, true, H);
-  OnPaint(Img);
+  ResizeBitmap32(Photo, &Img, W, true, H);
+  OnPaint(Img, Context);
 }
 
-bool TEffectsManager::SavePreview(const std::string& SaveTo, int W, int H) {
+bool TEffectsManager::SavePreview(const TBitmap32* Photo, const std::string& SaveTo, int W, int H,
+                                  const TRenderContext& Context) {
   TBitmap32 img;
-  GetPreview(img, W, H);
+  GetPreview(Photo, img, W, H, Context);
   if (img.Empty()) return false;
   return SaveBitmap32ToFile(&img, SaveTo, -1);
 }

@@ -14,12 +14,14 @@
 // image is then drawn over the input with the overall strength
 // (RoundHalfEven(Alpha * 255 / 100)) and the frame is stretched over all.
 // DrawEffects redraws the kept render with a new overall strength without
-// running any effect (and does nothing while a render of this stack runs).
+// running any effect.  Every render takes its own TRenderContext (preview
+// width, cancel flag, resource loader, status); a render cancelled between
+// two effects returns false and leaves the bitmap and the kept render as
+// they were.
 //
-// One stack is used by one thread at a time.  While a render runs (or a
-// save holds SaveInProgress) the stack refuses to change: the editing and
-// loading operations do nothing (the index operations return -1), and a
-// nested OnPaint returns false at once.
+// One stack is used by one thread at a time.  While a save holds
+// SaveInProgress the stack refuses to change: the editing and loading
+// operations do nothing (the index operations return -1).
 #pragma once
 
 #include <memory>
@@ -29,8 +31,8 @@
 
 #include "effects/GimpCurves.h"  // CopyCurvesData: the whole curves record of a curves effect
 #include "effects/ImageEffect.h"
-#include "effects/MainWindowLink.h"
 #include "effects/ProjectFile.h"
+#include "effects/RenderContext.h"
 #include "platform/Bitmap32.h"
 #include "platform/Geometry.h"
 
@@ -99,7 +101,7 @@ class TEffectsManager {
   int PresetItemDown(int IDx);
   void Clear();
   bool Prepare(const TPoint& ImageSize);
-  bool PaintOneEffect(TBitmap32& Bitmap, TImageEffect* Effect);
+  bool PaintOneEffect(TBitmap32& Bitmap, TImageEffect* Effect, const TRenderContext& Context);
   void LoadPresetListByCat(const std::string& CategoryName);
 
   // Persistence.
@@ -129,25 +131,26 @@ class TEffectsManager {
   // passes to the caller).
   void LoadPresetCategoryes();
   void LoadPresetListByIdx(int CategoryIdx, std::vector<std::string>& STL);
-  void LoadPresetImageByIDx(int CategoryIDx, IPresetGallery& ImageList);
 
   // Render pipeline.
-  // True when at least one enabled effect was met.
-  bool OnPaint(TBitmap32& Bitmap32);
+  // True when at least one enabled effect was met; false also for a
+  // cancelled render, which leaves Bitmap32 and the kept render unchanged.
+  bool OnPaint(TBitmap32& Bitmap32, const TRenderContext& Context);
   void DrawEffects(TBitmap32& Bitmap32);
   // Raises std::runtime_error("Не найден используемый файл: <path>") for a
   // missing frame file.
   void DrawFrame(TBitmap32& Bitmap32, const TRect& DstRect);
-  // The link's photo reduced to fit W x H (-1, -1: 160 x 160), rendered.
-  void GetPreview(TBitmap32& Img, int W, int H);
+  // The photo reduced to fit W x H (-1, -1: 160 x 160), rendered; empty
+  // without a photo.
+  void GetPreview(const TBitmap32* Photo, TBitmap32& Img, int W, int H, const TRenderContext& Context);
   // The same render written to SaveTo; false when there is no photo or the
   // write failed.
-  bool SavePreview(const std::string& SaveTo, int W, int H);
+  bool SavePreview(const TBitmap32* Photo, const std::string& SaveTo, int W, int H, const TRenderContext& Context);
   // The effects-only render of the last OnPaint.
   const TBitmap32& RenderImage() const { return FRenderImage; }
 
-  // Whether a render or a save is running (the stack then refuses changes).
-  bool Busy() const { return rendering_ > 0 || SaveInProgress; }
+  // Whether a save is running (the stack then refuses changes).
+  bool Busy() const { return SaveInProgress; }
   // For the full-size save: false when a save is already running; otherwise
   // sets SaveInProgress.  EndSave clears it.
   bool TryBeginSave();
@@ -166,7 +169,6 @@ class TEffectsManager {
   TRect FEffectRect{};
   std::vector<std::unique_ptr<TImageEffect>> FImageEffects;
   TBitmap32 FRenderImage;
-  int rendering_ = 0;
 };
 
 }  // namespace vx

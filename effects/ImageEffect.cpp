@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "effects/EffectFactory.h"
-#include "effects/MainWindowLink.h"
 #include "effects/UiText.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
@@ -119,7 +118,7 @@ void TPlainEffect::CopyFrom(const TImageEffect* Effect) {
 }
 
 void TPlainEffect::Init(const TPoint&) {}
-void TPlainEffect::OnPaint32(TBitmap32&) {}
+void TPlainEffect::OnPaint32(TBitmap32&, const TRenderContext&) {}
 
 void TPlainEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) {
   TElementDocXML* el = SaveCommonKeys(XML, RootElement);
@@ -158,7 +157,6 @@ int ScalePixelLength(int L, int bitmapWidth, int previewWidth) {
   return RoundHalfEven(double(bitmapWidth) / double(previewWidth) * double(L));
 }
 
-int ScalePixelLength(int L, int bitmapWidth) { return ScalePixelLength(L, bitmapWidth, LinkPreviewWidth()); }
 
 // ---------------------------------------------------------------------------
 // Shared pixel routines

@@ -19,6 +19,7 @@
 #include "platform/Bitmap32.h"
 #include "platform/Geometry.h"
 #include "platform/IEBitmap.h"
+#include "effects/RenderContext.h"
 
 namespace vx {
 
@@ -99,7 +100,7 @@ class TImageEffect {
   // from an effect of the same class, every parameter row.
   virtual void CopyFrom(const TImageEffect* Effect);
   virtual void Init(const TPoint& ImageSize) = 0;
-  virtual void OnPaint32(TBitmap32& Bitmap) = 0;
+  virtual void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) = 0;
   // The class-named element with the common keys, then every row's keys.
   virtual void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement);
   // The common keys and every row's keys from the class-named element.
@@ -136,7 +137,7 @@ class TPlainEffect : public TImageEffect {
   const TEffectDescriptor& Descriptor() const override;
   void CopyFrom(const TImageEffect* Effect) override;
   void Init(const TPoint& ImageSize) override;
-  void OnPaint32(TBitmap32& Bitmap) override;
+  void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
   void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) override;
   void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
 
@@ -149,9 +150,9 @@ class TPlainEffect : public TImageEffect {
 
 // Pixel lengths of effect parameters are given for the preview.  On a bitmap
 // of another width than the preview's they become
-// RoundHalfEven(bitmapWidth / previewWidth * L); with equal widths, no link
-// or a preview width of 0 they stay L.
-int ScalePixelLength(int L, int bitmapWidth);
+// RoundHalfEven(bitmapWidth / previewWidth * L); with equal widths or a
+// preview width of 0 they stay L.  Effects scale through their render
+// context (TRenderContext::ScaleLength).
 int ScalePixelLength(int L, int bitmapWidth, int previewWidth);
 // The factor bitmapWidth / previewWidth (1 when not scaled).
 double PixelLengthFactor(int bitmapWidth, int previewWidth);

@@ -106,6 +106,8 @@ inline constexpr const char* kPresetNameRequired = "Вы должны ввест
 inline constexpr const char* kPresetNeedsEffects = "Для сохранения пресета, добавьте эффекты";
 // Followed by a blank and the path of the missing file.
 inline constexpr const char* kFileNotFound = "Не найден используемый файл:";
+// A picture a render needs (mask, texture) that is there but cannot be read.
+inline constexpr const char* kFileUnreadable = "Не удалось прочитать используемый файл:";
 inline constexpr const char* kSelectPresetToDelete = "Выберите пресет для удаления";
 inline constexpr const char* kDeletePresetQuestion = "Вы хотите удалить пресет %s?";  // the preset's name
 inline constexpr const char* kFileNotSupported = "Данный файл не поддерживается, выберите другой файл.";

@@ -223,7 +223,15 @@ void TPresetGallery::ShowSelectedCategory() {
   // half-filled list.
   StopThumbnailRenderer();
   searching_ = false;
-  effects_.LoadPresetImageByIDx(categoryIndex_, *this);
+  std::vector<std::string> paths;
+  effects_.LoadPresetListByIdx(categoryIndex_, paths);
+  const TBitmap32 placeholder = MakePlaceholder();
+  ClearItems(kThumbWidth, kThumbHeight);
+  LockPainting(true);
+  for (const std::string& p : paths)
+    if (FileExists(p)) AddItem(p, placeholder);
+  if (ItemCount() > 0) SelectItem(0);
+  LockPainting(false);
   grid_->SetEmptyText(caption_ == uitext::categories::kPresetUser ? QString::fromUtf8(kNoUserPresets) : QString());
   HighlightShownPreset();
   UpdateAllPreview();
@@ -451,16 +459,8 @@ void TPresetGallery::SearchTextChanged() {
 }
 
 TBitmap32 TPresetGallery::MakePlaceholder() const {
-  TBitmap32 placeholder(kThumbWidth, kThumbHeight);
-  placeholder.Clear(kThumbGround);
-  const TBitmap32* photo = MainWindowLink() ? MainWindowLink()->OriginalBitmap() : nullptr;
-  if (photo && !photo->Empty()) {
-    TBitmap32 small;
-    ResizeBitmap32(photo, &small, kThumbWidth, true, kThumbHeight);
-    small.DrawMode = TDrawMode::dmOpaque;
-    placeholder.Draw((kThumbWidth - small.Width()) / 2, (kThumbHeight - small.Height()) / 2, small);
-  }
-  return placeholder;
+  const std::shared_ptr<const TBitmap32> photo = photo_ ? photo_() : nullptr;
+  return MakeGalleryPlaceholder(photo.get());
 }
 
 void TPresetGallery::RunSearchNow() {

@@ -1,9 +1,9 @@
 // TPresetGallery: the preset side of the effects page: the category button
 // with its menu and the "‹" / "›" steps, the keyword search box, and the
 // thumbnail grid (BrowserImages) whose thumbnails the renderer thread fills
-// in.  It implements the engine's gallery interface for the category fill
-// (TEffectsManager::LoadPresetImageByIDx) and owns the one thumbnail
-// renderer (CurPrewUpdater) with its stop flag (BreackPreviewUpdater).
+// in.  It fills itself from the stack's preset lists, is the renderer's
+// gallery (IPresetGallery) and owns the one thumbnail renderer
+// (CurPrewUpdater) with its stop flag (BreackPreviewUpdater).
 #pragma once
 
 #include <QWidget>
@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "effects/EffectsManager.h"
-#include "effects/MainWindowLink.h"
 #include "shell/PresetNames.h"
 #include "shell/ThumbnailGrid.h"
 #include "shell/ThumbnailRenderer.h"

@@ -81,24 +81,9 @@ TMainWindow::TMainWindow(TMainWindowOptions options, QWidget* parent)
   // 2. Fields start as declared.
   // 3. Settings: read after the controls (step 7), whose sizes give the
   // window the minimum its placement respects; before the window is shown.
-  // 4. The effect stack and the engine's view of the window.
+  // 4. The effect stack.
   Effects = std::make_unique<TEffectsManager>();
   OriginalBitmap = std::make_shared<const TBitmap32>();
-  TMainWindowLinkSource src;
-  src.Photo = [this] { return OriginalBitmap.get(); };
-  src.NoCropPhoto = [this] { return &OriginalNoCropBitmap; };
-  src.PreviewWidth = [this] { return preview_ ? preview_->Bitmap().Width() : 0; };
-  src.Gallery = [this]() -> IPresetGallery* { return gallery_; };
-  src.ShownCategory = [this] { return gallery_ ? gallery_->CategoryCaption() : std::string(); };
-  src.StopFlag = [this] { return gallery_ ? gallery_->BreackPreviewUpdater : true; };
-  src.EditorFirstShow = [this] { return EditorFirstShow; };
-  src.RotateAngle = [this] { return RotateAngle; };
-  src.EditorLocation = [this] { return EditorLocation; };
-  src.EditorB = [this] { return EditorB; };
-  src.EditorC = [this] { return EditorC; };
-  src.EditorS = [this] { return EditorS; };
-  link_ = std::make_unique<TShellMainWindowLink>(this, std::move(src));
-  link_->Install();
   setAcceptDrops(true);
   // 5. Caption.
   setWindowTitle(QStringLiteral("%1 %2").arg(QString::fromUtf8(uitext::product::kTitle),
@@ -159,7 +144,6 @@ TMainWindow::~TMainWindow() {
   // The gallery (a child) goes before the stack it refers to.
   delete gallery_;
   gallery_ = nullptr;
-  link_.reset();
   if (Effects) Effects->Clear();
 }
 
@@ -479,14 +463,20 @@ void TMainWindow::DoPreview() {
   TBusyScope busy(preview_);
   if (!OriginalBitmap || OriginalBitmap->Empty()) return;
   RestorePreview();
-  Effects->OnPaint(preview_->Bitmap());
-  preview_->Changed();
+  RenderPreview();
   // A render that needed the colour-correction library and could not load it
   // left its part of the image unchanged and queued the reason; renders on the
   // thumbnail thread queue theirs too.  It is shown here, on the GUI thread,
   // once however many renders failed.
   if (std::optional<std::string> failure = TakeColorCorrectionFailure())
     ShowMessageBox(*failure, MB_OK | MB_ICONINFORMATION);
+}
+
+void TMainWindow::RenderPreview() {
+  TRenderContext context;
+  context.PreviewWidth = preview_->Bitmap().Width();
+  Effects->OnPaint(preview_->Bitmap(), context);
+  preview_->Changed();
 }
 
 void TMainWindow::UpdateStrengthEff() {

@@ -3,8 +3,8 @@
 // effect stack of the window, the preset gallery with its thumbnail
 // renderer, the preview control and the overall strength; it shows the
 // start screen while it is created and saves its settings, placement and
-// recent photos when it closes.  The engine reads it through
-// TShellMainWindowLink.
+// recent photos when it closes.  Every render it starts passes its own
+// render context; the engine never reads the window.
 #pragma once
 
 #include <QMainWindow>
@@ -19,7 +19,6 @@
 #include "platform/Geometry.h"
 #include "shell/Application.h"
 #include "shell/Gallery.h"
-#include "shell/MainWindowLink.h"
 #include "shell/PresetNames.h"
 #include "shell/PreviewView.h"
 #include "shell/Settings.h"
@@ -162,9 +161,11 @@ class TMainWindow : public QMainWindow {
   QSize ScreenSize() const;
   void OpenPhotoCommand();
   void ShowLoadError(const std::string& reason);
+  // Renders the stack over the preview bitmap (which RestorePreview set)
+  // with the preview's own render context.
+  void RenderPreview();
 
   TMainWindowOptions options_;
-  std::unique_ptr<TShellMainWindowLink> link_;
   TImage32View* preview_ = nullptr;
   TPresetGallery* gallery_ = nullptr;
   QSlider* strength_ = nullptr;

@@ -65,8 +65,7 @@ void TMainWindow::BtnShowPresetParamsClick() {
     h.RepaintPreview = [this] {
       if (!OriginalBitmap || OriginalBitmap->Empty()) return;
       RestorePreview();
-      Effects->OnPaint(preview_->Bitmap());
-      preview_->Changed();
+      RenderPreview();
     };
     h.RestartParamTimer = [this] { timerApplyParam_.Restart(); };
     h.PreviewBitmap = [this] { return preview_->Bitmap(); };

@@ -4,7 +4,6 @@
 
 #include "platform/ImageHelpers.h"
 #include "platform/Paths.h"
-#include "shell/MainWindowLink.h"
 
 namespace vx {
 
@@ -90,6 +89,18 @@ TBitmap32 MakeGalleryThumbnail(TBitmap32& render) {
   return thumb;
 }
 
+TBitmap32 MakeGalleryPlaceholder(const TBitmap32* photo) {
+  TBitmap32 placeholder(kThumbWidth, kThumbHeight);
+  placeholder.Clear(kThumbGround);
+  if (photo && !photo->Empty()) {
+    TBitmap32 small;
+    ResizeBitmap32(photo, &small, kThumbWidth, true, kThumbHeight);
+    small.DrawMode = TDrawMode::dmOpaque;
+    placeholder.Draw((kThumbWidth - small.Width()) / 2, (kThumbHeight - small.Height()) / 2, small);
+  }
+  return placeholder;
+}
+
 TUpdaterCurrPresetPage::TUpdaterCurrPresetPage(TRendererGalleryAccess access, std::shared_ptr<const TBitmap32> photo,
                                                int previewWidth, QObject* parent)
     : QThread(parent),
@@ -104,13 +115,16 @@ TUpdaterCurrPresetPage::~TUpdaterCurrPresetPage() {
 }
 
 void TUpdaterCurrPresetPage::Stop() {
+  cancel_.store(true);
   caller_.Close();
   requestInterruption();
   wait();
 }
 
 void TUpdaterCurrPresetPage::run() {
-  TRendererThreadScope scope(photo_.get(), previewWidth_);
+  TRenderContext context;
+  context.PreviewWidth = previewWidth_;
+  context.Cancel = &cancel_;
   int count = 0;
   if (!caller_.Call([&] {
         IPresetGallery* g = access_.Gallery ? access_.Gallery() : nullptr;
@@ -170,7 +184,7 @@ void TUpdaterCurrPresetPage::run() {
           // per run (a full-size photo is large) and copy it per item.
           if (reducedPhoto_.Empty()) ResizeBitmap32(photo_.get(), &reducedPhoto_, w, true, h);
           previewImg_ = reducedPhoto_;
-          effects_->OnPaint(previewImg_);
+          effects_->OnPaint(previewImg_, context);
         } else {
           previewImg_.SetSize(0, 0);
         }

@@ -21,10 +21,34 @@
 #include <string>
 
 #include "effects/EffectsManager.h"
-#include "effects/MainWindowLink.h"
+#include "effects/RenderContext.h"
 #include "platform/Bitmap32.h"
 
 namespace vx {
+
+// The preset gallery with its thumbnail list as the renderer and the
+// category fill see it: item i shows thumbnail i.  Item state (its integer
+// tag): 0 waiting, 1 in progress, 2 done.
+class IPresetGallery {
+ public:
+  virtual ~IPresetGallery() = default;
+
+  // Clears the items and the thumbnail list and sets the thumbnail size.
+  virtual void ClearItems(int thumbWidth, int thumbHeight) = 0;
+  // Appends an item with that preset file, state 0, empty caption, showing
+  // `thumbnail`.
+  virtual void AddItem(const std::string& fileName, const TBitmap32& thumbnail) = 0;
+  virtual int ItemCount() const = 0;
+  virtual int ItemState(int index) const = 0;
+  virtual void SetItemState(int index, int state) = 0;
+  virtual std::string ItemFileName(int index) const = 0;
+  // Replaces thumbnail `index`.
+  virtual void SetThumbnail(int index, const TBitmap32& thumbnail) = 0;
+  virtual void SelectItem(int /*index*/) {}
+  // Locks (true) and unlocks (false) the gallery window's painting.
+  virtual void LockPainting(bool /*locked*/) {}
+  virtual void Invalidate() {}
+};
 
 // Runs functions on its own (GUI) thread on behalf of other threads.
 class TSyncCaller : public QObject {
@@ -67,6 +91,9 @@ struct TRendererGalleryAccess {
 // cleared to opaque 1E1E1E with the render reduced (aspect kept) and drawn
 // centred.  `render` is reduced in place.
 TBitmap32 MakeGalleryThumbnail(TBitmap32& render);
+// The picture of an item whose thumbnail is still to come: the same ground
+// with the photo (when there is one) reduced and drawn centred, opaque.
+TBitmap32 MakeGalleryPlaceholder(const TBitmap32* photo);
 
 class TUpdaterCurrPresetPage : public QThread {
   Q_OBJECT
@@ -81,7 +108,8 @@ class TUpdaterCurrPresetPage : public QThread {
   std::string CategoryStartName;  // set by the creator before start()
   int W = -1, H = -1;              // size for GetPreview; -1: 160 x 160
 
-  // GUI thread: closes the synchronised steps and waits for the end.
+  // GUI thread: closes the synchronised steps, cancels the render under way
+  // and waits for the end.
   void Stop();
   TSyncCaller& Caller() { return caller_; }
 
@@ -100,6 +128,7 @@ class TUpdaterCurrPresetPage : public QThread {
   TRendererGalleryAccess access_;
   std::shared_ptr<const TBitmap32> photo_;
   int previewWidth_;
+  std::atomic<bool> cancel_{false};
   TSyncCaller caller_;
   std::unique_ptr<TEffectsManager> effects_;
   TBitmap32 previewImg_;

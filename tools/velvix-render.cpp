@@ -19,7 +19,6 @@
 
 #include "effects/Convert.h"
 #include "effects/EffectsManager.h"
-#include "effects/MainWindowLink.h"
 #include "effects/UiText.h"
 #include "platform/AtomicFile.h"
 #include "platform/ImageHelpers.h"
@@ -27,14 +26,6 @@
 #include "platform/PictureFile.h"
 
 namespace {
-
-class TRenderLink : public vx::IMainWindowLink {
- public:
-  int Width = 0;
-  const vx::TBitmap32* Photo = nullptr;
-  int PreviewWidth() const override { return Width; }
-  const vx::TBitmap32* OriginalBitmap() const override { return Photo; }
-};
 
 int Usage() {
   std::fprintf(stderr,
@@ -121,22 +112,18 @@ int main(int argc, char** argv) {
     if (!error.empty() || photo.Empty())
       return Fail(std::string(vx::uitext::main::kFileNotSupported) + " (" + photoPath + ")");
 
-    TRenderLink link;
-    link.Photo = &photo;
-    link.Width = previewWidth > 0 ? previewWidth : photo.Width();
-    vx::SetMainWindowLink(&link);
+    vx::TRenderContext context;
+    context.PreviewWidth = previewWidth > 0 ? previewWidth : photo.Width();
 
     vx::TEffectsManager effects;
     effects.LoadPresetFromFile(presetPath);
     effects.SetAlpha(strength);
     effects.BorderImagePath = frame;
     vx::TBitmap32 image = photo;
-    effects.OnPaint(image);
-    vx::SetMainWindowLink(nullptr);
+    effects.OnPaint(image, context);
     vx::TWriteStatus st;
     if (!vx::SaveBitmap32ToFile(&image, outputPath, -1, &st)) return OutputFail(outputPath, WriteReason(st.Kind));
   } catch (const std::exception& e) {
-    vx::SetMainWindowLink(nullptr);
     return Fail(e.what());
   }
   return 0;

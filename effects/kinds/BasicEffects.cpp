@@ -35,16 +35,16 @@ const TEffectDescriptor& SimpleKindDescriptor(TEffTypes kind) {
   return table.front();
 }
 
-void TAutoLevelsEffect::OnPaint32(TBitmap32& Bitmap) { AutoLevels32(Bitmap, 0.4f); }
-void TGrayScaleEffect::OnPaint32(TBitmap32& Bitmap) { Grayscale32(Bitmap); }
-void TNegativeEffect::OnPaint32(TBitmap32& Bitmap) { Negative32(Bitmap); }
-void TEmbossEffect::OnPaint32(TBitmap32& Bitmap) { Emboss32(Bitmap, 20, 30, 45); }
-void TMonochromeEffect::OnPaint32(TBitmap32& Bitmap) { Threshold32(Bitmap, 127, 0xFFFFFFFFu, false, 0xFF000000u); }
-void TFlipHEffect::OnPaint32(TBitmap32& Bitmap) { Flip32(Bitmap, true, false); }
-void TFlipVEffect::OnPaint32(TBitmap32& Bitmap) { Flip32(Bitmap, false, true); }
-void TLightnessEffect::OnPaint32(TBitmap32& Bitmap) { Lighten32(Bitmap, 81); }
-void TDarknessEffect::OnPaint32(TBitmap32& Bitmap) { Darken32(Bitmap, 81); }
-void TRotateChannelEffect::OnPaint32(TBitmap32& Bitmap) { RotateChannels32(Bitmap, false); }
+void TAutoLevelsEffect::OnPaint32(TBitmap32& Bitmap, const TRenderContext&) { AutoLevels32(Bitmap, 0.4f); }
+void TGrayScaleEffect::OnPaint32(TBitmap32& Bitmap, const TRenderContext&) { Grayscale32(Bitmap); }
+void TNegativeEffect::OnPaint32(TBitmap32& Bitmap, const TRenderContext&) { Negative32(Bitmap); }
+void TEmbossEffect::OnPaint32(TBitmap32& Bitmap, const TRenderContext&) { Emboss32(Bitmap, 20, 30, 45); }
+void TMonochromeEffect::OnPaint32(TBitmap32& Bitmap, const TRenderContext&) { Threshold32(Bitmap, 127, 0xFFFFFFFFu, false, 0xFF000000u); }
+void TFlipHEffect::OnPaint32(TBitmap32& Bitmap, const TRenderContext&) { Flip32(Bitmap, true, false); }
+void TFlipVEffect::OnPaint32(TBitmap32& Bitmap, const TRenderContext&) { Flip32(Bitmap, false, true); }
+void TLightnessEffect::OnPaint32(TBitmap32& Bitmap, const TRenderContext&) { Lighten32(Bitmap, 81); }
+void TDarknessEffect::OnPaint32(TBitmap32& Bitmap, const TRenderContext&) { Darken32(Bitmap, 81); }
+void TRotateChannelEffect::OnPaint32(TBitmap32& Bitmap, const TRenderContext&) { RotateChannels32(Bitmap, false); }
 
 // ---------------------------------------------------------------- kind 1
 
@@ -62,7 +62,7 @@ const TEffectDescriptor& TBCSEffect::Describe() {
   return d;
 }
 
-void TBCSEffect::OnPaint32(TBitmap32& Bitmap) {
+void TBCSEffect::OnPaint32(TBitmap32& Bitmap, const TRenderContext&) {
   if (FValues.Brightness != 0 || FValues.Contrast != 0 || FValues.Saturation != 0)
     AdjustBCS32(&Bitmap, FValues.Brightness, FValues.Contrast, FValues.Saturation);
 }
@@ -79,7 +79,7 @@ const TEffectDescriptor& THSLEffect::Describe() {
   return d;
 }
 
-void THSLEffect::OnPaint32(TBitmap32& Bitmap) { AdjustHSL32(Bitmap, Hue, Saturation, Lightness); }
+void THSLEffect::OnPaint32(TBitmap32& Bitmap, const TRenderContext&) { AdjustHSL32(Bitmap, Hue, Saturation, Lightness); }
 
 // ---------------------------------------------------------------- kind 3
 
@@ -98,7 +98,7 @@ int TMosaicEffect::LinePixels(int w, int h) const {
   return RoundHalfEven((double(w) + double(h)) / 2.0 * double(LineWidth) / 4000.0);
 }
 
-void TMosaicEffect::OnPaint32(TBitmap32& Bitmap) {
+void TMosaicEffect::OnPaint32(TBitmap32& Bitmap, const TRenderContext&) {
   if (CountElements < 21) return;
   const int width = LinePixels(Bitmap.Width(), Bitmap.Height());
   switch (TypeCell) {
@@ -131,17 +131,16 @@ std::string MaskFolderFile(const std::string& folder, const std::string& name) {
   return ProgramPath("Resources/" + folder + "/" + name + ".jpg");
 }
 
-// Loads a picture at its own size, whatever the size of the photo it will
-// cover (a decode reduced to the photo would make a thumbnail's mask differ
-// from the full-size render's); empty when it cannot be read.
-TBitmap32 LoadMaskPicture(const std::string& file) {
+// Loads a mask picture at its own size, whatever the size of the photo it
+// will cover (a decode reduced to the photo would make a thumbnail's mask
+// differ from the full-size render's); empty when the name names none or it
+// cannot be read (then the failure is reported for the effect).
+TBitmap32 LoadMaskPicture(const std::string& file, const TRenderContext& ctx, const std::string& effect) {
   TBitmap32 pic;
-  std::string error;
   // Only a full path names a picture (the constructor's "0", or a long name
   // read from a preset, names none).
   if (file.empty() || file.front() != '/') return pic;
-  LoadEffectPicture(pic, file, error);
-  if (!error.empty()) pic.Delete();
+  if (!ctx.ReadPicture(effect, file, pic)) pic.Delete();
   return pic;
 }
 
@@ -193,8 +192,10 @@ int TVignetteEffect::Enlargement(int w, int h) const {
   return int(a > kMax ? kMax : a);
 }
 
-void TVignetteEffect::Init(const TPoint& ImageSize) {
-  TBitmap32 pic = LoadMaskPicture(MaskFile);
+void TVignetteEffect::Init(const TPoint& ImageSize) { BuildMask(ImageSize, TRenderContext{}); }
+
+void TVignetteEffect::BuildMask(const TPoint& ImageSize, const TRenderContext& Context) {
+  TBitmap32 pic = LoadMaskPicture(MaskFile, Context, Name);
   if (pic.Empty()) return;
   pic.Resampler = TResamplerKind::rkLinear;
   Mask.SetSize(ImageSize.X, ImageSize.Y);
@@ -205,8 +206,8 @@ void TVignetteEffect::Init(const TPoint& ImageSize) {
   Mask.Draw(dst, pic.BoundsRect(), pic);
 }
 
-void TVignetteEffect::OnPaint32(TBitmap32& Bitmap) {
-  Init(TPoint{Bitmap.Width(), Bitmap.Height()});
+void TVignetteEffect::OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) {
+  BuildMask(TPoint{Bitmap.Width(), Bitmap.Height()}, Context);
   const TColor32 black = TColor32(ClampInt(0, Opacity, 255)) << 24;
   BlendByMask32(Bitmap, Mask, black, true);
 }
@@ -221,14 +222,16 @@ const TEffectDescriptor& TOldPhotoEffect::Describe() {
   return d;
 }
 
-void TOldPhotoEffect::Init(const TPoint& ImageSize) {
-  TBitmap32 pic = LoadMaskPicture(MaskFile);
+void TOldPhotoEffect::Init(const TPoint& ImageSize) { BuildMask(ImageSize, TRenderContext{}); }
+
+void TOldPhotoEffect::BuildMask(const TPoint& ImageSize, const TRenderContext& Context) {
+  TBitmap32 pic = LoadMaskPicture(MaskFile, Context, Name);
   if (!pic.Empty()) Mask = std::move(pic);
   if (!Mask.Empty()) ResizeBitmap32(&Mask, ImageSize.X, ImageSize.Y, false);
 }
 
-void TOldPhotoEffect::OnPaint32(TBitmap32& Bitmap) {
-  Init(TPoint{Bitmap.Width(), Bitmap.Height()});
+void TOldPhotoEffect::OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) {
+  BuildMask(TPoint{Bitmap.Width(), Bitmap.Height()}, Context);
   BlendByMask32(Bitmap, Mask, 0xFF000000u, false);
   SepiaTone32(Bitmap, 0);
 }
@@ -251,15 +254,15 @@ void TPixelizedEffect::Init(const TPoint& ImageSize) {
   PixelH = cell;
 }
 
-void TPixelizedEffect::OnPaint32(TBitmap32& Bitmap) {
+void TPixelizedEffect::OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) {
   int cw, ch;
   if (Auto) {
     Init(TPoint{Bitmap.Width(), Bitmap.Height()});
     cw = PixelW;
     ch = PixelH;
   } else {
-    cw = ScalePixelLength(PixelW, Bitmap.Width());
-    ch = ScalePixelLength(PixelH, Bitmap.Width());
+    cw = Context.ScaleLength(PixelW, Bitmap.Width());
+    ch = Context.ScaleLength(PixelH, Bitmap.Width());
   }
   Pixelize32(Bitmap, cw, ch);
 }
@@ -277,9 +280,9 @@ void TJitterEffect::Init(const TPoint& ImageSize) {
   Radius = RoundHalfEven(double(std::min(ImageSize.X, ImageSize.Y)) * 0.01);
 }
 
-void TJitterEffect::OnPaint32(TBitmap32& Bitmap) {
+void TJitterEffect::OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) {
   Init(TPoint{Bitmap.Width(), Bitmap.Height()});
-  Jitter32(Bitmap, Bitmap, ScalePixelLength(Radius, Bitmap.Width()));
+  Jitter32(Bitmap, Bitmap, Context.ScaleLength(Radius, Bitmap.Width()));
 }
 
 }  // namespace vx

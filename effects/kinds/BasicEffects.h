@@ -41,43 +41,43 @@ class TSimpleEffect : public TImageEffect {
 
 class TAutoLevelsEffect : public TSimpleEffect<eftAutoLevelsEffect> {
  public:
-  void OnPaint32(TBitmap32& Bitmap) override;  // AutoLevels32(0.4)
+  void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;  // AutoLevels32(0.4)
 };
 class TGrayScaleEffect : public TSimpleEffect<eftGrayScaleEffect> {
  public:
-  void OnPaint32(TBitmap32& Bitmap) override;
+  void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
 };
 class TNegativeEffect : public TSimpleEffect<eftNegativeEffect> {
  public:
-  void OnPaint32(TBitmap32& Bitmap) override;
+  void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
 };
 class TEmbossEffect : public TSimpleEffect<eftEmbossEffect> {
  public:
-  void OnPaint32(TBitmap32& Bitmap) override;  // depth 20, azimuth 30, elevation 45
+  void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;  // depth 20, azimuth 30, elevation 45
 };
 class TMonochromeEffect : public TSimpleEffect<eftMonochromeEffect> {
  public:
-  void OnPaint32(TBitmap32& Bitmap) override;  // threshold 127, white above, black below
+  void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;  // threshold 127, white above, black below
 };
 class TFlipHEffect : public TSimpleEffect<eftFlipHEffect> {
  public:
-  void OnPaint32(TBitmap32& Bitmap) override;
+  void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
 };
 class TFlipVEffect : public TSimpleEffect<eftFlipVEfftct> {
  public:
-  void OnPaint32(TBitmap32& Bitmap) override;
+  void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
 };
 class TLightnessEffect : public TSimpleEffect<eftLightnessEffect> {
  public:
-  void OnPaint32(TBitmap32& Bitmap) override;  // Lighten32(81)
+  void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;  // Lighten32(81)
 };
 class TDarknessEffect : public TSimpleEffect<eftDarknessEffect> {
  public:
-  void OnPaint32(TBitmap32& Bitmap) override;  // Darken32(81)
+  void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;  // Darken32(81)
 };
 class TRotateChannelEffect : public TSimpleEffect<eftRotateChannelEffect> {
  public:
-  void OnPaint32(TBitmap32& Bitmap) override;  // RotateChannels32(backward)
+  void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;  // RotateChannels32(backward)
 };
 
 // Kind 1: keys "B", "C", "S" (0); renders only when a value is not 0.
@@ -93,7 +93,7 @@ class TBCSEffect : public TImageEffect {
   static const TEffectDescriptor& Describe();
   const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint&) override {}
-  void OnPaint32(TBitmap32& Bitmap) override;
+  void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
 
  private:
   TBCSValues FValues;
@@ -107,7 +107,7 @@ class THSLEffect : public TImageEffect {
   static const TEffectDescriptor& Describe();
   const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint&) override {}
-  void OnPaint32(TBitmap32& Bitmap) override;
+  void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
 };
 
 // Kind 3: keys "C" (cell count, 1000), "L" (line width, 10), "T" (cell type, read
@@ -119,7 +119,7 @@ class TMosaicEffect : public TImageEffect {
   static const TEffectDescriptor& Describe();
   const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint&) override {}
-  void OnPaint32(TBitmap32& Bitmap) override;
+  void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
   // round((w + h) / 2 * LineWidth / 4000)
   int LinePixels(int w, int h) const;
 };
@@ -139,9 +139,14 @@ class TVignetteEffect : public TImageEffect {
   static const TEffectDescriptor& Describe();
   const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
-  void OnPaint32(TBitmap32& Bitmap) override;
+  void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
   // |round((Scale - 100) / 100 * (w + h) / 2)|
   int Enlargement(int w, int h) const;
+
+ private:
+  // Init's work, reading the mask through the render's loader (a mask that
+  // cannot be read is reported and leaves the cache as it was).
+  void BuildMask(const TPoint& ImageSize, const TRenderContext& Context);
 };
 
 // Kind 5: key "F" (mask); blends towards black through the mask, then sepia.
@@ -153,7 +158,10 @@ class TOldPhotoEffect : public TImageEffect {
   static const TEffectDescriptor& Describe();
   const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
-  void OnPaint32(TBitmap32& Bitmap) override;
+  void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
+
+ private:
+  void BuildMask(const TPoint& ImageSize, const TRenderContext& Context);
 };
 
 // Kind 12: keys "Px", "Py" (read default 10), "Auto" (true).  Automatic cells
@@ -167,7 +175,7 @@ class TPixelizedEffect : public TImageEffect {
   static const TEffectDescriptor& Describe();
   const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
-  void OnPaint32(TBitmap32& Bitmap) override;
+  void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
 };
 
 // Kind 15: no keys; Radius = round(min(w, h) * 0.01) of the rendered bitmap,
@@ -179,7 +187,7 @@ class TJitterEffect : public TImageEffect {
   static const TEffectDescriptor& Describe();
   const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
-  void OnPaint32(TBitmap32& Bitmap) override;
+  void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
 };
 
 }  // namespace vx

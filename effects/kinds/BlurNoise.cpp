@@ -40,7 +40,7 @@ uint32_t TBlurEffect::CopyMasterAlpha() const {
 
 void TBlurEffect::Init(const TPoint&) {}
 
-void TBlurEffect::OnPaint32(TBitmap32& Bitmap) {
+void TBlurEffect::OnPaint32(TBitmap32& Bitmap, const TRenderContext&) {
   if (Bitmap.Empty()) return;
   // The copy takes every pixel from the blurred picture (colours and the
   // alpha plane), so it needs only the photo's draw properties.
@@ -72,7 +72,7 @@ const TEffectDescriptor& TNoiseEffect::Describe() {
 
 void TNoiseEffect::Init(const TPoint&) {}
 
-void TNoiseEffect::OnPaint32(TBitmap32& Bitmap) {
+void TNoiseEffect::OnPaint32(TBitmap32& Bitmap, const TRenderContext&) {
   if (FNoiseColor < 0 || FNoiseColor > 2) return;
   if (FNoiseColor == 2)
     ApplyColorNoise(Bitmap, FNoiseAmount);
@@ -168,10 +168,11 @@ void TPhotoNoise_Effect::MakeFastNoise2(TBitmap32& Bitmap) {
   MakeOpaque(Bitmap);
 }
 
-void TPhotoNoise_Effect::MakeMaskNoise(TBitmap32& Bitmap) {
+void TPhotoNoise_Effect::MakeMaskNoise(TBitmap32& Bitmap, const TRenderContext& Context) {
   TBitmap32 pic;
-  std::string error;  // a missing or unreadable picture draws nothing
-  LoadEffectPicture(pic, MaskImage, error);
+  // A missing or unreadable picture draws nothing (and is reported); no
+  // name names no picture.
+  if (!MaskImage.empty()) Context.ReadPicture(Name, MaskImage, pic);
   if (!pic.Empty() && !Bitmap.Empty()) {
     const bool landscape = Bitmap.Height() < Bitmap.Width();
     if ((landscape && pic.Width() < pic.Height()) || (!landscape && pic.Height() < pic.Width())) pic.Rotate90();
@@ -187,12 +188,12 @@ void TPhotoNoise_Effect::MakeMaskNoise(TBitmap32& Bitmap) {
   MakeOpaque(Bitmap);
 }
 
-void TPhotoNoise_Effect::OnPaint32(TBitmap32& Bitmap) {
+void TPhotoNoise_Effect::OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) {
   if (Bitmap.Empty()) return;
   switch (PHNType) {
     case phnFast1: MakeFastNoise1(Bitmap); break;
     case phnFast2: MakeFastNoise2(Bitmap); break;
-    case phnMask: MakeMaskNoise(Bitmap); break;
+    case phnMask: MakeMaskNoise(Bitmap, Context); break;
     default: break;
   }
 }
@@ -209,7 +210,7 @@ const TEffectDescriptor& TSharpen_Effect::Describe() {
 
 void TSharpen_Effect::Init(const TPoint&) {}
 
-void TSharpen_Effect::OnPaint32(TBitmap32& Bitmap) {
+void TSharpen_Effect::OnPaint32(TBitmap32& Bitmap, const TRenderContext&) {
   TIEBitmap pic = Bitmap32ToIEBitmap(Bitmap);
   pic.RemoveAlphaChannel();
   SharpenBitmap24(pic, double(Param));  // its errors pass to the caller
@@ -229,8 +230,8 @@ const TEffectDescriptor& THighPass_Effect::Describe() {
 
 void THighPass_Effect::Init(const TPoint&) {}
 
-void THighPass_Effect::OnPaint32(TBitmap32& Bitmap) {
-  const int amount = ScalePixelLength(Param, Bitmap.Width());
+void THighPass_Effect::OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) {
+  const int amount = Context.ScaleLength(Param, Bitmap.Width());
   SharpenHighPass32(&Bitmap, &Bitmap, 0, float(amount));
 }
 

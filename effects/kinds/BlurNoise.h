@@ -30,7 +30,7 @@ class TBlurEffect : public TImageEffect {
   static const TEffectDescriptor& Describe();
   const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
-  void OnPaint32(TBitmap32& Bitmap) override;
+  void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
 
  private:
   int32_t FAmount{};
@@ -49,7 +49,7 @@ class TNoiseEffect : public TImageEffect {
   static const TEffectDescriptor& Describe();
   const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
-  void OnPaint32(TBitmap32& Bitmap) override;
+  void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
 
  private:
   int32_t FNoiseColor{};  // 0 brightening grey, 1 centred grey, 2 colour
@@ -70,7 +70,7 @@ class TPhotoNoise_Effect : public TImageEffect {
   static const TEffectDescriptor& Describe();
   const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
-  void OnPaint32(TBitmap32& Bitmap) override;
+  void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
 
   // The grain pixel F combined into the photo pixel B: soft light (phnFast1)
   // or overlay of F over B, with F's alpha, blended over B with master
@@ -80,7 +80,7 @@ class TPhotoNoise_Effect : public TImageEffect {
  private:
   void MakeFastNoise1(TBitmap32& Bitmap);
   void MakeFastNoise2(TBitmap32& Bitmap);
-  void MakeMaskNoise(TBitmap32& Bitmap);
+  void MakeMaskNoise(TBitmap32& Bitmap, const TRenderContext& Context);
   // layer (the bitmap's size) combined into the bitmap's clip rectangle.
   void CombineLayer(const TBitmap32& layer, TBitmap32& Bitmap, uint32_t M) const;
 };
@@ -97,7 +97,7 @@ class TSharpen_Effect : public TImageEffect {
   void Init(const TPoint& ImageSize) override;
   // Raises EAssertionFailed for a strength outside 2..5 or a bitmap smaller
   // than 3 x 3 (the bitmap is then unchanged).
-  void OnPaint32(TBitmap32& Bitmap) override;
+  void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
 };
 
 class THighPass_Effect : public TImageEffect {
@@ -110,7 +110,7 @@ class THighPass_Effect : public TImageEffect {
   static const TEffectDescriptor& Describe();
   const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
-  void OnPaint32(TBitmap32& Bitmap) override;
+  void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
 };
 
 }  // namespace vx

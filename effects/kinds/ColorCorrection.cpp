@@ -53,7 +53,7 @@ const TEffectDescriptor& TDLLCorrectionR_Effect::Describe() {
 
 void TDLLCorrectionR_Effect::Init(const TPoint&) {}
 
-void TDLLCorrectionR_Effect::OnPaint32(TBitmap32& Bitmap) {
+void TDLLCorrectionR_Effect::OnPaint32(TBitmap32& Bitmap, const TRenderContext&) {
   LastRenderFailed = false;
   LastFailureMessage.clear();
   auto fail = [&](int code, const std::string& reason) {

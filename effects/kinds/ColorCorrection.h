@@ -40,7 +40,7 @@ class TDLLCorrectionR_Effect : public TImageEffect {
   static const TEffectDescriptor& Describe();
   const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
-  void OnPaint32(TBitmap32& Bitmap) override;
+  void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
 
   // The outcome of the last OnPaint32 of this object.
   bool LastRenderFailed = false;

@@ -4,8 +4,6 @@
 #include <cmath>
 
 #include "effects/LayerBlend.h"
-#include "effects/MainWindowLink.h"
-#include "effects/PictureCache.h"
 #include "effects/kinds/MaskLight.h"
 #include "platform/Gradient.h"
 #include "platform/ImageHelpers.h"
@@ -33,7 +31,7 @@ void StretchOver(const TBitmap32& pic, int w, int h, TBitmap32& layer) {
 // The common render: layer 1 over a copy of the photo, merged back.  A
 // layer of one colour is merged without making its image.
 template <class Effect>
-void RenderWithLayer(Effect& e, TBitmap32& bmp, const TColor32* solid = nullptr) {
+void RenderWithLayer(Effect& e, TBitmap32& bmp, const TRenderContext& ctx, const TColor32* solid = nullptr) {
   const int w = bmp.Width(), h = bmp.Height();
   if (w <= 0 || h <= 0) return;
   if (solid) {
@@ -41,7 +39,7 @@ void RenderWithLayer(Effect& e, TBitmap32& bmp, const TColor32* solid = nullptr)
     return;
   }
   TBitmap32 layer;
-  if (!e.MakeAddToningLayer(w, h, layer)) return;  // unfilled: the photo stays
+  if (!e.MakeAddToningLayer(w, h, layer, ctx)) return;  // unfilled: the photo stays
   MergeLayerInto(bmp, layer, e.MakeRenderLayer(), Opacity(e.MasterAlpha));
 }
 
@@ -100,14 +98,14 @@ const TEffectDescriptor& TColorize_Effect::Describe() {
 
 void TColorize_Effect::Init(const TPoint&) {}
 
-void TColorize_Effect::OnPaint32(TBitmap32& Bitmap) { MakeToning(Bitmap); }
+void TColorize_Effect::OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) { MakeToning(Bitmap, Context); }
 
-void TColorize_Effect::MakeToning(TBitmap32& Bitmap) {
+void TColorize_Effect::MakeToning(TBitmap32& Bitmap, const TRenderContext& Context) {
   const TColor32 c = WinColor(UseCustomColor ? Color : Colorize);
-  RenderWithLayer(*this, Bitmap, &c);
+  RenderWithLayer(*this, Bitmap, Context, &c);
 }
 
-bool TColorize_Effect::MakeAddToningLayer(int w, int h, TBitmap32& layer) {
+bool TColorize_Effect::MakeAddToningLayer(int w, int h, TBitmap32& layer, const TRenderContext&) {
   layer.SetSize(w, h);
   layer.Clear(WinColor(UseCustomColor ? Color : Colorize));
   return true;
@@ -137,11 +135,11 @@ const TEffectDescriptor& TToning_Effect::Describe() {
 
 void TToning_Effect::Init(const TPoint&) {}
 
-void TToning_Effect::OnPaint32(TBitmap32& Bitmap) { MakeToning(Bitmap); }
+void TToning_Effect::OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) { MakeToning(Bitmap, Context); }
 
-void TToning_Effect::MakeToning(TBitmap32& Bitmap) {
+void TToning_Effect::MakeToning(TBitmap32& Bitmap, const TRenderContext& Context) {
   const TColor32 c = WinColor(Color);
-  RenderWithLayer(*this, Bitmap, EffType == 0 ? &c : nullptr);
+  RenderWithLayer(*this, Bitmap, Context, EffType == 0 ? &c : nullptr);
 }
 
 void TToning_Effect::DrawGradient(TBitmap32& Img) const {
@@ -159,7 +157,7 @@ void TToning_Effect::DrawGradient(TBitmap32& Img) const {
   Img.ResetAlpha(255);
 }
 
-bool TToning_Effect::MakeAddToningLayer(int w, int h, TBitmap32& layer) {
+bool TToning_Effect::MakeAddToningLayer(int w, int h, TBitmap32& layer, const TRenderContext& Context) {
   switch (EffType) {
     case 0:
       layer.SetSize(w, h);
@@ -176,8 +174,7 @@ bool TToning_Effect::MakeAddToningLayer(int w, int h, TBitmap32& layer) {
       if (EffImage.empty()) return false;
       RequireTextureFile(EffImage, rejected_);
       TBitmap32 pic;
-      std::string error;
-      LoadEffectPicture(pic, EffImage, error);
+      Context.ReadPicture(Name, EffImage, pic);
       if (pic.Empty()) return false;
       StretchOver(pic, w, h, layer);
       return true;
@@ -239,22 +236,25 @@ const TEffectDescriptor& TTexturize_Effect::Describe() {
 
 void TTexturize_Effect::Init(const TPoint&) {}
 
-void TTexturize_Effect::OnPaint32(TBitmap32& Bitmap) { MakeTexturize(Bitmap); }
+void TTexturize_Effect::OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) {
+  MakeTexturize(Bitmap, Context);
+}
 
-void TTexturize_Effect::MakeTexturize(TBitmap32& Bitmap) { RenderWithLayer(*this, Bitmap); }
+void TTexturize_Effect::MakeTexturize(TBitmap32& Bitmap, const TRenderContext& Context) {
+  RenderWithLayer(*this, Bitmap, Context);
+}
 
-bool TTexturize_Effect::MakeAddToningLayer(int w, int h, TBitmap32& layer) {
+bool TTexturize_Effect::MakeAddToningLayer(int w, int h, TBitmap32& layer, const TRenderContext& Context) {
   if (EffType != 0 && EffType != 1) return false;
   if (EffImage.empty()) return false;
   RequireTextureFile(EffImage, rejected_);
   TBitmap32 pic;
-  std::string error;
-  LoadEffectPicture(pic, EffImage, error);
+  Context.ReadPicture(Name, EffImage, pic);
   if (pic.Empty()) return false;  // unreadable: nothing to lay over the photo
 
   if (EffType == 0) {
     AdjustBCS32(&pic, 0, 0, MaskSaturation);
-    double k = Size * PixelLengthFactor(w, LinkPreviewWidth());
+    double k = Size * Context.LengthFactor(w);
     const int pw = pic.Width(), ph = pic.Height();
     int tw = RoundHalfEven(pw * k), th = RoundHalfEven(k * ph);
     if (tw <= 0 || th <= 0) return false;  // scales to nothing: no tiles

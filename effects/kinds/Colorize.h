@@ -29,11 +29,11 @@ class TColorize_Effect : public TImageEffect {
   static const TEffectDescriptor& Describe();
   const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
-  void OnPaint32(TBitmap32& Bitmap) override;
+  void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
 
-  void MakeToning(TBitmap32& Bitmap);
+  void MakeToning(TBitmap32& Bitmap, const TRenderContext& Context);
   // Fills `layer` (w x h); false when the layer stays unfilled.
-  bool MakeAddToningLayer(int w, int h, TBitmap32& layer);
+  bool MakeAddToningLayer(int w, int h, TBitmap32& layer, const TRenderContext& Context);
   int MakeRenderLayer() const { return RenderOperaton & 0xFF; }
 };
 
@@ -53,10 +53,10 @@ class TToning_Effect : public TImageEffect {
   static const TEffectDescriptor& Describe();
   const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
-  void OnPaint32(TBitmap32& Bitmap) override;
+  void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
 
-  void MakeToning(TBitmap32& Bitmap);
-  bool MakeAddToningLayer(int w, int h, TBitmap32& layer);
+  void MakeToning(TBitmap32& Bitmap, const TRenderContext& Context);
+  bool MakeAddToningLayer(int w, int h, TBitmap32& layer, const TRenderContext& Context);
   int MakeRenderLayer() const { return RenderOperaton & 0xFF; }
   // The generator's pattern at its own size, alpha 255.
   void DrawGradient(TBitmap32& Img) const;
@@ -85,10 +85,10 @@ class TTexturize_Effect : public TImageEffect {
   static const TEffectDescriptor& Describe();
   const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
-  void OnPaint32(TBitmap32& Bitmap) override;
+  void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
 
-  void MakeTexturize(TBitmap32& Bitmap);
-  bool MakeAddToningLayer(int w, int h, TBitmap32& layer);
+  void MakeTexturize(TBitmap32& Bitmap, const TRenderContext& Context);
+  bool MakeAddToningLayer(int w, int h, TBitmap32& layer, const TRenderContext& Context);
   int MakeRenderLayer() const { return RenderOperaton & 0xFF; }
 
  private:

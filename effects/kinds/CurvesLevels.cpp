@@ -100,7 +100,7 @@ void TCurvesEffect::CopyCurvesFrom(const TCurves& From) { CopyCurvesData(From, F
 
 void TCurvesEffect::Init(const TPoint&) {}
 
-void TCurvesEffect::OnPaint32(TBitmap32& Bitmap) {
+void TCurvesEffect::OnPaint32(TBitmap32& Bitmap, const TRenderContext&) {
   TGimpCurvesTool32 tool(Bitmap);
   CopyCurvesData(FCurves, tool.Curves());
   // The tool maps its own copy of the photo; mapping straight into the
@@ -153,6 +153,6 @@ const TEffectDescriptor& TLevelsEffect::Describe() {
 
 void TLevelsEffect::Init(const TPoint&) {}
 
-void TLevelsEffect::OnPaint32(TBitmap32& Bitmap) { FActiveLevels.ApplyToBitmap(&Bitmap); }
+void TLevelsEffect::OnPaint32(TBitmap32& Bitmap, const TRenderContext&) { FActiveLevels.ApplyToBitmap(&Bitmap); }
 
 }  // namespace vx

@@ -26,7 +26,7 @@ class TCurvesEffect : public TImageEffect {
   static const TEffectDescriptor& Describe();
   const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
-  void OnPaint32(TBitmap32& Bitmap) override;
+  void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
 
   // The key names of the record: "points" + c + p + k and "curve" + c + i.
   static std::string PointKey(int channel, int point, int coord);
@@ -47,7 +47,7 @@ class TLevelsEffect : public TImageEffect {
   static const TEffectDescriptor& Describe();
   const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
-  void OnPaint32(TBitmap32& Bitmap) override;
+  void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
 
  private:
   TGimpLevels FActiveLevels;

@@ -147,12 +147,11 @@ void CombineMaskPixels(TBitmap32& photo, const TBitmap32& mask, const TRect& are
   });
 }
 
-void TNewCoolMaskEffect::OnPaint32(TBitmap32& Bitmap) {
+void TNewCoolMaskEffect::OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) {
   if (EffImage.empty()) return;
   RequireTextureFile(EffImage, rejected_);
   TBitmap32 pic;
-  std::string error;  // an unreadable picture loads empty and covers nothing
-  LoadEffectPicture(pic, EffImage, error);
+  Context.ReadPicture(Name, EffImage, pic);  // an unreadable picture loads empty and covers nothing
   pic.DrawMode = TDrawMode::dmCustom;
   Bitmap.DrawMode = TDrawMode::dmOpaque;
   const int w = Bitmap.Width(), h = Bitmap.Height();
@@ -236,14 +235,13 @@ int TNewCoolLight_Effect::FrameZoom(int W, int H) const {
   return std::clamp(MaskZoom, 1, std::max(1, top));
 }
 
-void TNewCoolLight_Effect::OnPaint32(TBitmap32& Bitmap) {
+void TNewCoolLight_Effect::OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) {
   if (EffImage.empty()) return;
   RequireTextureFile(EffImage, rejected_);
   const int W = Bitmap.Width(), H = Bitmap.Height();
   if (W <= 0 || H <= 0) return;
   TBitmap32 tex;
-  std::string error;
-  LoadEffectPicture(tex, EffImage, error);
+  Context.ReadPicture(Name, EffImage, tex);
   if (!tex.Empty() && (FlipH || FlipV)) {
     tex.ResetClipRect();
     FlipBitmap32(tex, FlipH, FlipV);
@@ -259,8 +257,7 @@ void TNewCoolLight_Effect::OnPaint32(TBitmap32& Bitmap) {
   const int tw = tex.Width(), th = tex.Height();
   if (UseSecure && !tex.Empty()) {
     TBitmap32 spot;
-    std::string spotError;
-    LoadEffectPicture(spot, ProgramPath("Data\\Mask.png"), spotError);
+    Context.ReadPicture(Name, Context.Loader().ProgramFile("Data\\Mask.png"), spot);
     if (!spot.Empty()) {
       // Spot values far outside any picture are held to a range that keeps
       // the rectangle's arithmetic inside int.

@@ -63,7 +63,7 @@ class TNewCoolMaskEffect : public TImageEffect {
   static const TEffectDescriptor& Describe();
   const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
-  void OnPaint32(TBitmap32& Bitmap) override;
+  void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
 
   // The combination of one mask pixel F over one photo pixel B with master
   // alpha M (B in and out): colour c by InsideMaskEffectIndex, then c with
@@ -117,7 +117,7 @@ class TNewCoolLight_Effect : public TImageEffect {
   // The rows, and the two mirror switches that presets do not store.
   void CopyFrom(const TImageEffect* Effect) override;
   void Init(const TPoint& ImageSize) override;
-  void OnPaint32(TBitmap32& Bitmap) override;
+  void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
 
  private:
   std::string rejected_;

@@ -318,7 +318,7 @@ AdjustShParams TShadowCorrectionEffect::MakeParams() const {
 
 void TShadowCorrectionEffect::Init(const TPoint&) {}
 
-void TShadowCorrectionEffect::OnPaint32(TBitmap32& Bitmap) {
+void TShadowCorrectionEffect::OnPaint32(TBitmap32& Bitmap, const TRenderContext&) {
   if (Bitmap.Empty() || IsDefault()) return;
   try {
     // The correction is made into a working image with the photo itself as

@@ -47,7 +47,7 @@ class TShadowCorrectionEffect : public TImageEffect {
   static const TEffectDescriptor& Describe();
   const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
-  void OnPaint32(TBitmap32& Bitmap) override;
+  void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
 };
 
 // Blur kernel: radius 1..99 and weights indexed -100..100 (Weights[i + 100]).

@@ -69,13 +69,13 @@ TEST_F(ProgramFolder, VignetteBlendsTowardsBlackThroughItsMask) {
   v.Opacity = 200;
   TBitmap32 b(8, 6);
   b.Clear(Color32(200, 100, 50, 255));
-  v.OnPaint32(b);
+  v.OnPaint32(b, {});
   EXPECT_EQ(b.Pixel(3, 3), Color32((200 * 55) >> 8, (100 * 55) >> 8, (50 * 55) >> 8, 255));
   EXPECT_EQ(v.Mask.Width(), 8);
   // Opacity beyond 255 is clamped: the colour itself.
   v.Opacity = 999;
   b.Clear(Color32(200, 100, 50, 255));
-  v.OnPaint32(b);
+  v.OnPaint32(b, {});
   EXPECT_EQ(b.Pixel(0, 0), 0xFF000000u);
 }
 
@@ -86,7 +86,7 @@ TEST_F(ProgramFolder, OldPhotoMaskAndSepia) {
   o.LoadFromXML(x, x.AddElementXML("El0", nullptr));
   TBitmap32 b(5, 4);
   b.Clear(Color32(200, 100, 50, 255));
-  o.OnPaint32(b);
+  o.OnPaint32(b, {});
   EXPECT_EQ(b.Pixel(2, 2), Color32(49, 0, 0, 255));  // black, then sepia
   EXPECT_EQ(o.Mask.Width(), 5);
   EXPECT_EQ(o.Mask.Height(), 4);
@@ -101,25 +101,25 @@ TEST_F(ProgramFolder, MissingMasksRenderWithoutCrashing) {
   o.LoadFromXML(x, root);
   TBitmap32 b(6, 5);
   b.Clear(Color32(200, 100, 50, 255));
-  v.OnPaint32(b);
+  v.OnPaint32(b, {});
   EXPECT_EQ(b.Pixel(1, 1), Color32(200, 100, 50, 255));  // empty mask: nothing blended
-  o.OnPaint32(b);
+  o.OnPaint32(b, {});
   TBitmap32 s(6, 5);
   s.Clear(Color32(200, 100, 50, 255));
   SepiaTone32(s, 0);
   EXPECT_EQ(b.Pixel(1, 1), s.Pixel(1, 1));
   // The constructor's "0" and a long name name no file either.
   TVignetteEffect fresh;
-  fresh.OnPaint32(b);
+  fresh.OnPaint32(b, {});
   fresh.MaskFile = "abc";
-  fresh.OnPaint32(b);
+  fresh.OnPaint32(b, {});
   EXPECT_EQ(b.Pixel(1, 1), s.Pixel(1, 1));
   // A mask that loaded once is kept when the file disappears.
   WriteMask("Resources/Vignette/0.jpg", 0xFF000000u);
-  v.OnPaint32(b);
+  v.OnPaint32(b, {});
   std::filesystem::remove(dir_.Path() + "Resources/Vignette/0.jpg");
   TBitmap32 c(6, 5);
-  v.OnPaint32(c);
+  v.OnPaint32(c, {});
   EXPECT_EQ(v.Mask.Width(), 6);
 }
 
@@ -132,7 +132,7 @@ TEST_F(ProgramFolder, HostileVignetteScaleRendersSafely) {
     v.Scale = scale;
     TBitmap32 b(9, 7);
     b.Clear(0xFF808080u);
-    v.OnPaint32(b);
+    v.OnPaint32(b, {});
     EXPECT_EQ(v.Mask.Width(), 9) << scale;
   }
 }
@@ -169,7 +169,7 @@ TEST_P(PaintTable, OnPaintIsItsFilter) {
   auto e = CreateEffect(GetParam().kind);
   TBitmap32 a = Photo(37, 29), b = a;
   ResetRandomState();
-  e->OnPaint32(a);
+  e->OnPaint32(a, {});
   ResetRandomState();
   GetParam().direct(b);
   EXPECT_TRUE(Same(a, b)) << EffTypeToStr(GetParam().kind);
@@ -215,7 +215,7 @@ TEST(MosaicEffectTest, CellCountThresholdLineWidthAndTypes) {
     m.CountElements = c.count;
     m.TypeCell = c.type;
     TBitmap32 b = src;
-    m.OnPaint32(b);
+    m.OnPaint32(b, {});
     EXPECT_EQ(!Same(b, src), c.changes) << c.count << " " << c.type;
     if (c.changes) {
       TBitmap32 d = src;
@@ -226,7 +226,7 @@ TEST(MosaicEffectTest, CellCountThresholdLineWidthAndTypes) {
 }
 
 TEST(PixelizedEffectTest, AutoCellsAndPreviewScale) {
-  vxtest::FakeMainWindow main;
+  vxtest::TestRender main;
   main.Preview = 100;
   // An element without "Auto" reads automatic cells: max(130 div 64, 200 div 64) = 3.
   TPixelizedEffect p;
@@ -236,7 +236,7 @@ TEST(PixelizedEffectTest, AutoCellsAndPreviewScale) {
   p.LoadFromXML(x, root);
   ASSERT_TRUE(p.Auto);
   TBitmap32 a = Photo(200, 130), b = a;
-  p.OnPaint32(a);
+  p.OnPaint32(a, main.Context());
   EXPECT_EQ(p.PixelW, 3);
   EXPECT_EQ(p.PixelH, 3);
   Pixelize32(b, 3, 3);  // no preview scale for automatic cells
@@ -246,23 +246,23 @@ TEST(PixelizedEffectTest, AutoCellsAndPreviewScale) {
   p.PixelW = 10;
   p.PixelH = 7;
   TBitmap32 c = Photo(200, 130), d = c;
-  p.OnPaint32(c);
+  p.OnPaint32(c, main.Context());
   Pixelize32(d, 20, 14);
   EXPECT_TRUE(Same(c, d));
   main.Preview = 200;
   TBitmap32 e = Photo(200, 130), f = e;
-  p.OnPaint32(e);
+  p.OnPaint32(e, main.Context());
   Pixelize32(f, 10, 7);
   EXPECT_TRUE(Same(e, f));
 }
 
 TEST(JitterEffectTest, RadiusFromSizeThenScaledAgain) {
-  vxtest::FakeMainWindow main;
+  vxtest::TestRender main;
   main.Preview = 500;
   TJitterEffect j;
   TBitmap32 a = Photo(1000, 700), b = a;
   ResetRandomState();
-  j.OnPaint32(a);
+  j.OnPaint32(a, main.Context());
   EXPECT_EQ(j.Radius, 7);
   ResetRandomState();
   Jitter32(b, b, 14);
@@ -274,10 +274,10 @@ TEST(BcsEffectTest, RendersOnlyWithAValue) {
   TBCSEffect e;
   TBitmap32 a = Photo(12, 9);
   const TBitmap32 src = a;
-  e.OnPaint32(a);
+  e.OnPaint32(a, {});
   EXPECT_TRUE(Same(a, src));
   e.SetValues({10, 0, 0});
-  e.OnPaint32(a);
+  e.OnPaint32(a, {});
   TBitmap32 b = src;
   AdjustBCS32(&b, 10, 0, 0);
   EXPECT_TRUE(Same(a, b));
@@ -311,13 +311,13 @@ TEST_F(ProgramFolder, EveryKindRendersFromAPresetFile) {
     ASSERT_EQ(loaded->EFType, kind);
     TBitmap32 viaStack = photo;
     ResetRandomState();
-    ASSERT_TRUE(in.OnPaint(viaStack)) << k;
+    ASSERT_TRUE(in.OnPaint(viaStack, {})) << k;
     // The same effect, read back, rendered on its own.
     auto direct = CreateEffect(kind);
     direct->CopyFrom(loaded);
     TBitmap32 alone = photo;
     ResetRandomState();
-    direct->OnPaint32(alone);
+    direct->OnPaint32(alone, {});
     EXPECT_TRUE(Same(viaStack, alone)) << EffTypeToStr(kind);
     if (kind != eftJitterEffect) {
       EXPECT_FALSE(Same(viaStack, photo)) << EffTypeToStr(kind);

@@ -48,28 +48,28 @@ TEST(BlurEffect, DrawsThePackBlurOverThePhoto) {
   TBlurEffect e;
   e.SetAmount(3);
   TBitmap32 b = photo;
-  e.OnPaint32(b);  // 100 %: the blurred picture itself
+  e.OnPaint32(b, {});  // 100 %: the blurred picture itself
   EXPECT_TRUE(std::equal(b.Bits(), b.Bits() + b.PixelCount(), blurred.Bits()));
   EXPECT_EQ(b.DrawMode, TDrawMode::dmBlend);
 
   e.SetBlurAlpha(50);
   b = photo;
-  e.OnPaint32(b);
+  e.OnPaint32(b, {});
   for (size_t i = 0; i < b.PixelCount(); ++i)
     ASSERT_EQ(b.Bits()[i], BlendRegEx(blurred.Bits()[i], photo.Bits()[i], 128)) << i;
 
   // A preset without BlurAlpha (255 %) draws like 100 %.
   e.SetBlurAlpha(255);
   b = photo;
-  e.OnPaint32(b);
+  e.OnPaint32(b, {});
   EXPECT_TRUE(std::equal(b.Bits(), b.Bits() + b.PixelCount(), blurred.Bits()));
 
   e.SetAmount(0);
   b = photo;
-  e.OnPaint32(b);
+  e.OnPaint32(b, {});
   EXPECT_TRUE(std::equal(b.Bits(), b.Bits() + b.PixelCount(), photo.Bits()));
   TBitmap32 empty;
-  e.OnPaint32(empty);
+  e.OnPaint32(empty, {});
 }
 
 // ---- noise ----
@@ -84,7 +84,7 @@ TEST(NoiseEffect, KindsOfNoiseAndOutOfRange) {
       e.SetNoiseAmount(amount);
       SetNoiseRandSeed(1234);
       TBitmap32 b = photo;
-      e.OnPaint32(b);
+      e.OnPaint32(b, {});
       SetNoiseRandSeed(1234);
       TBitmap32 expected = photo;
       if (colour == 2)
@@ -98,7 +98,7 @@ TEST(NoiseEffect, KindsOfNoiseAndOutOfRange) {
     TNoiseEffect e;
     e.SetNoiseColor(colour);
     TBitmap32 b = photo;
-    e.OnPaint32(b);
+    e.OnPaint32(b, {});
     EXPECT_TRUE(Same(b, photo)) << colour;
   }
 }
@@ -120,7 +120,7 @@ TEST(PhotoNoise, SoftLightForTheFirstTypeOverlayOtherwise) {
     e.PHNType = c.type;
     e.NoiseVal = 0;
     TBitmap32 b = photo;
-    e.OnPaint32(b);
+    e.OnPaint32(b, {});
     for (size_t i = 0; i < b.PixelCount(); ++i) {
       const TColor32 B = photo.Bits()[i];
       const TColor32 mixed = c.overlay ? OverlayPixel(grain, B) : SoftLightPixel(grain, B);
@@ -132,7 +132,7 @@ TEST(PhotoNoise, SoftLightForTheFirstTypeOverlayOtherwise) {
     TPhotoNoise_Effect e;
     e.PHNType = t;
     TBitmap32 b = photo;
-    e.OnPaint32(b);
+    e.OnPaint32(b, {});
     EXPECT_TRUE(Same(b, photo));
   }
 }
@@ -144,7 +144,7 @@ TEST(PhotoNoise, GrainDrawsFollowTheNoiseGenerator) {
   e.NoiseVal = 60;
   SetNoiseRandSeed(99);
   TBitmap32 b = photo;
-  e.OnPaint32(b);
+  e.OnPaint32(b, {});
   SetNoiseRandSeed(99);
   TBitmap32 layer(9, 7);
   layer.Clear(0xFF4E4E4Eu);
@@ -176,7 +176,7 @@ TEST_F(GrainMask, PictureTurnsToThePhotosOrientation) {
   // turn, white stays on top.
   TBitmap32 square(8, 8);
   square.Clear(Color32(128, 128, 128, 0));
-  e.OnPaint32(square);
+  e.OnPaint32(square, {});
   EXPECT_GT(RedComponent(square.Pixel(0, 0)), RedComponent(square.Pixel(0, 7)));
   EXPECT_EQ(RedComponent(square.Pixel(0, 0)), RedComponent(square.Pixel(7, 0)));
   EXPECT_EQ(AlphaComponent(square.Pixel(3, 3)), 255);
@@ -184,7 +184,7 @@ TEST_F(GrainMask, PictureTurnsToThePhotosOrientation) {
   // left, white right.
   TBitmap32 landscape(8, 4);
   landscape.Clear(Color32(128, 128, 128));
-  e.OnPaint32(landscape);
+  e.OnPaint32(landscape, {});
   EXPECT_LT(RedComponent(landscape.Pixel(0, 0)), RedComponent(landscape.Pixel(7, 0)));
   EXPECT_EQ(RedComponent(landscape.Pixel(0, 0)), RedComponent(landscape.Pixel(0, 3)));
   // A square picture is never turned.
@@ -194,13 +194,13 @@ TEST_F(GrainMask, PictureTurnsToThePhotosOrientation) {
   e.MaskImage = Save("sq.png", sq);
   TBitmap32 wide(8, 4);
   wide.Clear(Color32(128, 128, 128));
-  e.OnPaint32(wide);
+  e.OnPaint32(wide, {});
   EXPECT_GT(RedComponent(wide.Pixel(0, 0)), RedComponent(wide.Pixel(0, 3)));
   // A missing picture draws nothing; only the alpha becomes 255.
   e.MaskImage = dir.File("missing.png");
   TBitmap32 b = vxtest::TestPicture(5, 5, 10);
   const TBitmap32 before = b;
-  e.OnPaint32(b);
+  e.OnPaint32(b, {});
   EXPECT_TRUE(Same(b, Opaque(before)));
 }
 
@@ -223,8 +223,8 @@ TEST_F(GrainMask, EmbeddedPictureIsExtractedPrivately) {
   EXPECT_EQ(vxtest::ReadAll(l->MaskImage), vxtest::ReadAll(e->MaskImage));
   EXPECT_EQ(l->PHNType, phnMask);
   TBitmap32 a = vxtest::TestPicture(12, 8), b = a;
-  e->OnPaint32(a);
-  l->OnPaint32(b);
+  e->OnPaint32(a, {});
+  l->OnPaint32(b, {});
   EXPECT_TRUE(Same(a, b));
 }
 
@@ -245,7 +245,7 @@ TEST(SharpenEffect, StrengthAndSizeErrorsPassOut) {
     TBitmap32 b = vxtest::TestPicture(c.w, c.h, 9);
     const TBitmap32 before = b;
     try {
-      e.OnPaint32(b);
+      e.OnPaint32(b, {});
       ADD_FAILURE() << "no error for " << c.param;
     } catch (const EAssertionFailed& err) {
       EXPECT_STREQ(err.what(), c.message);
@@ -260,7 +260,7 @@ TEST(SharpenEffect, FlatAreasKeepTheirValueAndDetailSharpens) {
     e.Param = p;
     TBitmap32 b(6, 5);
     b.Clear(Color32(77, 140, 201, 30));
-    e.OnPaint32(b);
+    e.OnPaint32(b, {});
     for (size_t i = 0; i < b.PixelCount(); ++i) ASSERT_EQ(b.Bits()[i], Color32(77, 140, 201)) << p;
   }
   const TBitmap32 photo = vxtest::TestPicture(7, 6);
@@ -271,13 +271,13 @@ TEST(SharpenEffect, FlatAreasKeepTheirValueAndDetailSharpens) {
   TSharpen_Effect e;
   e.Param = 4;
   TBitmap32 b = photo;
-  e.OnPaint32(b);
+  e.OnPaint32(b, {});
   EXPECT_TRUE(Same(b, Opaque(expected)));
   EXPECT_EQ(b.DrawMode, TDrawMode::dmBlend);
 }
 
 TEST(HighPassEffect, AmountIsScaledFromThePreview) {
-  vxtest::FakeMainWindow mw;
+  vxtest::TestRender mw;
   mw.Preview = 800;
   const struct {
     int width, param;
@@ -288,7 +288,7 @@ TEST(HighPassEffect, AmountIsScaledFromThePreview) {
     THighPass_Effect e;
     e.Param = c.param;
     TBitmap32 b = photo;
-    e.OnPaint32(b);
+    e.OnPaint32(b, mw.Context());
     TBitmap32 expected = photo;
     SharpenHighPass32(&expected, &expected, 0, c.amount);
     EXPECT_TRUE(Same(b, expected)) << c.width << " " << c.param;
@@ -304,7 +304,7 @@ namespace {
 // Values from a preset file may be anything: every render stays defined
 // (the sanitizer build checks the arithmetic) and keeps the image's size.
 TEST(BlurNoiseHostile, ExtremeParametersRender) {
-  vxtest::FakeMainWindow mw;
+  vxtest::TestRender mw;
   mw.Preview = 7;
   const TBitmap32 photo = vxtest::TestPicture(20, 12);
   std::vector<std::unique_ptr<TImageEffect>> effects;
@@ -331,7 +331,7 @@ TEST(BlurNoiseHostile, ExtremeParametersRender) {
   }
   for (auto& e : effects) {
     TBitmap32 b = photo;
-    e->OnPaint32(b);
+    e->OnPaint32(b, mw.Context());
     EXPECT_TRUE(b.SameSize(photo)) << e->Name;
   }
 }

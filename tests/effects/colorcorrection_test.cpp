@@ -99,12 +99,12 @@ TEST_F(ColorCorrectionRender, LibraryBesideTheProgramIsCalled) {
   SetProgramDirForTesting(VELVIX_BIN_DIR "/");
   TDLLCorrectionR_Effect e;
   TBitmap32 photo = Photo(), before = Photo();
-  e.OnPaint32(photo);  // all zeros: called, nothing changes
+  e.OnPaint32(photo, {});  // all zeros: called, nothing changes
   EXPECT_FALSE(e.LastRenderFailed);
   EXPECT_TRUE(std::equal(photo.Bits(), photo.Bits() + photo.PixelCount(), before.Bits()));
 
   e.BW = true;
-  e.OnPaint32(photo);
+  e.OnPaint32(photo, {});
   EXPECT_FALSE(e.LastRenderFailed);
   for (size_t i = 0; i < photo.PixelCount(); ++i) {
     TColor32 p = photo.Bits()[i];
@@ -122,13 +122,13 @@ TEST_F(ColorCorrectionRender, MissingLibraryLeavesThePhotoAndReportsOnce) {
   TBitmap32 photo = Photo(), before = Photo();
   // Rendered on another thread, as the thumbnail renderer does: nothing is
   // shown from there, the failure waits for the GUI thread.
-  std::thread([&] { e.OnPaint32(photo); }).join();
+  std::thread([&] { e.OnPaint32(photo, {}); }).join();
   EXPECT_TRUE(std::equal(photo.Bits(), photo.Bits() + photo.PixelCount(), before.Bits()));
   EXPECT_TRUE(e.LastRenderFailed);
   const std::string& m = e.LastFailureMessage;
   EXPECT_NE(m.find("libSaturation.so"), std::string::npos);
   EXPECT_NE(m.find("\r\nEOSError\r\n2\r\n"), std::string::npos) << m;
-  e.OnPaint32(photo);  // a second failed render: still one message waiting
+  e.OnPaint32(photo, {});  // a second failed render: still one message waiting
   auto first = TakeColorCorrectionFailure();
   ASSERT_TRUE(first.has_value());
   EXPECT_EQ(*first, m);
@@ -142,7 +142,7 @@ TEST_F(ColorCorrectionRender, LibraryWithoutTheExport) {
   SetProgramDirForTesting(dir.Path());
   TDLLCorrectionR_Effect e;
   TBitmap32 photo = Photo(), before = Photo();
-  e.OnPaint32(photo);
+  e.OnPaint32(photo, {});
   EXPECT_TRUE(e.LastRenderFailed);
   EXPECT_NE(e.LastFailureMessage.find("colorCorrection"), std::string::npos);
   EXPECT_TRUE(std::equal(photo.Bits(), photo.Bits() + photo.PixelCount(), before.Bits()));
@@ -157,7 +157,7 @@ TEST_F(ColorCorrectionRender, ThroughTheEffectStackTheOtherEffectsStillRender) {
   invert->Enabled = true;
   stack.AppendEffect(std::move(invert));
   TBitmap32 photo = Photo();
-  stack.OnPaint(photo);
+  stack.OnPaint(photo, {});
   EXPECT_EQ(photo.Pixel(1, 1), Color32(255 - 50, 255 - 90, 255 - 30));
   EXPECT_TRUE(TakeColorCorrectionFailure().has_value());
 }

@@ -124,16 +124,16 @@ TEST(ColorizeRender, OpacityAndOperation) {
   TBitmap32 photo = vxtest::TestPicture(6, 4);
   const TBitmap32 before = photo;
   e.MasterAlpha = 0;
-  e.OnPaint32(photo);
+  e.OnPaint32(photo, {});
   EXPECT_TRUE(SameImage(photo, before));
 
   e.MasterAlpha = 255;
   e.RenderOperaton = ielNormal;
-  e.OnPaint32(photo);
+  e.OnPaint32(photo, {});
   EXPECT_EQ(photo.Pixel(3, 2), Color32(236, 138, 0));
   e.UseCustomColor = true;
   e.Color = 0x00FF00;  // green
-  e.OnPaint32(photo);
+  e.OnPaint32(photo, {});
   EXPECT_EQ(photo.Pixel(0, 0), Color32(0, 255, 0));
 
   // The default operation, ielAverage, at full opacity; only the low byte
@@ -142,7 +142,7 @@ TEST(ColorizeRender, OpacityAndOperation) {
   avg.MasterAlpha = 255;
   avg.RenderOperaton = 256 + ielAverage;
   TBitmap32 p = Solid(2, 2, Color32(100, 40, 10));
-  avg.OnPaint32(p);
+  avg.OnPaint32(p, {});
   EXPECT_EQ(p.Pixel(1, 1), Color32((100 + 236) / 2, (40 + 138) / 2, 10 / 2));
 }
 
@@ -171,7 +171,7 @@ TEST_F(ToningFolder, ToningLayerKinds) {
   e.EffType = 0;
   e.Color = 0xFF8000;  // red 0, green 128, blue 255
   TBitmap32 photo = Solid(3, 3, Color32(200, 200, 200));
-  e.OnPaint32(photo);
+  e.OnPaint32(photo, {});
   EXPECT_EQ(photo.Pixel(1, 1), Color32(0, (200 * 128) >> 8, (200 * 255) >> 8));
 
   // The gradient pattern stretched over the photo, whatever its size.
@@ -181,7 +181,7 @@ TEST_F(ToningFolder, ToningLayerKinds) {
   e.ColorGR2 = 0xFFFFFF;
   e.RenderOperaton = ielNormal;
   TBitmap32 wide = Solid(64, 3, clBlack32);
-  e.OnPaint32(wide);
+  e.OnPaint32(wide, {});
   EXPECT_LT(RedComponent(wide.Pixel(0, 1)), 8);
   EXPECT_GT(RedComponent(wide.Pixel(63, 1)), 247);
   for (int x = 1; x < 64; ++x) ASSERT_GE(RedComponent(wide.Pixel(x, 1)), RedComponent(wide.Pixel(x - 1, 1)));
@@ -191,7 +191,7 @@ TEST_F(ToningFolder, ToningLayerKinds) {
   e.EffType = 2;
   e.EffImage = Save("Data/Textures/Toning/t.png", Solid(2, 2, Color32(10, 20, 30)));
   TBitmap32 p = Solid(5, 7, clWhite32);
-  e.OnPaint32(p);
+  e.OnPaint32(p, {});
   EXPECT_EQ(p.Pixel(4, 6), Color32(10, 20, 30));
 
   // Unfilled layers leave the photo as it was.
@@ -202,7 +202,7 @@ TEST_F(ToningFolder, ToningLayerKinds) {
     u.RenderOperaton = ielNormal;
     TBitmap32 q = vxtest::TestPicture(4, 4, 90);
     const TBitmap32 before = q;
-    u.OnPaint32(q);
+    u.OnPaint32(q, {});
     EXPECT_TRUE(SameImage(q, before)) << type;
   }
 }
@@ -213,7 +213,7 @@ TEST_F(ToningFolder, MissingAndRefusedTextures) {
   e.EffImage = dir.Path() + "Data/Textures/Toning/none.jpg";
   TBitmap32 p = Solid(2, 2, clWhite32);
   try {
-    e.OnPaint32(p);
+    e.OnPaint32(p, {});
     FAIL();
   } catch (const std::runtime_error& ex) {
     EXPECT_EQ(std::string(ex.what()), "Не найден используемый файл: " + e.EffImage);
@@ -226,13 +226,13 @@ TEST_F(ToningFolder, MissingAndRefusedTextures) {
   x.WriteInteger(el, "EffType", 0);
   TTexturize_Effect t;
   t.LoadFromXML(x, root);
-  EXPECT_THROW(t.OnPaint32(p), std::runtime_error);
+  EXPECT_THROW(t.OnPaint32(p, {}), std::runtime_error);
 }
 
 // The example of the tiled texture: 100 x 100, Size 0.5, a 1000 x 800 render
 // of a 500-pixel preview: k = 1, tiles at every 100 pixels, the last ones cut.
 TEST_F(ToningFolder, TiledTextureScaleAndPlacement) {
-  vxtest::FakeMainWindow window;
+  vxtest::TestRender window;
   window.Preview = 500;
   TBitmap32 tex = vxtest::TestPicture(100, 100);
   std::string path = Save("Data/Textures/All/tile.png", tex);
@@ -243,7 +243,7 @@ TEST_F(ToningFolder, TiledTextureScaleAndPlacement) {
   e.MasterAlpha = 255;
   e.RenderOperaton = ielNormal;
   TBitmap32 photo(1000, 800);
-  e.OnPaint32(photo);
+  e.OnPaint32(photo, window.Context());
   TBitmap32 loaded;
   std::string err;
   LoadPictureToBitmap32(&loaded, path, 0, 0, err);
@@ -263,17 +263,17 @@ TEST_F(ToningFolder, TextureThatCannotBeTiledLeavesThePhoto) {
   e.MasterAlpha = 255;
   TBitmap32 photo = vxtest::TestPicture(20, 20);
   const TBitmap32 before = photo;
-  e.OnPaint32(photo);
+  e.OnPaint32(photo, {});
   EXPECT_TRUE(SameImage(photo, before));
   std::string broken = dir.Path() + "Data/Textures/All/broken.png";
   vxtest::WriteAll(broken, "garbage");
   e.EffImage = broken;
   e.Size = 1;
-  e.OnPaint32(photo);
+  e.OnPaint32(photo, {});
   EXPECT_TRUE(SameImage(photo, before));
   e.Size = 1e12;  // held to the largest tile
   e.EffImage = dir.Path() + "Data/Textures/All/small.png";
-  EXPECT_NO_THROW(e.OnPaint32(photo));
+  EXPECT_NO_THROW(e.OnPaint32(photo, {}));
 }
 
 // The row-split tiling against drawing the tile at every position.
@@ -308,17 +308,17 @@ TEST_F(ToningFolder, SinglePictureTurnsForAPortraitPhoto) {
   e.MasterAlpha = 255;
   e.RenderOperaton = ielNormal;
   TBitmap32 tall(4, 8);
-  e.OnPaint32(tall);  // turned clockwise: red on top, blue below
+  e.OnPaint32(tall, {});  // turned clockwise: red on top, blue below
   EXPECT_EQ(tall.Pixel(2, 0), Color32(255, 0, 0));
   EXPECT_EQ(tall.Pixel(2, 7), Color32(0, 0, 255));
   TBitmap32 square(8, 8);
-  e.OnPaint32(square);  // not turned: red left, blue right
+  e.OnPaint32(square, {});  // not turned: red left, blue right
   EXPECT_EQ(square.Pixel(0, 4), Color32(255, 0, 0));
   EXPECT_EQ(square.Pixel(7, 4), Color32(0, 0, 255));
   // Fitted and centred: a wide picture on a square photo leaves black bands.
   e.FillMode = 1;
   TBitmap32 fitted(8, 8);
-  e.OnPaint32(fitted);
+  e.OnPaint32(fitted, {});
   EXPECT_EQ(fitted.Pixel(0, 0), clBlack32);
   EXPECT_EQ(fitted.Pixel(0, 4), Color32(255, 0, 0));
 }
@@ -343,7 +343,7 @@ TEST_F(ToningFolder, PresetThroughTheEffectStack) {
   ASSERT_NE(l, nullptr);
   EXPECT_EQ(l->EffImage, tex);
   TBitmap32 photo = Solid(4, 4, Color32(200, 200, 200));
-  loaded.OnPaint(photo);
+  loaded.OnPaint(photo, {});
   // Layer: round(0 * a1 + 200 * (1 - a1)) = 100 with a1 = 128 / 255; the
   // stack then draws that with strength 128: round((100 * 128 + 200 * 127) / 255) = 150.
   EXPECT_EQ(photo.Pixel(2, 2), Color32(150, 150, 150));
@@ -371,7 +371,7 @@ TEST_F(ToningFolder, HostileParametersAreHarmless) {
       e.RenderOperaton = -1;
       e.MasterAlpha = 1000;
       TBitmap32 photo = vxtest::TestPicture(13, 7);
-      e.OnPaint32(photo);
+      e.OnPaint32(photo, {});
       EXPECT_EQ(photo.Width(), 13);
     }
   }
@@ -381,7 +381,7 @@ TEST_F(ToningFolder, HostileParametersAreHarmless) {
     t.MasterAlpha = -50;
     t.RenderOperaton = 1 << 30;
     TBitmap32 photo = vxtest::TestPicture(5, 9);
-    t.OnPaint32(photo);
+    t.OnPaint32(photo, {});
     EXPECT_EQ(photo.Height(), 9);
   }
 }

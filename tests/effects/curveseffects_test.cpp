@@ -134,7 +134,7 @@ TEST(CurvesEffectRender, NewEffectLeavesThePhotoAndCurvesApply) {
   b.DrawMode = TDrawMode::dmBlend;
   b.MasterAlpha = 9;
   b.SetClipRect(TRect{1, 1, 3, 3});
-  e.OnPaint32(b);
+  e.OnPaint32(b, {});
   EXPECT_TRUE(std::equal(b.Bits(), b.Bits() + b.PixelCount(), photo.Bits()));
   // The result is a new bitmap assigned to the photo: its draw properties.
   EXPECT_EQ(b.DrawMode, TDrawMode::dmOpaque);
@@ -143,11 +143,11 @@ TEST(CurvesEffectRender, NewEffectLeavesThePhotoAndCurvesApply) {
   // Invert the value curve: every colour channel inverts, alpha stays.
   for (int i = 0; i < 256; ++i) e.Curves().curve[0][i] = uint8_t(255 - i);
   b = photo;
-  e.OnPaint32(b);
+  e.OnPaint32(b, {});
   for (size_t i = 0; i < b.PixelCount(); ++i)
     ASSERT_EQ(b.Bits()[i], (photo.Bits()[i] & 0xFF000000u) | (~photo.Bits()[i] & 0x00FFFFFFu));
   TBitmap32 empty;
-  e.OnPaint32(empty);
+  e.OnPaint32(empty, {});
   EXPECT_TRUE(empty.Empty());
 }
 
@@ -195,7 +195,7 @@ TEST(LevelsEffectKeys, WriteOrderRoundTripAndMissingKeys) {
   }
   EXPECT_TRUE(part.ActiveLevels().IsActive());
   TBitmap32 b = vxtest::TestPicture(5, 4, 60);
-  part.OnPaint32(b);
+  part.OnPaint32(b, {});
   for (size_t i = 0; i < b.PixelCount(); ++i) ASSERT_EQ(b.Bits()[i], Color32(0, 0, 0, 60));
 }
 
@@ -219,7 +219,7 @@ TEST(ToolEffectsPreset, CurvesAndLevelsThroughTheStack) {
   ASSERT_EQ(loaded.EffectsCount(), 3);
   const TBitmap32 photo = vxtest::TestPicture(12, 9);
   TBitmap32 out = photo;
-  loaded.OnPaint(out);
+  loaded.OnPaint(out, {});
 
   // The same by hand: curves, levels, then sharpen drawn at strength 128.
   TBitmap32 expected = photo;
@@ -232,7 +232,7 @@ TEST(ToolEffectsPreset, CurvesAndLevelsThroughTheStack) {
   TBitmap32 sharp = expected;
   TSharpen_Effect direct;
   direct.Param = 3;
-  direct.OnPaint32(sharp);
+  direct.OnPaint32(sharp, {});
   for (size_t i = 0; i < expected.PixelCount(); ++i) expected.Bits()[i] = BlendRegEx(sharp.Bits()[i], expected.Bits()[i], 128);
   EXPECT_TRUE(Same(out, expected));
 }
@@ -275,10 +275,10 @@ TEST(ToolEffectsPreset, RenderToolGivesTheEngineResult) {
   in.LoadPresetFromFile(dir.File("p.eff"));
   TBitmap32 expected = photo;
   {
-    vxtest::FakeMainWindow mw;
+    vxtest::TestRender mw;
     mw.Preview = 20;  // the high-pass amount doubles
     mw.Photo = photo;
-    in.OnPaint(expected);
+    in.OnPaint(expected, mw.Context());
   }
   const RunResult r = RunRender("--preview-width 20 '" + dir.File("photo.png") + "' '" + dir.File("p.eff") + "' '" +
                                 dir.File("out.png") + "'");

@@ -79,7 +79,7 @@ TEST(EffectBase, NameBeforeTheKindSetsIt) {
   struct Unnamed : TImageEffect {
     const TEffectDescriptor& Descriptor() const override { return KindDescriptor(eftNegativeEffect); }
     void Init(const TPoint&) override {}
-    void OnPaint32(TBitmap32&) override {}
+    void OnPaint32(TBitmap32&, const TRenderContext&) override {}
   } e;
   EXPECT_EQ(e.Name, "Unkown");
 }
@@ -165,7 +165,7 @@ TEST(EffectXml, UnregisteredKindKeepsItsKeys) {
 
   TBitmap32 pic = vxtest::TestPicture(4, 3);
   TBitmap32 before = pic;
-  e.OnPaint32(pic);
+  e.OnPaint32(pic, {});
   EXPECT_TRUE(std::equal(pic.Bits(), pic.Bits() + pic.PixelCount(), before.Bits()));
 }
 
@@ -198,11 +198,12 @@ TEST(PixelLengths, ScaledByRenderedWidth) {
     EXPECT_EQ(ScalePixelLength(c.length, c.bitmapWidth, c.previewWidth), c.expected)
         << c.length << " " << c.bitmapWidth << "/" << c.previewWidth;
 
-  EXPECT_EQ(ScalePixelLength(10, 2400), 10);  // no link: no scaling
-  vxtest::FakeMainWindow mw;
-  mw.Preview = 800;
-  EXPECT_EQ(ScalePixelLength(10, 2400), 30);
-  EXPECT_EQ(ScalePixelLength(10, 800), 10);
+  TRenderContext context;
+  EXPECT_EQ(context.ScaleLength(10, 2400), 10);  // no preview width: no scaling
+  context.PreviewWidth = 800;
+  EXPECT_EQ(context.ScaleLength(10, 2400), 30);
+  EXPECT_EQ(context.ScaleLength(10, 800), 10);
+  EXPECT_DOUBLE_EQ(context.LengthFactor(2400), 3.0);
   EXPECT_DOUBLE_EQ(PixelLengthFactor(2400, 800), 3.0);
 }
 

@@ -110,7 +110,7 @@ TEST_F(EffectPictures, PassThroughGivesThePicturesOwnPixelsOnSmallAndLargePhotos
       e.MasterAlpha = 255;
       e.MaskSaturation = 0;
       TBitmap32 b = Photo(w, h, 0xFF102030u);
-      e.OnPaint32(b);
+      e.OnPaint32(b, {});
       return b;
     };
   };
@@ -123,7 +123,7 @@ TEST_F(EffectPictures, PassThroughGivesThePicturesOwnPixelsOnSmallAndLargePhotos
       e.MaskSaturation = 0;
       e.FillImage = true;
       TBitmap32 b = Photo(w, h, 0xFF000000u);  // screen over black: the layer itself
-      e.OnPaint32(b);
+      e.OnPaint32(b, {});
       return b;
     };
   };
@@ -136,7 +136,7 @@ TEST_F(EffectPictures, PassThroughGivesThePicturesOwnPixelsOnSmallAndLargePhotos
       e.Scale = scale;
       e.Opacity = 255;
       TBitmap32 b = Photo(w, h, 0xFFFFFFFFu);
-      e.OnPaint32(b);
+      e.OnPaint32(b, {});
       return e.Mask;
     };
   };
@@ -178,7 +178,7 @@ TEST_F(EffectPictures, ScaledTileLargerThanThePhotoIsTheScaledPicturesCorner) {
     e.MasterAlpha = 255;
     e.MaskSaturation = 0;
     TBitmap32 b = Photo(side, side, 0xFF000000u);
-    e.OnPaint32(b);
+    e.OnPaint32(b, {});
     EXPECT_EQ(Differing(b, side, side, [&](int x, int y) { return want.ScanLine(y)[x]; }), 0);
   }
 }
@@ -195,33 +195,33 @@ TEST_F(EffectPictures, JpegPictureRendersAsItsFullDecodeOnSmallAndLargePhotos) {
        [](const std::string& p, TBitmap32& b) {
          TOldPhotoEffect e;
          e.MaskFile = p;
-         e.OnPaint32(b);
+         e.OnPaint32(b, {});
        }},
       {"vignette",
        [](const std::string& p, TBitmap32& b) {
          TVignetteEffect e;
          e.MaskFile = p;
-         e.OnPaint32(b);
+         e.OnPaint32(b, {});
        }},
       {"mask",
        [](const std::string& p, TBitmap32& b) {
          TNewCoolMaskEffect e;
          e.EffImage = p;
          e.InsideMaskEffectIndex = 1;
-         e.OnPaint32(b);
+         e.OnPaint32(b, {});
        }},
       {"film grain",
        [](const std::string& p, TBitmap32& b) {
          TPhotoNoise_Effect e;
          e.PHNType = phnMask;
          e.MaskImage = p;
-         e.OnPaint32(b);
+         e.OnPaint32(b, {});
        }},
       {"light",
        [](const std::string& p, TBitmap32& b) {
          TNewCoolLight_Effect e;
          e.EffImage = p;
-         e.OnPaint32(b);
+         e.OnPaint32(b, {});
        }},
       {"toning picture",
        [](const std::string& p, TBitmap32& b) {
@@ -230,7 +230,7 @@ TEST_F(EffectPictures, JpegPictureRendersAsItsFullDecodeOnSmallAndLargePhotos) {
          e.EffImage = p;
          e.RenderOperaton = ielNormal;
          e.MasterAlpha = 255;
-         e.OnPaint32(b);
+         e.OnPaint32(b, {});
        }},
       {"texturize picture",
        [](const std::string& p, TBitmap32& b) {
@@ -239,7 +239,7 @@ TEST_F(EffectPictures, JpegPictureRendersAsItsFullDecodeOnSmallAndLargePhotos) {
          e.EffImage = p;
          e.RenderOperaton = ielNormal;
          e.MasterAlpha = 255;
-         e.OnPaint32(b);
+         e.OnPaint32(b, {});
        }},
   };
   const TBitmap32 small = Detailed(70, 50, 6), large = Detailed(900, 700, 7);

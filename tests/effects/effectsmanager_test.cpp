@@ -455,46 +455,6 @@ TEST(PresetLists, CategoriesAndPresetFiles) {
   EXPECT_EQ(list, (std::vector<std::string>{f.UserDir() + "UserPresets/mine.eff"}));
 }
 
-TEST(PresetLists, GalleryPlaceholders) {
-  Folders f;
-  const std::string presets = f.program.Path() + "Data/Presets/";
-  f.Touch(presets + "a/1.eff");
-  f.Touch(presets + "a/2.eff");
-  vxtest::FakeMainWindow mw;
-  mw.Photo.SetSize(300, 100);
-  mw.Photo.Clear(0xFFFF0000u);
-  TEffectsManager m;
-  m.LoadPresetCategoryes();
-  ASSERT_EQ(m.CategoryesList.size(), 2u);
-
-  // Favourites that do not exist get no item.
-  std::filesystem::create_directories(f.UserDir());
-  vxtest::WriteAll(f.UserDir() + "Favorites.dat", "\\a\\2.eff\r\n\\a\\none.eff\r\n");
-  vxtest::FakeGallery g;
-  g.Items.push_back({"old", 2, {}});
-  m.LoadPresetImageByIDx(9, g);  // out of range: untouched
-  EXPECT_EQ(g.Items.size(), 1u);
-  m.LoadPresetImageByIDx(0, g);
-  EXPECT_EQ(g.ThumbW, 141);
-  EXPECT_EQ(g.ThumbH, 92);
-  EXPECT_EQ(g.LockDepth, 0);
-  ASSERT_EQ(g.Items.size(), 1u);
-  EXPECT_EQ(g.Items[0].FileName, presets + "a/2.eff");
-  EXPECT_EQ(g.Items[0].State, 0);
-  EXPECT_EQ(g.Selected, 0);
-
-  // The placeholder: the photo fitted into 141 x 92 (141 x 47), centred on the dark ground.
-  const TBitmap32& t = g.Items[0].Thumb;
-  ASSERT_EQ(t.Width(), 141);
-  ASSERT_EQ(t.Height(), 92);
-  EXPECT_EQ(t.Pixel(0, 0), 0x001E1E1Eu);
-  EXPECT_EQ(t.Pixel(70, 91), 0x001E1E1Eu);
-  EXPECT_EQ(t.Pixel(0, 21), 0x001E1E1Eu);  // (92 - 47) / 2 = 22 rows above
-  EXPECT_EQ(t.Pixel(0, 22), 0xFFFF0000u);
-  EXPECT_EQ(t.Pixel(140, 68), 0xFFFF0000u);
-  EXPECT_EQ(t.Pixel(140, 69), 0x001E1E1Eu);
-}
-
 namespace {
 // An effect that cannot describe itself.
 class ThrowingSave : public TestEffect {

@@ -162,7 +162,7 @@ TEST_P(KindKeys, ElementWithoutKeysResetsEveryField) {
 // refuse with an error (the sharpen strength, a missing file): that reaches
 // the effect stack as an exception.
 TEST_P(KindKeys, ExtremeIntegersFromAFileRenderSafely) {
-  vxtest::FakeMainWindow mw;
+  vxtest::TestRender mw;
   mw.Preview = 7;
   mw.Photo = vxtest::TestPicture(16, 11);
   for (const int64_t v : {int64_t(INT32_MIN), int64_t(-1), int64_t(INT32_MAX)}) {
@@ -180,7 +180,7 @@ TEST_P(KindKeys, ExtremeIntegersFromAFileRenderSafely) {
     TBitmap32 b = mw.Photo;
     try {
       loaded->Init(TPoint{b.Width(), b.Height()});
-      loaded->OnPaint32(b);
+      loaded->OnPaint32(b, mw.Context());
     } catch (const std::exception&) {
     }
     EXPECT_TRUE(b.SameSize(mw.Photo)) << cls << " " << v;

@@ -205,7 +205,7 @@ void KindsThroughTheTool::Check(TEffTypes kind, int previewWidth, TBitmap32* ren
 
   TBitmap32 expected = *photo_;
   {
-    vxtest::FakeMainWindow mw;
+    vxtest::TestRender mw;
     mw.Preview = previewWidth > 0 ? previewWidth : photo_->Width();
     mw.Photo = *photo_;
     TEffectsManager in;
@@ -214,7 +214,7 @@ void KindsThroughTheTool::Check(TEffTypes kind, int previewWidth, TBitmap32* ren
     // The tool starts with both generators as the program loads them.
     SetNoiseRandSeed(0);
     ResetRandomState();
-    in.OnPaint(expected);
+    in.OnPaint(expected, mw.Context());
   }
   std::string output;
   const std::string preview = previewWidth > 0 ? "--preview-width " + std::to_string(previewWidth) + " " : "";

@@ -241,14 +241,14 @@ TEST_F(TextureFolder, MaskFittedTopLeftOnATallPhoto) {
   e.FitImageTypeV = 0;
   TBitmap32 photo(4, 8);
   photo.Clear(Color32(50, 60, 70, 100));
-  e.OnPaint32(photo);
+  e.OnPaint32(photo, {});
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 4; ++x)
       ASSERT_EQ(photo.Pixel(x, y), y < 2 ? clWhite32 : Color32(50, 60, 70, 255)) << x << "," << y;
 
   e.MasterAlpha = 0;  // nothing but the alpha changes
   photo.Clear(Color32(50, 60, 70, 100));
-  e.OnPaint32(photo);
+  e.OnPaint32(photo, {});
   EXPECT_EQ(photo.Pixel(0, 0), Color32(50, 60, 70, 255));
 }
 
@@ -273,7 +273,7 @@ TEST_F(TextureFolder, MaskRenderEqualsCustomDraw) {
       e.MasterAlpha = 190;
       TBitmap32 photo = vxtest::TestPicture(23, 31, 200);
       TBitmap32 ref = photo;
-      e.OnPaint32(photo);
+      e.OnPaint32(photo, {});
 
       TBitmap32 src = loaded;
       src.DrawMode = TDrawMode::dmCustom;
@@ -291,12 +291,12 @@ TEST_F(TextureFolder, MissingAndRefusedPicturesReadAsMissingFiles) {
   TNewCoolMaskEffect e;
   TBitmap32 photo(3, 3);
   photo.Clear(Color32(1, 2, 3, 4));
-  e.OnPaint32(photo);  // no picture named: nothing happens
+  e.OnPaint32(photo, {});  // no picture named: nothing happens
   EXPECT_EQ(photo.Pixel(1, 1), Color32(1, 2, 3, 4));
 
   e.EffImage = dir.Path() + "Data/Textures/NewMask/none.png";
   try {
-    e.OnPaint32(photo);
+    e.OnPaint32(photo, {});
     FAIL() << "no error";
   } catch (const std::runtime_error& ex) {
     EXPECT_EQ(std::string(ex.what()), "Не найден используемый файл: " + e.EffImage);
@@ -312,7 +312,7 @@ TEST_F(TextureFolder, MissingAndRefusedPicturesReadAsMissingFiles) {
   TNewCoolMaskEffect r;
   r.LoadFromXML(x, root);
   EXPECT_EQ(r.EffImage, stored);
-  EXPECT_THROW(r.OnPaint32(photo), std::runtime_error);
+  EXPECT_THROW(r.OnPaint32(photo, {}), std::runtime_error);
   TProjectFile y;
   TElementDocXML* r2 = y.AddElementXML("El0", nullptr);
   r.SaveToXML(y, r2);
@@ -326,7 +326,7 @@ TEST_F(TextureFolder, MissingAndRefusedPicturesReadAsMissingFiles) {
   TNewCoolMaskEffect m;
   m.LoadFromXML(z, r3);
   EXPECT_EQ(m.EffImage, good);
-  EXPECT_NO_THROW(m.OnPaint32(photo));
+  EXPECT_NO_THROW(m.OnPaint32(photo, {}));
 }
 
 TEST_F(TextureFolder, UnreadableMaskCoversNothing) {
@@ -336,7 +336,7 @@ TEST_F(TextureFolder, UnreadableMaskCoversNothing) {
   e.EffImage = p;
   TBitmap32 photo(3, 2);
   photo.Clear(Color32(5, 6, 7, 8));
-  e.OnPaint32(photo);
+  e.OnPaint32(photo, {});
   EXPECT_EQ(photo.Pixel(2, 1), Color32(5, 6, 7, 255));
 }
 
@@ -360,7 +360,7 @@ TEST_F(TextureFolder, LightZoomShowsTheMiddleOfTheFrame) {
   e.MaskSaturation = 0;
   TBitmap32 photo(100, 60);
   photo.Clear(clBlack32);  // screen over black shows the layer itself
-  e.OnPaint32(photo);
+  e.OnPaint32(photo, {});
   EXPECT_EQ(photo.Pixel(10, 10), Color32(200, 0, 0));
   EXPECT_EQ(photo.Pixel(90, 10), Color32(0, 200, 0));
   EXPECT_EQ(photo.Pixel(10, 50), Color32(0, 0, 200));
@@ -368,14 +368,14 @@ TEST_F(TextureFolder, LightZoomShowsTheMiddleOfTheFrame) {
 
   e.FlipH = true;
   photo.Clear(clBlack32);
-  e.OnPaint32(photo);
+  e.OnPaint32(photo, {});
   EXPECT_EQ(photo.Pixel(10, 10), Color32(0, 200, 0));
 
   // Saturation raised: the grey quadrant stays grey, the red one changes.
   e.FlipH = false;
   e.MaskSaturation = 50;
   photo.Clear(clBlack32);
-  e.OnPaint32(photo);
+  e.OnPaint32(photo, {});
   EXPECT_EQ(photo.Pixel(90, 50), Color32(200, 200, 200));
   EXPECT_NE(photo.Pixel(10, 10), Color32(200, 0, 0));
 }
@@ -387,7 +387,7 @@ TEST_F(TextureFolder, LightScreenOverThePhotoAndProtectedSpot) {
   e.MaskSaturation = 0;
   TBitmap32 photo(8, 8);
   photo.Clear(Color32(100, 100, 100));
-  e.OnPaint32(photo);
+  e.OnPaint32(photo, {});
   // screen(100, 128) = trunc(255 - 155 * 127 / 255) = 177
   EXPECT_EQ(photo.Pixel(4, 4), Color32(177, 177, 177));
 
@@ -396,12 +396,12 @@ TEST_F(TextureFolder, LightScreenOverThePhotoAndProtectedSpot) {
   e.UseSecure = true;
   e.SecureSize = 50;  // 4 x 4 at (2, 2)
   photo.Clear(Color32(100, 100, 100));
-  e.OnPaint32(photo);
+  e.OnPaint32(photo, {});
   EXPECT_EQ(photo.Pixel(3, 3), Color32(100, 100, 100));  // black spot: the photo shows
   EXPECT_EQ(photo.Pixel(0, 0), Color32(177, 177, 177));
 
   e.MaskZoom = 1000000;  // held to the zoom limit, no absurd texture
-  EXPECT_NO_THROW(e.OnPaint32(photo));
+  EXPECT_NO_THROW(e.OnPaint32(photo, {}));
 }
 
 // A preset with the light effect rendered through the effect stack.
@@ -421,7 +421,7 @@ TEST_F(TextureFolder, LightThroughTheEffectStack) {
   l->EffImage = e->EffImage;  // an effect string carries no file keys
   TBitmap32 photo(8, 8);
   photo.Clear(Color32(100, 100, 100));
-  loaded.OnPaint(photo);
+  loaded.OnPaint(photo, {});
   EXPECT_EQ(photo.Pixel(4, 4), Color32(177, 177, 177));
 }
 
@@ -448,7 +448,7 @@ TEST_F(TextureFolder, HostileParametersAreHarmless) {
     e.FitImageTypeH = v;
     e.FillImage = (v & 1) != 0;
     TBitmap32 photo = vxtest::TestPicture(11, 7);
-    e.OnPaint32(photo);
+    e.OnPaint32(photo, {});
     EXPECT_EQ(photo.Width(), 11);
 
     TNewCoolMaskEffect m;
@@ -459,7 +459,7 @@ TEST_F(TextureFolder, HostileParametersAreHarmless) {
     m.FitImageTypeV = -(v / 2);
     m.MasterAlpha = v;
     TBitmap32 p2 = vxtest::TestPicture(7, 11);
-    m.OnPaint32(p2);
+    m.OnPaint32(p2, {});
     EXPECT_EQ(p2.Height(), 11);
   }
 }

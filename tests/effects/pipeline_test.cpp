@@ -47,12 +47,12 @@ bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
 TEST(Pipeline, DisabledAndZeroStrengthLeaveTheImage) {
   const TBitmap32 src = vxtest::TestPicture(7, 5);
   TEffectsManager m;
-  EXPECT_FALSE(m.OnPaint(*std::make_unique<TBitmap32>(src)));  // empty stack
+  EXPECT_FALSE(m.OnPaint(*std::make_unique<TBitmap32>(src), {}));  // empty stack
 
   TestEffect* off = AddTest(m, 255);
   off->Enabled = false;
   TBitmap32 img = src;
-  EXPECT_FALSE(m.OnPaint(img));
+  EXPECT_FALSE(m.OnPaint(img, {}));
   EXPECT_TRUE(SamePixels(img, src));
   EXPECT_EQ(img.DrawMode, TDrawMode::dmBlend);
 
@@ -60,7 +60,7 @@ TEST(Pipeline, DisabledAndZeroStrengthLeaveTheImage) {
   TestEffect* over = AddTest(m, 256);
   TestEffect* negative = AddTest(m, -5);
   img = src;
-  EXPECT_TRUE(m.OnPaint(img));  // an enabled effect was met
+  EXPECT_TRUE(m.OnPaint(img, {}));  // an enabled effect was met
   EXPECT_TRUE(SamePixels(img, src));
   EXPECT_EQ(off->PaintCalls + zero->PaintCalls + over->PaintCalls + negative->PaintCalls, 0);
 }
@@ -71,7 +71,7 @@ TEST(Pipeline, EffectStrength) {
     TEffectsManager m;
     AddTest(m, strength);
     TBitmap32 img = src;
-    EXPECT_TRUE(m.OnPaint(img));
+    EXPECT_TRUE(m.OnPaint(img, {}));
     EXPECT_TRUE(PixelsAre(img, [&](int x, int y) {
       const TColor32 s = src.Pixel(x, y);
       return strength == 255 ? s ^ 0x00FFFFFFu : MixPixel(s ^ 0x00FFFFFFu, s, strength);
@@ -82,7 +82,7 @@ TEST(Pipeline, EffectStrength) {
   AddTest(m, 255, [](TBitmap32& b) { vxtest::FillWith(b, 0xFF204060u); });
   AddTest(m, 128);
   TBitmap32 img = src;
-  m.OnPaint(img);
+  m.OnPaint(img, {});
   EXPECT_TRUE(PixelsAre(img, [&](int, int) { return MixPixel(0xFFDFBF9Fu, 0xFF204060u, 128); }));
 }
 
@@ -96,7 +96,7 @@ TEST(Pipeline, OverallStrengthAndRedrawWithoutEffects) {
     m.SetAlpha(c.percent);
     AddTest(m, 255);
     TBitmap32 img = src;
-    m.OnPaint(img);
+    m.OnPaint(img, {});
     EXPECT_TRUE(PixelsAre(img, [&](int x, int y) { return MixPixel(src.Pixel(x, y) ^ 0x00FFFFFFu, src.Pixel(x, y), c.alpha); }))
         << c.percent;
     EXPECT_EQ(m.RenderImage().MasterAlpha, uint32_t(c.alpha));
@@ -108,7 +108,7 @@ TEST(Pipeline, OverallStrengthAndRedrawWithoutEffects) {
   TestEffect* a = AddTest(m, 255);
   TestEffect* b = AddTest(m, 100, [](TBitmap32& bmp) { vxtest::FillWith(bmp, 0xFF0000FFu); });
   TBitmap32 img = src;
-  m.OnPaint(img);
+  m.OnPaint(img, {});
   ASSERT_EQ(a->PaintCalls, 1);
   ASSERT_EQ(b->PaintCalls, 1);
   for (int percent : {40, 0, 100, 73}) {
@@ -120,7 +120,7 @@ TEST(Pipeline, OverallStrengthAndRedrawWithoutEffects) {
     AddTest(full, 255);
     AddTest(full, 100, [](TBitmap32& bmp) { vxtest::FillWith(bmp, 0xFF0000FFu); });
     TBitmap32 expected = src;
-    full.OnPaint(expected);
+    full.OnPaint(expected, {});
     EXPECT_TRUE(SamePixels(redraw, expected)) << percent;
   }
   EXPECT_EQ(a->PaintCalls, 1);
@@ -138,7 +138,7 @@ TEST(Pipeline, BlendOperation) {
     TestEffect* e = AddTest(m, strength, paint);
     e->BlendingMode = ielMul;
     TBitmap32 img = src;
-    m.OnPaint(img);
+    m.OnPaint(img, {});
     // The effect's result laid over the image before it with the operation.
     TBitmap32 upper = src;
     paint(upper);
@@ -152,12 +152,12 @@ TEST(Pipeline, BlendOperation) {
   TEffectsManager plain;
   AddTest(plain, 255, paint);
   TBitmap32 expected = src;
-  plain.OnPaint(expected);
+  plain.OnPaint(expected, {});
   for (int mode : {0, 43, -1, 256 + ielMul}) {
     TEffectsManager m;
     AddTest(m, 255, paint)->BlendingMode = mode;
     TBitmap32 img = src;
-    m.OnPaint(img);
+    m.OnPaint(img, {});
     EXPECT_TRUE(SamePixels(img, expected)) << mode;
   }
 }
@@ -170,7 +170,7 @@ TEST(Pipeline, ResultDrawnWithItsOwnSettings) {
     AddTest(m, 60, [](TBitmap32& b) { vxtest::FillWith(b, 0xFF112233u); b.DrawMode = TDrawMode::dmOpaque; },
             eftNewCoolMaskEffect);
     TBitmap32 img = src;
-    m.OnPaint(img);
+    m.OnPaint(img, {});
     EXPECT_TRUE(PixelsAre(img, [](int, int) { return 0xFF112233u; }));
   }
   // At full strength a translucent result drawn in blend mode lets the render show through.
@@ -178,7 +178,7 @@ TEST(Pipeline, ResultDrawnWithItsOwnSettings) {
     TEffectsManager m;
     AddTest(m, 255, [](TBitmap32& b) { vxtest::FillWith(b, 0x00FFFFFFu); b.DrawMode = TDrawMode::dmBlend; });
     TBitmap32 img = src;
-    m.OnPaint(img);
+    m.OnPaint(img, {});
     EXPECT_TRUE(SamePixels(img, src));
   }
   // ... while an effect that leaves the input's opaque draw mode replaces the render.
@@ -186,7 +186,7 @@ TEST(Pipeline, ResultDrawnWithItsOwnSettings) {
     TEffectsManager m;
     AddTest(m, 255, [](TBitmap32& b) { vxtest::FillWith(b, 0x00FFFFFFu); });
     TBitmap32 img = src;
-    m.OnPaint(img);
+    m.OnPaint(img, {});
     EXPECT_TRUE(PixelsAre(img, [](int, int) { return 0xFFFFFFFFu; }));  // alpha reset by the final draw
   }
 }
@@ -197,7 +197,7 @@ TEST(Pipeline, EffectRectLimitsTheChange) {
   m.SetEffectRect(TRect{2, 1, 6, 4});
   AddTest(m, 255);
   TBitmap32 img = src;
-  m.OnPaint(img);
+  m.OnPaint(img, {});
   EXPECT_TRUE(PixelsAre(img, [&](int x, int y) {
     const bool inside = x >= 2 && x < 6 && y >= 1 && y < 4;
     return inside ? src.Pixel(x, y) ^ 0x00FFFFFFu : src.Pixel(x, y);
@@ -232,7 +232,7 @@ TEST(Pipeline, FrameTurnedToTheImage) {
     m.BorderImagePath = path;
     TBitmap32 img(c.imgW, c.imgH);
     img.Clear(0xFF000000u);
-    m.OnPaint(img);
+    m.OnPaint(img, {});
     if (shown.Width() == c.imgW && shown.Height() == c.imgH) {
       EXPECT_TRUE(SamePixels(img, shown)) << c.imgW << "x" << c.imgH << " frame " << c.frameW << "x" << c.frameH;
     } else {
@@ -266,7 +266,7 @@ TEST(Pipeline, MissingOrUnreadableFrameFailsAfterTheEffects) {
     const TBitmap32 src = vxtest::TestPicture(3, 3);
     TBitmap32 img = src;
     try {
-      m.OnPaint(img);
+      m.OnPaint(img, {});
       ADD_FAILURE() << "no failure for " << frame;
     } catch (const std::runtime_error& e) {
       EXPECT_EQ(std::string(e.what()), "Не найден используемый файл: " + frame);
@@ -280,174 +280,118 @@ TEST(Pipeline, PreviewRenders) {
   vxtest::TempDir dir;
   TEffectsManager m;
   TBitmap32 out;
-  m.GetPreview(out, -1, -1);  // no photo
+  m.GetPreview(nullptr, out, -1, -1, {});  // no photo
   EXPECT_TRUE(out.Empty());
-  EXPECT_FALSE(m.SavePreview(dir.File("none.png"), -1, -1));
+  EXPECT_FALSE(m.SavePreview(nullptr, dir.File("none.png"), -1, -1, {}));
 
-  vxtest::FakeMainWindow mw;
-  mw.Photo.SetSize(300, 200);
-  mw.Photo.Clear(0xFF102030u);
+  TBitmap32 photo(300, 200);
+  photo.Clear(0xFF102030u);
   AddTest(m, 255);
-  m.GetPreview(out, -1, -1);
+  m.GetPreview(&photo, out, -1, -1, {});
   EXPECT_EQ(out.Width(), 160);
   EXPECT_EQ(out.Height(), 107);
   EXPECT_EQ(out.Pixel(80, 50), 0xFFEFDFCFu);
-  m.GetPreview(out, 30, 60);
+  m.GetPreview(&photo, out, 30, 60, {});
   EXPECT_EQ(out.Width(), 30);
   EXPECT_EQ(out.Height(), 20);
 
-  EXPECT_TRUE(m.SavePreview(dir.File("p.png"), -1, -1));
+  EXPECT_TRUE(m.SavePreview(&photo, dir.File("p.png"), -1, -1, {}));
   TBitmap32 back;
   std::string error;
   LoadPictureToBitmap32(&back, dir.File("p.png"), 0, 0, error);
   EXPECT_EQ(error, "");
   EXPECT_EQ(back.Width(), 160);
   EXPECT_EQ(back.Height(), 107);
-  EXPECT_FALSE(m.SavePreview(dir.File("no/such/dir/p.png"), -1, -1));  // a failed write is reported
+  EXPECT_FALSE(m.SavePreview(&photo, dir.File("no/such/dir/p.png"), -1, -1, {}));  // a failed write is reported
 }
 
-TEST(Pipeline, SaveInProgressKeepsTheWindowAliveButTheStackFixed) {
-  vxtest::FakeMainWindow mw;
+TEST(Pipeline, SaveInProgressKeepsTheStackFixed) {
   TEffectsManager m;
   AddTest(m, 255);
   AddTest(m, 0);
-  AddTest(m, 255)->Enabled = false;
-  int nestedResult = -1;
-  bool secondSave = true;
-  mw.OnProcessMessages = [&]() {
-    // What a GUI event could try while the full-size render runs.
-    m.DeleteEffect(0);
-    m.Clear();
-    m.CreateEffByType(eftBlurEffect);
-    secondSave = m.TryBeginSave();
-    TBitmap32 other(2, 2);
-    nestedResult = m.OnPaint(other) ? 1 : 0;
-  };
   ASSERT_TRUE(m.TryBeginSave());
+  EXPECT_FALSE(m.TryBeginSave());
+  m.DeleteEffect(0);
+  m.Clear();
+  EXPECT_EQ(m.CreateEffByType(eftBlurEffect), nullptr);
+  EXPECT_EQ(m.PresetItemUp(1), -1);
+  EXPECT_EQ(m.EffectsCount(), 2);
+  // The save's own render runs.
   TBitmap32 img = vxtest::TestPicture(4, 4);
-  EXPECT_TRUE(m.OnPaint(img));
+  EXPECT_TRUE(m.OnPaint(img, {}));
   m.EndSave();
-  EXPECT_EQ(mw.ProcessMessagesCalls, 2);  // before each enabled effect
-  EXPECT_EQ(m.EffectsCount(), 3);
-  EXPECT_FALSE(secondSave);
-  EXPECT_EQ(nestedResult, 0);
-
-  // Without a save no messages are processed.
-  m.OnPaint(img);
-  EXPECT_EQ(mw.ProcessMessagesCalls, 2);
+  m.DeleteEffect(0);
+  EXPECT_EQ(m.EffectsCount(), 1);
 }
 
-TEST(Pipeline, StrengthRedrawDuringASaveLeavesTheRenderAlone) {
-  // Two inversions give the photo back; a strength redraw processed between
-  // them must neither change the render under way nor draw a half render.
-  vxtest::FakeMainWindow mw;
+TEST(Pipeline, ACancelledRenderLeavesTheBitmapAndTheKeptRenderAsTheyWere) {
+  // Two inversions give the photo back; a cancel raised while the first
+  // effect runs stops the render before the second.
+  vxtest::TestRender r;
   TEffectsManager m;
-  AddTest(m, 255);
-  AddTest(m, 255);
+  TestEffect* first = AddTest(m, 255);
+  TestEffect* second = AddTest(m, 255);
   const TBitmap32 src = vxtest::TestPicture(6, 4);
-  TBitmap32 preview = vxtest::TestPicture(3, 2);
-  const TBitmap32 previewBefore = preview;
-  mw.OnProcessMessages = [&]() {
-    m.SetAlpha(50);
-    m.DrawEffects(preview);
+  TBitmap32 done = src;
+  m.SetAlpha(100);
+  ASSERT_TRUE(m.OnPaint(done, r.Context()));
+  const TBitmap32 keptBefore = m.RenderImage();
+
+  first->Paint = [&](TBitmap32& b) {
+    r.Stop = true;
+    vxtest::FillWith(b, 0xFF000000u);
   };
-  ASSERT_TRUE(m.TryBeginSave());
-  TBitmap32 img = src;
-  m.OnPaint(img);
-  m.EndSave();
-  EXPECT_EQ(mw.ProcessMessagesCalls, 2);
-  EXPECT_TRUE(SamePixels(preview, previewBefore));
-  // The render itself is the photo; the final draw used the strength set meanwhile.
-  EXPECT_TRUE(PixelsAre(m.RenderImage(), [&](int x, int y) { return src.Pixel(x, y) | 0xFF000000u; }));
-  EXPECT_EQ(m.RenderImage().MasterAlpha, 128u);
-  // After the save the redraw works again.
+  TBitmap32 img = vxtest::TestPicture(6, 4, 200);
+  const TBitmap32 imgBefore = img;
+  EXPECT_FALSE(m.OnPaint(img, r.Context()));
+  EXPECT_EQ(second->PaintCalls, 1);  // only the first, finished render
+  EXPECT_TRUE(SamePixels(img, imgBefore));
+  EXPECT_TRUE(SamePixels(m.RenderImage(), keptBefore));
+  // A strength redraw afterwards still shows the last finished render.
+  m.SetAlpha(50);
   TBitmap32 white(6, 4);
   white.Clear(0xFFFFFFFFu);
   m.DrawEffects(white);
   EXPECT_TRUE(PixelsAre(white, [&](int x, int y) { return MixPixel(src.Pixel(x, y), 0xFFFFFFFFu, 128); }));
+  // Cancelled before it starts: nothing runs.
+  EXPECT_FALSE(m.OnPaint(img, r.Context()));
+  EXPECT_EQ(second->PaintCalls, 1);
+  EXPECT_TRUE(SamePixels(img, imgBefore));
 }
 
 TEST(Pipeline, StacksRenderOnTwoThreadsAtOnce) {
   // The thumbnail renderer renders with its own stack while the window's
-  // stack renders: both read the same photo, nothing else is shared.
+  // stack renders: both read the same photo, each with its own context.
   vxtest::TempDir dir;
-  vxtest::FakeMainWindow mw;
-  mw.Photo = vxtest::TestPicture(64, 48);
-  mw.Preview = 32;
+  const TBitmap32 photo = vxtest::TestPicture(64, 48);
   TEffectsManager saved;
   saved.CreateEffByType(eftToning_Effect);
   saved.SavePresetToFile(dir.File("p.eff"));
   TBitmap32 results[2];
+  int seenPreview[2] = {-1, -1};
   auto work = [&](int k) {
+    vxtest::TestRender r;
+    r.Preview = 32 + k;
     for (int i = 0; i < 20; ++i) {
       TEffectsManager m;
       m.LoadPresetFromFile(dir.File("p.eff"));
-      AddTest(m, 100 + k);
-      m.GetPreview(results[k], -1, -1);
+      TestEffect* e = AddTest(m, 100 + k);
+      m.GetPreview(&photo, results[k], -1, -1, r.Context());
+      seenPreview[k] = e->LastPreviewWidth;
     }
   };
   std::thread t(work, 1);
   work(0);
   t.join();
+  EXPECT_EQ(seenPreview[0], 32);
+  EXPECT_EQ(seenPreview[1], 33);
   TEffectsManager ref;
   ref.LoadPresetFromFile(dir.File("p.eff"));
   for (int k = 0; k < 2; ++k) {
     AddTest(ref, 100 + k);
     TBitmap32 expected;
-    ref.GetPreview(expected, -1, -1);
+    ref.GetPreview(&photo, expected, -1, -1, {});
     EXPECT_TRUE(SamePixels(results[k], expected)) << k;
     ref.DeleteEffect(1);
   }
-}
-
-TEST(Pipeline, WorkerRendersFromItsOwnCopiesOfThePhoto) {
-  // The thumbnail renderer takes its copies on the GUI thread; the window may
-  // then replace its photo and preview while the worker renders.
-  vxtest::FakeMainWindow mw;
-  mw.Photo.SetSize(40, 20);
-  mw.Photo.Clear(0xFF102030u);
-  mw.Preview = 20;
-  mw.Category = "Винтаж";
-  TPhotoSnapshotLink snapshot(&mw);
-  mw.Photo.SetSize(8, 8);
-  mw.Photo.Clear(0xFFFFFFFFu);
-  mw.Preview = 8;
-
-  TBitmap32 out;
-  int seenPreview = -1;
-  std::string seenCategory;
-  std::thread worker([&] {
-    TScopedThreadLink scope(&snapshot);
-    TEffectsManager m;
-    AddTest(m, 255, [&](TBitmap32& b) {
-      seenPreview = LinkPreviewWidth();
-      vxtest::InvertColours(b);
-    });
-    m.GetPreview(out, -1, -1);
-    seenCategory = MainWindowLink()->ShownCategory();  // forwarded to the window
-  });
-  worker.join();
-  EXPECT_EQ(out.Width(), 160);
-  EXPECT_EQ(out.Height(), 80);
-  EXPECT_EQ(out.Pixel(10, 10), 0xFFEFDFCFu);
-  EXPECT_EQ(seenPreview, 20);
-  EXPECT_EQ(seenCategory, "Винтаж");
-  // Other threads still see the window itself.
-  EXPECT_EQ(MainWindowLink(), &mw);
-  EXPECT_EQ(LinkPreviewWidth(), 8);
-
-  // Scopes nest and restore; a snapshot of no photo offers none.
-  TPhotoSnapshotLink empty(nullptr, 5, nullptr);
-  {
-    TScopedThreadLink outer(&snapshot);
-    {
-      TScopedThreadLink inner(&empty);
-      EXPECT_EQ(MainWindowLink(), &empty);
-      EXPECT_EQ(MainWindowLink()->OriginalBitmap(), nullptr);
-      EXPECT_EQ(LinkPreviewWidth(), 5);
-    }
-    EXPECT_EQ(MainWindowLink(), &snapshot);
-    EXPECT_EQ(snapshot.OriginalNoCropBitmap(), nullptr);
-  }
-  EXPECT_EQ(MainWindowLink(), &mw);
 }

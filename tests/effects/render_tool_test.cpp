@@ -77,10 +77,10 @@ TEST(RenderTool, RendersAPresetWrittenByTheEngine) {
   in.SetAlpha(40);
   TBitmap32 expected = photo;
   {
-    vxtest::FakeMainWindow mw;
+    vxtest::TestRender mw;
     mw.Preview = 6;
     mw.Photo = photo;
-    in.OnPaint(expected);
+    in.OnPaint(expected, mw.Context());
   }
   r = RunTool("--strength 40 --preview-width 6 " + Quote(dir.File("photo.png")) + " " + Quote(dir.File("p.eff")) + " " +
           Quote(dir.File("out.bmp")));

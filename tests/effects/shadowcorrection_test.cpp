@@ -183,12 +183,12 @@ TEST(ShadowCorrectionEffect, DefaultsRenderNothing) {
   TBitmap32 b = vxtest::TestPicture(20, 10);
   b.DrawMode = TDrawMode::dmOpaque;
   const TBitmap32 before = b;
-  e.OnPaint32(b);
+  e.OnPaint32(b, {});
   EXPECT_TRUE(Same(b, before));
   EXPECT_EQ(b.DrawMode, TDrawMode::dmOpaque);
   TBitmap32 empty;
   e.ContrastEnhancement = 1;
-  e.OnPaint32(empty);
+  e.OnPaint32(empty, {});
   EXPECT_TRUE(empty.Empty());
 }
 
@@ -204,7 +204,7 @@ TEST(ShadowCorrectionEffect, RenderIsCorrectionAgainstTheBlurredCopy) {
     e.Realism = 30;
     TBitmap32 b = photo;
     b.DrawMode = TDrawMode::dmOpaque;
-    e.OnPaint32(b);
+    e.OnPaint32(b, {});
     EXPECT_EQ(b.DrawMode, TDrawMode::dmBlend);
 
     TBitmap32 expected = photo;  // blurred at full size: one side is below 375
@@ -227,11 +227,11 @@ TEST(ShadowCorrectionEffect, FailureLeavesThePhoto) {
   b.DrawMode = TDrawMode::dmOpaque;
   const TBitmap32 before = b;
   SetAdjustShHookForTesting([] { throw std::runtime_error("adjust_sh failed"); });
-  EXPECT_NO_THROW(e.OnPaint32(b));
+  EXPECT_NO_THROW(e.OnPaint32(b, {}));
   SetAdjustShHookForTesting(nullptr);
   EXPECT_TRUE(std::equal(b.Bits(), b.Bits() + b.PixelCount(), before.Bits()));
   EXPECT_EQ(b.DrawMode, TDrawMode::dmBlend);
-  e.OnPaint32(b);
+  e.OnPaint32(b, {});
   EXPECT_FALSE(std::equal(b.Bits(), b.Bits() + b.PixelCount(), before.Bits()));
 }
 
@@ -251,8 +251,8 @@ TEST(ShadowCorrectionEffect, PresetThroughTheEffectStack) {
   TShadowCorrectionEffect same;
   same.DimmingLightAreas = 40;
   same.Realism = 20;
-  same.OnPaint32(direct);
-  loaded.OnPaint(photo);
+  same.OnPaint32(direct, {});
+  loaded.OnPaint(photo, {});
   for (size_t i = 0; i < photo.PixelCount(); ++i) ASSERT_EQ(photo.Bits()[i], direct.Bits()[i]) << i;
 }
 
@@ -274,7 +274,7 @@ TEST(ShadowCorrectionHostile, ExtremeParametersRender) {
     e.DepthOfProcessing = v;
     e.ContrastEnhancement = 1;
     TBitmap32 b = photo;
-    e.OnPaint32(b);
+    e.OnPaint32(b, {});
     EXPECT_TRUE(b.SameSize(photo));
   }
 }

@@ -218,6 +218,39 @@ TEST_F(GalleryWidget, QuickSwitchingLeavesEveryThumbnailOfTheLastCategoryDone) {
   EXPECT_TRUE(WaitAllDone(g));
 }
 
+TEST_F(GalleryWidget, FillListsExistingPresetsOverPlaceholdersOfThePhoto) {
+  TEffectsManager effects;
+  TPresetNames names;
+  TPresetGallery g(effects, names);
+  TBitmap32 red(300, 100);
+  red.Clear(0xFFFF0000u);
+  auto photo = std::make_shared<const TBitmap32>(red);
+  g.SetPhotoSource([photo] { return photo; }, [] { return 400; });
+  // Favourites that do not exist get no item.
+  const fs::path user = GetUserDataDir();
+  fs::create_directories(user);
+  std::ofstream(user / "Favorites.dat", std::ios::binary) << "\\A First\\p2.eff\r\n\\A First\\none.eff\r\n";
+  g.FillCategories();
+  g.StopThumbnailRenderer();
+  g.ShowSelectedCategory();
+  g.StopThumbnailRenderer();
+  ASSERT_EQ(g.ItemCount(), 1);
+  EXPECT_EQ(fs::path(g.ItemFileName(0)).filename(), "p2.eff");
+  EXPECT_EQ(g.Grid()->ThumbnailSize(), QSize(141, 92));
+
+  // The placeholder: the photo fitted into 141 x 92 (141 x 47), centred on the dark ground.
+  const TBitmap32 t = MakeGalleryPlaceholder(photo.get());
+  ASSERT_EQ(t.Width(), 141);
+  ASSERT_EQ(t.Height(), 92);
+  EXPECT_EQ(t.Pixel(0, 0), 0x001E1E1Eu);
+  EXPECT_EQ(t.Pixel(70, 91), 0x001E1E1Eu);
+  EXPECT_EQ(t.Pixel(0, 21), 0x001E1E1Eu);  // (92 - 47) / 2 = 22 rows above
+  EXPECT_EQ(t.Pixel(0, 22), 0xFFFF0000u);
+  EXPECT_EQ(t.Pixel(140, 68), 0xFFFF0000u);
+  EXPECT_EQ(t.Pixel(140, 69), 0x001E1E1Eu);
+  EXPECT_EQ(MakeGalleryPlaceholder(nullptr).Pixel(70, 46), 0x001E1E1Eu);
+}
+
 TEST_F(GalleryWidget, SelectingFromCodeNeverAppliesAndCurrentPresetNeedsASelection) {
   TEffectsManager effects;
   TPresetNames names;

@@ -238,6 +238,12 @@ class Window : public ::testing::Test {
       if (g->ItemState(i) != 2) return false;
     return true;
   }
+  // A thumbnail's pixel lengths refer to the window's preview.
+  static TRenderContext PreviewContext(TMainWindow& w) {
+    TRenderContext context;
+    context.PreviewWidth = w.ImagePreview()->Bitmap().Width();
+    return context;
+  }
   // The preview the window must show for a preset on photo `bmp`.
   TBitmap32 ExpectedPreview(const TBitmap32& bmp, const std::string& preset, TPoint prewSize) {
     TBitmap32 src;
@@ -245,7 +251,9 @@ class Window : public ::testing::Test {
     ResizeBitmap32(&bmp, &src, box.X, true, box.Y);
     TEffectsManager m;
     m.LoadPresetFromFile(preset);
-    m.OnPaint(src);
+    TRenderContext context;
+    context.PreviewWidth = src.Width();
+    m.OnPaint(src, context);
     return src;
   }
   void ClickItem(TMainWindow& w, int index) {
@@ -290,7 +298,7 @@ TEST_F(Window, StartsWithThePhotoAndEveryThumbnailIsThePresetsRender) {
     m.LoadPresetFromFile(g->ItemFileName(i));
     TBitmap32 img;
     ResizeBitmap32(&bmpA, &img, 160, true, 160);
-    m.OnPaint(img);
+    m.OnPaint(img, PreviewContext(*w));
     const TBitmap32 thumb = MakeGalleryThumbnail(img);
     EXPECT_EQ(g->Grid()->Item(i).Image, Bitmap32ToQImage(thumb));
   }
@@ -749,7 +757,7 @@ TEST_F(Window, RapidCategorySwitchingEndsWithTheRightThumbnails) {
   m.LoadPresetFromFile(g->ItemFileName(0));
   TBitmap32 img;
   ResizeBitmap32(&bmpA, &img, 160, true, 160);
-  m.OnPaint(img);
+  m.OnPaint(img, PreviewContext(*w));
   const QImage want = Bitmap32ToQImage(MakeGalleryThumbnail(img));
   for (int i = 0; i < 12; ++i) EXPECT_EQ(g->Grid()->Item(i).Image, want) << i;
 }
@@ -790,7 +798,7 @@ TEST_F(Window, StopInTheMiddleOfACategoryThenRefillFinishesEveryItem) {
   m.LoadPresetFromFile(g->ItemFileName(0));
   TBitmap32 img;
   ResizeBitmap32(&bmpA, &img, 160, true, 160);
-  m.OnPaint(img);
+  m.OnPaint(img, PreviewContext(*w));
   const QImage want = Bitmap32ToQImage(MakeGalleryThumbnail(img));
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(g->ItemState(i), 2) << i;

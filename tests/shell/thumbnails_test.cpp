@@ -14,7 +14,7 @@
 #include "platform/ImageHelpers.h"
 #include "platform/Paths.h"
 #include "shell/Application.h"
-#include "shell/MainWindowLink.h"
+#include "effects/kinds/BlurNoise.h"
 #include "shell/ThumbnailRenderer.h"
 
 namespace vx {
@@ -92,7 +92,7 @@ class Renderer : public ::testing::Test {
     m.LoadPresetFromFile(preset);
     TBitmap32 img;
     ResizeBitmap32(photo.get(), &img, 160, true, 160);
-    m.OnPaint(img);
+    m.OnPaint(img, {});
     return MakeGalleryThumbnail(img);
   }
   std::unique_ptr<TUpdaterCurrPresetPage> Make() {
@@ -302,33 +302,31 @@ TEST(SyncCaller, ServedCallsRunOnTheGuiThreadInOrder) {
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
-TEST(RendererLink, RendererThreadReadsItsOwnCopiesOnly) {
-  App();
-  TBitmap32 live(10, 10);
-  TMainWindowLinkSource src;
-  src.Photo = [&] { return &live; };
-  src.PreviewWidth = [] { return 777; };
-  QObject gui;
-  TShellMainWindowLink link(&gui, src);
-  EXPECT_EQ(link.OriginalBitmap(), &live);
-  EXPECT_EQ(link.PreviewWidth(), 777);
-  TBitmap32 copy(3, 3);
-  const TBitmap32* seen = nullptr;
-  int width = -1;
-  const TBitmap32* plainThreadPhoto = &copy;
-  QThread* t = QThread::create([&] {
-    plainThreadPhoto = link.OriginalBitmap();  // another thread without a scope: nothing
-    TRendererThreadScope scope(&copy, 321);
-    seen = link.OriginalBitmap();
-    width = link.PreviewWidth();
-  });
-  t->start();
-  t->wait();
-  delete t;
-  EXPECT_EQ(plainThreadPhoto, nullptr);
-  EXPECT_EQ(seen, &copy);
-  EXPECT_EQ(width, 321);
-  EXPECT_FALSE(InRendererThread());
+TEST_F(Renderer, PixelLengthsReferToThePreviewTheRendererWasGiven) {
+  // The renderer was given a preview of 500 pixels: a high-pass amount of 5
+  // on the 160-pixel render becomes 2, not 5.
+  TEffectsManager saved;
+  auto* e = static_cast<THighPass_Effect*>(saved.CreateEffByType(eftHighPass_Effect));
+  e->Enabled = true;
+  e->Param = 5;
+  const std::string p = (dir / "hp.eff").string();
+  saved.SavePresetToFile(p);
+  gallery.AddItem(p, TBitmap32(1, 1));
+  auto r = Make();
+  RunToEnd(*r);
+  ASSERT_EQ(gallery.items[0].State, 2);
+
+  TEffectsManager in;
+  in.LoadPresetFromFile(p);
+  TBitmap32 scaled;
+  ResizeBitmap32(photo.get(), &scaled, 160, true, 160);
+  TBitmap32 plain = scaled;
+  TRenderContext context;
+  context.PreviewWidth = 500;
+  in.OnPaint(scaled, context);
+  in.OnPaint(plain, {});
+  EXPECT_TRUE(Same(gallery.items[0].Thumb, MakeGalleryThumbnail(scaled)));
+  EXPECT_FALSE(Same(gallery.items[0].Thumb, MakeGalleryThumbnail(plain)));
 }
 
 }  // namespace

@@ -32,7 +32,6 @@
 #include "effects/AppUtils.h"
 #include "effects/EffectFactory.h"
 #include "effects/EffectsManager.h"
-#include "effects/MainWindowLink.h"
 #include "effects/kinds/BasicEffects.h"
 #include "effects/kinds/BlurNoise.h"
 #include "effects/kinds/Colorize.h"
@@ -328,14 +327,6 @@ std::unique_ptr<vx::TImageEffect> BuildEffect(const PresetRecipe& p, const Effec
   return e;
 }
 
-class TLink : public vx::IMainWindowLink {
- public:
-  int Width = 0;
-  const vx::TBitmap32* Photo = nullptr;
-  int PreviewWidth() const override { return Width; }
-  const vx::TBitmap32* OriginalBitmap() const override { return Photo; }
-};
-
 // The photo cut to the aspect of w x h and reduced to it: around the
 // middle, and nearer the top of an upright photo (where a face is).
 vx::TBitmap32 CoverResize(const vx::TBitmap32& src, int w, int h) {
@@ -401,15 +392,12 @@ void WritePresets(const std::string& root, const std::string& recipes) {
     inf.push_back(std::to_string(i) + "=<cat>" + p->category + "</cat><preset>" + p->key + ".eff</preset>");
     if (!samples.count(p->startSample)) samples[p->startSample] = LoadSample(root, p->startSample);
     vx::TBitmap32 photo = CoverResize(samples[p->startSample], 180, 120);
-    TLink link;
-    link.Photo = &photo;
-    link.Width = 800;
-    vx::SetMainWindowLink(&link);
+    vx::TRenderContext context;
+    context.PreviewWidth = 800;
     vx::TEffectsManager stack;
     stack.LoadPresetFromFile(root + "Data/Presets/" + p->category + "/" + p->key + ".eff");
     vx::TBitmap32 image = photo;
-    stack.OnPaint(image);
-    vx::SetMainWindowLink(nullptr);
+    stack.OnPaint(image, context);
     image.ResetAlpha(255);
     char name[32];
     std::snprintf(name, sizeof name, "prew_%02d.png", i);

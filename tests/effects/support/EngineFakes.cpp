@@ -12,9 +12,6 @@
 
 namespace vxtest {
 
-FakeMainWindow::FakeMainWindow() : previous_(vx::MainWindowLink()) { vx::SetMainWindowLink(this); }
-FakeMainWindow::~FakeMainWindow() { vx::SetMainWindowLink(previous_); }
-
 TestEffect::TestEffect(vx::TEffTypes kind, std::function<void(vx::TBitmap32&)> paint) : Paint(std::move(paint)) {
   EFType = kind;
   Name = vx::EffTypeCaption(kind);
@@ -33,8 +30,9 @@ void TestEffect::CopyFrom(const vx::TImageEffect* e) {
   }
 }
 
-void TestEffect::OnPaint32(vx::TBitmap32& b) {
+void TestEffect::OnPaint32(vx::TBitmap32& b, const vx::TRenderContext& context) {
   ++PaintCalls;
+  LastPreviewWidth = context.PreviewWidth;
   if (Paint) Paint(b);
 }
 

@@ -28,7 +28,7 @@ inline constexpr const char* kCopyright = "\u00A9 2026 Zor Software. Все пр
 // --- web addresses --------------------------------------------------------
 namespace address {
 // The product's web site (about box, main menu); paths below are on it.
-inline constexpr const char* kProductSiteRoot = "http://www.glimmora.example";
+inline constexpr const char* kProductSiteRoot = "https://www.glimmora.example";
 inline constexpr const char* kSupport = "/support.php";          // about box, error report, main menu
 inline constexpr const char* kTutorial = "/tutorial.php";        // start screen, main menu
 inline constexpr const char* kUpdates = "/updates.txt";          // update check
@@ -38,7 +38,7 @@ inline constexpr const char* kWelcome = "/welcome.php";          // first-run pa
 inline constexpr const char* kAddNewFeature = "/add-new-feature.php";  // main menu
 
 // The maker's web site (news check); paths below are on it.
-inline constexpr const char* kMakerSiteRoot = "http://www.zorsoftware.example";
+inline constexpr const char* kMakerSiteRoot = "https://www.zorsoftware.example";
 inline constexpr const char* kNewsText = "/news/news.dat";
 inline constexpr const char* kNewsPicture = "/news/news.png";
 }  // namespace address

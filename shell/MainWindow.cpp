@@ -1,5 +1,7 @@
 #include "shell/MainWindow.h"
 
+#include "shell/Online.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -99,6 +101,10 @@ TMainWindow::TMainWindow(TMainWindowOptions options, QWidget* parent)
   // 7, 8. The controls and the names; then the settings and the placement.
   BuildUi();
   LoadSettings();
+  online_ = new TOnlineServices(this);
+  // The news dialog's check box and the settings dialog change one setting,
+  // which is written back when the window closes.
+  online_->NewsSettingChanged = [this](bool follow) { Settings.ZorNews = follow; };
   AssociateNamesList.Reload(userDir.empty() ? std::string() : userDir + "Names.dat",
                             TEffectsManager::PresetsFolder() + "PremiumNames.dat");
   gallery_->UserNamesFile = userDir.empty() ? std::string() : userDir + "Names.dat";
@@ -664,6 +670,7 @@ void TMainWindow::FormClose() {
   closed_ = true;
   hide();
   gallery_->StopThumbnailRenderer();
+  online_->Shutdown();
   SaveSettings();
   RecentPhotos().Save();
 }

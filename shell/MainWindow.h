@@ -103,6 +103,12 @@ class TMainWindow : public QMainWindow {
   // stored when the window closes).
   void ShowAboutDialog();
   void ShowSettingsDialog();
+  // The update and news checks: RunStartupChecks is what the start-up timer
+  // runs in the program (the news first; the update check when the news
+  // started nothing); CheckUpdatesNow is the menu's manual check.
+  class TOnlineServices* Online() const { return online_; }
+  void RunStartupChecks();
+  void CheckUpdatesNow();
   class TFormEditPreset* EditPreset() const { return editPreset_; }
   QStackedWidget* PageControlEffectUse() const { return effectUse_; }
   QPushButton* BtnShowPresetParams() const { return btnShowParams_; }
@@ -193,6 +199,7 @@ class TMainWindow : public QMainWindow {
   QPushButton* btnShowPresets_ = nullptr;
   class TFormEditPreset* editPreset_ = nullptr;
   void BuildEditorPage(QWidget* side);
+  class TOnlineServices* online_ = nullptr;
   bool closed_ = false;
   bool closing_ = false;
 };

@@ -9,6 +9,7 @@
 #include "shell/EditPreset.h"
 #include "shell/EditorDialogs.h"
 #include "shell/MainWindow.h"
+#include "shell/Online.h"
 
 namespace vx {
 
@@ -96,6 +97,12 @@ void TMainWindow::ShowAboutDialog() {
   TFormAbout about(this);
   RunDialog(about);
 }
+
+void TMainWindow::RunStartupChecks() {
+  if (!online_->CheckNewsIfDue()) online_->CheckUpdatesIfDue();
+}
+
+void TMainWindow::CheckUpdatesNow() { online_->CheckUpdatesNow(); }
 
 void TMainWindow::ShowSettingsDialog() {
   TFormSettings settings(Settings, this);

@@ -68,14 +68,14 @@ TEST(UiText, AddressesAreBuiltFromRootAndPath) {
     const char* path;
     const char* url;
   } cases[] = {
-      {"http://www.glimmora.example", "/updates.txt", "http://www.glimmora.example/updates.txt"},
-      {"http://www.glimmora.example/", "/updates.txt", "http://www.glimmora.example/updates.txt"},
-      {"http://www.glimmora.example", "support.php", "http://www.glimmora.example/support.php"},
-      {"http://www.glimmora.example/", "", "http://www.glimmora.example/"},
+      {"https://www.glimmora.example", "/updates.txt", "https://www.glimmora.example/updates.txt"},
+      {"https://www.glimmora.example/", "/updates.txt", "https://www.glimmora.example/updates.txt"},
+      {"https://www.glimmora.example", "support.php", "https://www.glimmora.example/support.php"},
+      {"https://www.glimmora.example/", "", "https://www.glimmora.example/"},
   };
   for (const auto& c : cases) EXPECT_EQ(ui::MakeUrl(c.root, c.path), c.url);
-  EXPECT_EQ(ui::ProductUrl(ui::address::kDownloadUpdate), "http://www.glimmora.example/download.php");
-  EXPECT_EQ(ui::ProductUrl(ui::address::kAddNewFeature), "http://www.glimmora.example/add-new-feature.php");
+  EXPECT_EQ(ui::ProductUrl(ui::address::kDownloadUpdate), "https://www.glimmora.example/download.php");
+  EXPECT_EQ(ui::ProductUrl(ui::address::kAddNewFeature), "https://www.glimmora.example/add-new-feature.php");
   EXPECT_EQ(ui::MakerUrl(ui::address::kNewsText), std::string(ui::address::kMakerSiteRoot) + "/news/news.dat");
   EXPECT_EQ(ui::MakerUrl(ui::address::kNewsPicture), std::string(ui::address::kMakerSiteRoot) + "/news/news.png");
 }

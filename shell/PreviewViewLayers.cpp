@@ -22,6 +22,7 @@ int TCustomLayer::Index() const { return owner_->IndexOf(this); }
 void TCustomLayer::SetIndex(int index) { owner_->Move(this, index); }
 void TCustomLayer::BringToFront() { owner_->Move(this, owner_->Count() - 1); }
 void TCustomLayer::SendToBack() { owner_->Move(this, 0); }
+void TCustomLayer::MoveAbove(const TCustomLayer* below) { owner_->MoveAbove(this, below); }
 
 void TCustomLayer::SetVisible(bool v) {
   if (v == visible_) return;
@@ -133,6 +134,11 @@ int TLayerCollection::IndexOf(const TCustomLayer* layer) const {
 }
 
 void TLayerCollection::Detach(TCustomLayer* layer) {
+  // Listeners may remove themselves (a band freed by its own listener);
+  // walk a copy.
+  const auto listeners = removedListeners_;
+  for (const auto& [id, f] : listeners)
+    if (f) f(layer);
   const auto it = std::find(layers_.begin(), layers_.end(), layer);
   if (it != layers_.end()) layers_.erase(it);
   if (capture_ == layer) capture_ = nullptr;
@@ -166,6 +172,27 @@ void TLayerCollection::Move(TCustomLayer* layer, int newIndex) {
   layers_.erase(layers_.begin() + old);
   layers_.insert(layers_.begin() + newIndex, layer);
   NotifyChanged();
+}
+
+void TLayerCollection::MoveAbove(TCustomLayer* layer, const TCustomLayer* below) {
+  const int old = IndexOf(layer);
+  int target = IndexOf(below);
+  if (old < 0 || target < 0 || layer == below) return;
+  // Taking the layer out first shifts the layers above it down by one.
+  if (old < target) --target;
+  layers_.erase(layers_.begin() + old);
+  layers_.insert(layers_.begin() + target + 1, layer);
+  if (target + 1 != old) NotifyChanged();
+}
+
+int TLayerCollection::AddLayerRemovedListener(std::function<void(TCustomLayer*)> f) {
+  const int id = nextListenerId_++;
+  removedListeners_.emplace_back(id, std::move(f));
+  return id;
+}
+
+void TLayerCollection::RemoveLayerRemovedListener(int id) {
+  std::erase_if(removedListeners_, [id](const auto& p) { return p.first == id; });
 }
 
 void TLayerCollection::PaintTo(TBitmap32& buffer) {

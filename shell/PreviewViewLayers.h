@@ -64,6 +64,9 @@ class TCustomLayer {
   void SetIndex(int index);
   void BringToFront();
   void SendToBack();
+  // Moves the layer to just above `below` (no change when `below` is the
+  // layer itself or not in the same collection).
+  void MoveAbove(const TCustomLayer* below);
 
   bool Visible() const { return visible_; }
   void SetVisible(bool v);
@@ -162,6 +165,14 @@ class TLayerCollection {
   void Remove(TCustomLayer* layer);
   void Clear();
   void Move(TCustomLayer* layer, int newIndex);
+  void MoveAbove(TCustomLayer* layer, const TCustomLayer* below);
+
+  // Called with each layer as it leaves the collection (deleted or the
+  // collection cleared), before it is gone, so whatever points at it (a
+  // selection band's child, the main window's selection) lets go.  Returns
+  // an id for RemoveLayerRemovedListener.
+  int AddLayerRemovedListener(std::function<void(TCustomLayer*)> f);
+  void RemoveLayerRemovedListener(int id);
 
   // Bitmap coordinates to buffer pixels, set by the view.
   const TLayerViewport& Viewport() const { return viewport_; }
@@ -197,6 +208,8 @@ class TLayerCollection {
   void Detach(TCustomLayer* layer);
 
   std::vector<TCustomLayer*> layers_;
+  std::vector<std::pair<int, std::function<void(TCustomLayer*)>>> removedListeners_;
+  int nextListenerId_ = 1;
   TLayerViewport viewport_;
   TRect bitmapArea_{};
   TCustomLayer* capture_ = nullptr;

@@ -114,30 +114,24 @@ TFloatRect RubberbandResize(const TFloatRect& s, TRBDragState state, double dx, 
   }
   w = std::max(w, minSize);
   h = std::max(h, minSize);
-  TFloatRect r = s;
-  const double cx = (s.Left + s.Right) / 2, cy = (s.Top + s.Bottom) / 2;
-  const bool aspectW = keepAspect && !(left || right);  // width follows the height
-  const bool aspectH = keepAspect && !(top || bottom);  // height follows the width
-  if (centred || aspectW) {
-    if (centred || !(left || right)) {
-      r.Left = cx - w / 2;
-      r.Right = cx + w / 2;
+  // One axis: the dragged side moves, the other stays; about the centre
+  // (Ctrl, or the axis that follows the other under aspect) both move.
+  auto axis = [centred](double lo, double hi, bool dragLo, bool dragHi, double size, double& outLo, double& outHi) {
+    outLo = lo;
+    outHi = hi;
+    if (!centred && dragLo)
+      outLo = hi - size;
+    else if (!centred && dragHi)
+      outHi = lo + size;
+    else if (centred || size != hi - lo) {
+      const double c = (lo + hi) / 2;
+      outLo = c - size / 2;
+      outHi = c + size / 2;
     }
-  }
-  if (!centred) {
-    if (left) r.Left = s.Right - w;
-    if (right) r.Right = s.Left + w;
-  }
-  if (centred || aspectH) {
-    if (centred || !(top || bottom)) {
-      r.Top = cy - h / 2;
-      r.Bottom = cy + h / 2;
-    }
-  }
-  if (!centred) {
-    if (top) r.Top = s.Bottom - h;
-    if (bottom) r.Bottom = s.Top + h;
-  }
+  };
+  TFloatRect r;
+  axis(s.Left, s.Right, left, right, w, r.Left, r.Right);
+  axis(s.Top, s.Bottom, top, bottom, h, r.Top, r.Bottom);
   return r;
 }
 

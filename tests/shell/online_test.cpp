@@ -280,6 +280,52 @@ TEST_F(Online, NewerVersionShowsItsChanges) {
   EXPECT_EQ(opened, QStringList{QString::fromLatin1(Fixture().Url("/download.php"))});
 }
 
+TEST_F(Online, ManualCheckShowsItsOwnOutcome) {
+  QWidget owner;
+  TOnlineServices services(&owner);
+  // Up to date and newer, each in the dialog the menu shows (never a second
+  // modal loop for the dialog already showing).
+  struct Case {
+    QByteArray file;
+    int tag;
+  };
+  for (const Case& c : {Case{Answer(Utf16Le(u"4.15\r\nd\r\nx"_qs)), 2}, Case{Answer(Utf16Le(u"4.3\r\nd\r\nx"_qs)), 3}}) {
+    Routes()["/updates.txt"] = {c.file};
+    shown_.clear();
+    int tag = -1;
+    bool checkPanel = false;
+    onShow_ = [&](QDialog& d) {
+      auto& u = static_cast<TFormUpdate&>(d);
+      EXPECT_EQ(u.LabelCheck()->text(), u"Проверка наличия обновлений..."_qs);
+      u.show();  // the first activation starts the check
+      EXPECT_TRUE(WaitFor([&] { return u.Tag() != 0; }));
+      tag = u.Tag();
+      checkPanel = !u.PanelCheck()->isHidden();
+      u.hide();
+    };
+    services.CheckUpdatesNow();
+    EXPECT_EQ(tag, c.tag);
+    EXPECT_EQ(checkPanel, c.tag == 2);
+    EXPECT_EQ(shown_.size(), 1);
+    EXPECT_EQ(services.UpdateDialog(), nullptr);  // freed when it closes
+  }
+  // Cancelled while the server is silent: the dialog closes at once and no
+  // result follows.
+  Routes()["/updates.txt"] = {{}, true};
+  onShow_ = [&](QDialog& d) {
+    auto& u = static_cast<TFormUpdate&>(d);
+    u.show();
+    EXPECT_TRUE(WaitFor([&] { return u.Checking(); }));
+    u.ButtonCancel()->click();
+    EXPECT_TRUE(u.Cancelled());
+    EXPECT_FALSE(u.Checking());
+    EXPECT_EQ(u.Tag(), 0);
+  };
+  TAppRegistry().DeleteValue(QString::fromLatin1(setting::kCheckUpdates));
+  services.CheckUpdatesNow();
+  EXPECT_FALSE(TAppRegistry().ValueExists(QString::fromLatin1(setting::kCheckUpdates)));
+}
+
 const QString kNews =
     u"Active=1\r\nNewsID=7\r\nTitle=Новые рамки\r\nButtonCaption=Смотреть\r\n>> BEGIN_NEWS_BLOCK\r\nДвадцать рамок.\r\n>> END_NEWS_BLOCK\r\n"_qs;
 

@@ -199,7 +199,8 @@ TEST_F(NoxText, OwnerFitsAboutTheAlignedCorner) {
   for (int a : owner->Aligns) EXPECT_EQ(a, 2);
   EXPECT_EQ(owner->CornerAlign(), 2);
 
-  // One undo takes back the change.
+  // One undo takes back the change and the owner's new size (the owner's
+  // corner stays anchored).
   TNoxHistory history;
   history.SetEnable(true);
   owner->History = &history;
@@ -210,6 +211,7 @@ TEST_F(NoxText, OwnerFitsAboutTheAlignedCorner) {
   EXPECT_GT(owner->ClientSize().X, before);
   history.Undo();
   EXPECT_FLOAT_EQ(t->Height(), 30);
+  EXPECT_NEAR(owner->ClientSize().X, before, 1e-3);
   t->History = nullptr;
   owner->History = nullptr;
   t->Free();

@@ -90,7 +90,7 @@ void BM_StrengthRedraw(benchmark::State& state) {
   for (auto _ : state) {
     img = photo;
     m.SetAlpha(percent = (percent + 7) % 101);
-    m.DrawEffects(img);
+    m.DrawEffects(img, vx::TRenderContext{});
     benchmark::DoNotOptimize(img.Bits());
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * w * h);

@@ -83,7 +83,12 @@ void BM_ColorCorrection(benchmark::State& state) {
   e.saturation[3] = -40;
   e.BW = state.range(0) != 0;
   Run(state, e);
-  if (e.LastRenderFailed) state.SkipWithError("libSaturation.so not found beside the benchmark");
+  vx::TRenderStatus status;
+  vx::TRenderContext context;
+  context.Status = &status;
+  vx::TBitmap32 probe(2, 2);
+  e.OnPaint32(probe, context);
+  if (!status.Ok()) state.SkipWithError("libSaturation.so not found beside the benchmark");
 }
 BENCHMARK(BM_ColorCorrection)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

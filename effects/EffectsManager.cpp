@@ -343,34 +343,34 @@ bool TEffectsManager::OnPaint(TBitmap32& Bitmap32, const TRenderContext& Context
   if (Context.Cancelled()) return false;
   FRenderImage = std::move(render);
   if (!FEffectRect.IsEmpty()) Bitmap32.SetClipRect(FEffectRect);
-  DrawKeptRender(Bitmap32);
+  DrawKeptRender(Bitmap32, Context);
   Bitmap32.DrawMode = TDrawMode::dmBlend;
   return result;
 }
 
-void TEffectsManager::DrawEffects(TBitmap32& Bitmap32) { DrawKeptRender(Bitmap32); }
+void TEffectsManager::DrawEffects(TBitmap32& Bitmap32, const TRenderContext& Context) {
+  DrawKeptRender(Bitmap32, Context);
+}
 
-void TEffectsManager::DrawKeptRender(TBitmap32& Bitmap32) {
+void TEffectsManager::DrawKeptRender(TBitmap32& Bitmap32, const TRenderContext& Context) {
   const int percent = FAlpha < 0 ? 0 : (FAlpha > 100 ? 100 : FAlpha);
   FRenderImage.MasterAlpha = uint32_t(RoundHalfEven(percent * 255 / 100.0));
   FRenderImage.ResetClipRect();
   FRenderImage.ResetAlpha();
   FRenderImage.DrawMode = TDrawMode::dmBlend;
   Bitmap32.Draw(Bitmap32.BoundsRect(), FRenderImage.BoundsRect(), FRenderImage);
-  DrawFrame(Bitmap32, Bitmap32.BoundsRect());
+  DrawFrame(Bitmap32, Bitmap32.BoundsRect(), Context);
 }
 
-void TEffectsManager::DrawFrame(TBitmap32& Bitmap32, const TRect& DstRect) {
+void TEffectsManager::DrawFrame(TBitmap32& Bitmap32, const TRect& DstRect, const TRenderContext& Context) {
   if (BorderImagePath.empty()) return;
-  if (!vx::FileExists(BorderImagePath))
-    throw std::runtime_error(std::string(uitext::main::kFileNotFound) + " " + BorderImagePath);
   TBitmap32 frame;
-  std::string error;
-  LoadPictureToBitmap32(&frame, BorderImagePath, 0, 0, error);
-  // A frame that cannot be read fails the render as a missing one does,
-  // rather than giving a result without its frame.
-  if (!error.empty() || frame.Empty())
-    throw std::runtime_error(std::string(uitext::main::kFileNotFound) + " " + BorderImagePath);
+  // A frame that cannot be read is reported as a missing one is; the image
+  // stays without it.
+  if (!vx::FileExists(BorderImagePath) || !Context.Loader().ReadPicture(BorderImagePath, frame).empty()) {
+    Context.Report("", std::string(uitext::main::kFileNotFound) + " " + BorderImagePath);
+    return;
+  }
   const bool imageLandscape = Bitmap32.Height() < Bitmap32.Width();
   const bool frameLandscape = frame.Height() < frame.Width();
   const bool framePortrait = frame.Width() < frame.Height();

@@ -136,10 +136,11 @@ class TEffectsManager {
   // True when at least one enabled effect was met; false also for a
   // cancelled render, which leaves Bitmap32 and the kept render unchanged.
   bool OnPaint(TBitmap32& Bitmap32, const TRenderContext& Context);
-  void DrawEffects(TBitmap32& Bitmap32);
-  // Raises std::runtime_error("Не найден используемый файл: <path>") for a
-  // missing frame file.
-  void DrawFrame(TBitmap32& Bitmap32, const TRect& DstRect);
+  void DrawEffects(TBitmap32& Bitmap32, const TRenderContext& Context);
+  // A frame file that is missing or cannot be read is reported in the
+  // context's status ("Не найден используемый файл: <path>", for no effect)
+  // and the image stays without a frame.
+  void DrawFrame(TBitmap32& Bitmap32, const TRect& DstRect, const TRenderContext& Context);
   // The photo reduced to fit W x H (-1, -1: 160 x 160), rendered; empty
   // without a photo.
   void GetPreview(const TBitmap32* Photo, TBitmap32& Img, int W, int H, const TRenderContext& Context);
@@ -161,8 +162,8 @@ class TEffectsManager {
 
  private:
   bool Locked() const { return Busy(); }
-  // DrawEffects without the guard: the last step of OnPaint.
-  void DrawKeptRender(TBitmap32& Bitmap32);
+  // DrawEffects: also the last step of OnPaint.
+  void DrawKeptRender(TBitmap32& Bitmap32, const TRenderContext& Context);
   void CollectPresetPaths(int idx, std::vector<std::string>& out, bool& valid);
 
   int FAlpha = 100;

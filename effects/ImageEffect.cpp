@@ -190,9 +190,9 @@ TColor32 OverlayPixel(TColor32 color, TColor32 pixel) {
                  OverlayChannel(BlueComponent(color), BlueComponent(pixel)), AlphaComponent(pixel));
 }
 
-void SharpenBitmap24(TIEBitmap& Bitmap, double Alpha) {
-  if (Bitmap.Width() < 3 || Bitmap.Height() < 3) throw EAssertionFailed("Bitmap must be at least 3x3");
-  if (!(Alpha > 1 && Alpha < 6)) throw EAssertionFailed("Alpha must be >1 and <6");
+std::string SharpenBitmap24(TIEBitmap& Bitmap, double Alpha) {
+  if (Bitmap.Width() < 3 || Bitmap.Height() < 3) return "Bitmap must be at least 3x3";
+  if (!(Alpha > 1 && Alpha < 6)) return "Alpha must be >1 and <6";
   const int64_t A = RoundHalfEven64(Alpha * 65536);
   const int64_t G = RoundHalfEven64((Alpha - 1) / 5 * 65536);
   const int w = Bitmap.Width(), h = Bitmap.Height(), bpp = Bitmap.BytesPerPixel();
@@ -219,6 +219,7 @@ void SharpenBitmap24(TIEBitmap& Bitmap, double Alpha) {
     }
   });
   for (int y = 0; y < h; ++y) std::memcpy(Bitmap.ScanLine(y), out.data() + size_t(y) * rowBytes, rowBytes);
+  return {};
 }
 
 }  // namespace vx

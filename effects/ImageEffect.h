@@ -73,12 +73,6 @@ std::string EffTypeClassName(TEffTypes kind);
 // Read default of the key "E": false for kinds 0 and 2..16, true otherwise.
 bool EffTypeDefaultEnabled(TEffTypes kind);
 
-// Raised by a failed precondition of a shared routine (SharpenBitmap24).
-class EAssertionFailed : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 class TImageEffect {
  public:
   TImageEffect() = default;
@@ -167,8 +161,9 @@ TColor32 SoftLightPixel(TColor32 color, TColor32 pixel);
 // 255 - ((255-k)(255-b) >> 7), else (b*k) >> 7; alpha kept.
 TColor32 OverlayPixel(TColor32 color, TColor32 pixel);
 // Sharpens a 24-bit picture in place (see the effect kind 25); needs at least
-// 3 x 3 pixels and 1 < Alpha < 6, else EAssertionFailed with
-// "Bitmap must be at least 3x3" / "Alpha must be >1 and <6".
-void SharpenBitmap24(TIEBitmap& Bitmap, double Alpha);
+// 3 x 3 pixels and 1 < Alpha < 6.  Returns why it refused, leaving the
+// picture as it was ("Bitmap must be at least 3x3" / "Alpha must be >1 and
+// <6"), or an empty text when it sharpened.
+std::string SharpenBitmap24(TIEBitmap& Bitmap, double Alpha);
 
 }  // namespace vx

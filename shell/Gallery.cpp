@@ -296,6 +296,7 @@ void TPresetGallery::UpdateAllPreview() {
   access.Gallery = [this]() -> IPresetGallery* { return this; };
   access.ShownCategory = [this] { return caption_; };
   access.StopFlag = [this] { return BreackPreviewUpdater; };
+  access.ReportFailures = [this](const TRenderStatus& status) { renderFailures_.Merge(status); };
   std::shared_ptr<const TBitmap32> photo = photo_ ? photo_() : nullptr;
   if (!photo) photo = std::make_shared<const TBitmap32>();
   const int width = previewWidth_ ? previewWidth_() : 0;
@@ -303,6 +304,12 @@ void TPresetGallery::UpdateAllPreview() {
   updater_->CategoryStartName = caption_;
   if (OnRendererCreatedForTesting) OnRendererCreatedForTesting(*updater_);
   updater_->start(QThread::NormalPriority);
+}
+
+TRenderStatus TPresetGallery::TakeRenderFailures() {
+  TRenderStatus taken = std::move(renderFailures_);
+  renderFailures_.Clear();
+  return taken;
 }
 
 // --- selection ----------------------------------------------------------------------------------

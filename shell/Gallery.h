@@ -80,6 +80,9 @@ class TPresetGallery : public QWidget, public IPresetGallery {
   void UpdateAllPreview();
   void StopThumbnailRenderer();
   bool BreackPreviewUpdater = false;
+  // What the thumbnail renders could not do since the last call (each
+  // failure once); the window shows it with its own.
+  TRenderStatus TakeRenderFailures();
   TUpdaterCurrPresetPage* CurPrewUpdater() const { return updater_.get(); }
   // Tests: called with each new renderer before it starts.
   std::function<void(TUpdaterCurrPresetPage&)> OnRendererCreatedForTesting;
@@ -157,6 +160,7 @@ class TPresetGallery : public QWidget, public IPresetGallery {
   std::function<std::shared_ptr<const TBitmap32>()> photo_;
   std::function<int()> previewWidth_;
   std::unique_ptr<TUpdaterCurrPresetPage> updater_;
+  TRenderStatus renderFailures_;
 };
 
 }  // namespace vx

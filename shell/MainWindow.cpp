@@ -29,7 +29,6 @@
 
 #include "effects/AppUtils.h"
 #include "effects/UiText.h"
-#include "effects/kinds/ColorCorrection.h"
 #include "platform/ImageHelpers.h"
 #include "platform/Paths.h"
 #include "shell/Application.h"
@@ -301,8 +300,7 @@ void TMainWindow::BuildUi() {
     if (OriginalBitmap->Empty()) return;
     preview_->BeginUpdate();
     RestorePreview();
-    Effects->DrawEffects(preview_->Bitmap());
-    preview_->Changed();
+    RedrawPreview();
     preview_->EndUpdate();
   });
   resize(1280, 800);
@@ -470,18 +468,33 @@ void TMainWindow::DoPreview() {
   if (!OriginalBitmap || OriginalBitmap->Empty()) return;
   RestorePreview();
   RenderPreview();
-  // A render that needed the colour-correction library and could not load it
-  // left its part of the image unchanged and queued the reason; renders on the
-  // thumbnail thread queue theirs too.  It is shown here, on the GUI thread,
-  // once however many renders failed.
-  if (std::optional<std::string> failure = TakeColorCorrectionFailure())
-    ShowMessageBox(*failure, MB_OK | MB_ICONINFORMATION);
+  // What the renders could not do (the colour-correction library missing, a
+  // texture, mask or frame that could not be read) left their part of the
+  // image unchanged and was collected: this render's, the redraws' since the
+  // last one and the thumbnail renderer's.  It is shown here, on the GUI
+  // thread, once however many renders failed.
+  renderFailures_.Merge(gallery_->TakeRenderFailures());
+  if (!renderFailures_.Ok()) {
+    const std::string message = renderFailures_.Message();
+    renderFailures_.Clear();
+    ShowMessageBox(message, MB_OK | MB_ICONINFORMATION);
+  }
+}
+
+TRenderContext TMainWindow::PreviewContext() {
+  TRenderContext context;
+  context.PreviewWidth = preview_->Bitmap().Width();
+  context.Status = &renderFailures_;
+  return context;
 }
 
 void TMainWindow::RenderPreview() {
-  TRenderContext context;
-  context.PreviewWidth = preview_->Bitmap().Width();
-  Effects->OnPaint(preview_->Bitmap(), context);
+  Effects->OnPaint(preview_->Bitmap(), PreviewContext());
+  preview_->Changed();
+}
+
+void TMainWindow::RedrawPreview() {
+  Effects->DrawEffects(preview_->Bitmap(), PreviewContext());
   preview_->Changed();
 }
 
@@ -491,8 +504,7 @@ void TMainWindow::UpdateStrengthEff() {
   Effects->SetAlpha(strength_->value());
   if (!OriginalBitmap || OriginalBitmap->Empty()) return;
   RestorePreview();
-  Effects->DrawEffects(preview_->Bitmap());
-  preview_->Changed();
+  RedrawPreview();
 }
 
 void TMainWindow::ResetAllToDefault() {

@@ -168,8 +168,12 @@ class TMainWindow : public QMainWindow {
   void OpenPhotoCommand();
   void ShowLoadError(const std::string& reason);
   // Renders the stack over the preview bitmap (which RestorePreview set)
-  // with the preview's own render context.
+  // with the preview's own render context; RedrawPreview draws the kept
+  // render with the current strength.  Their failures wait in
+  // renderFailures_ for DoPreview to show.
+  TRenderContext PreviewContext();
   void RenderPreview();
+  void RedrawPreview();
 
   TMainWindowOptions options_;
   TImage32View* preview_ = nullptr;
@@ -202,6 +206,7 @@ class TMainWindow : public QMainWindow {
   class TOnlineServices* online_ = nullptr;
   bool closed_ = false;
   bool closing_ = false;
+  TRenderStatus renderFailures_;
 };
 
 // The side panel's width and the top bars' heights (they shape the preview box).

@@ -174,6 +174,8 @@ void TUpdaterCurrPresetPage::run() {
     }
     TBitmap32 thumb;
     bool haveThumb = false;
+    TRenderStatus status;
+    context.Status = &status;
     if (loaded) {
       try {
         // GetPreview's render, from the thread's own photo.
@@ -199,6 +201,7 @@ void TUpdaterCurrPresetPage::run() {
 
     if (!caller_.Call([&] {
           currentCategory = access_.ShownCategory ? access_.ShownCategory() : std::string();
+          if (!status.Ok() && access_.ReportFailures) access_.ReportFailures(status);
           IPresetGallery* g = access_.Gallery ? access_.Gallery() : nullptr;
           if (!g) return;
           if (currentCategory == CategoryStartName && i < g->ItemCount() &&

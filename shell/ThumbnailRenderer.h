@@ -85,6 +85,8 @@ struct TRendererGalleryAccess {
   std::function<IPresetGallery*()> Gallery;
   std::function<std::string()> ShownCategory;  // caption of the category button
   std::function<bool()> StopFlag;              // BreackPreviewUpdater
+  // What one item's render could not do, handed over with its thumbnail.
+  std::function<void(const TRenderStatus&)> ReportFailures;
 };
 
 // The thumbnail picture of one render: a kThumbWidth x kThumbHeight bitmap

@@ -112,8 +112,10 @@ int main(int argc, char** argv) {
     if (!error.empty() || photo.Empty())
       return Fail(std::string(vx::uitext::main::kFileNotSupported) + " (" + photoPath + ")");
 
+    vx::TRenderStatus status;
     vx::TRenderContext context;
     context.PreviewWidth = previewWidth > 0 ? previewWidth : photo.Width();
+    context.Status = &status;
 
     vx::TEffectsManager effects;
     effects.LoadPresetFromFile(presetPath);
@@ -121,6 +123,10 @@ int main(int argc, char** argv) {
     effects.BorderImagePath = frame;
     vx::TBitmap32 image = photo;
     effects.OnPaint(image, context);
+    // A render that could not do all it was asked (a frame, texture or mask
+    // that cannot be read, the colour-correction library missing) writes
+    // nothing.
+    if (!status.Ok()) return Fail(status.Message());
     vx::TWriteStatus st;
     if (!vx::SaveBitmap32ToFile(&image, outputPath, -1, &st)) return OutputFail(outputPath, WriteReason(st.Kind));
   } catch (const std::exception& e) {

@@ -210,10 +210,14 @@ const TEffectDescriptor& TSharpen_Effect::Describe() {
 
 void TSharpen_Effect::Init(const TPoint&) {}
 
-void TSharpen_Effect::OnPaint32(TBitmap32& Bitmap, const TRenderContext&) {
+void TSharpen_Effect::OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) {
   TIEBitmap pic = Bitmap32ToIEBitmap(Bitmap);
   pic.RemoveAlphaChannel();
-  SharpenBitmap24(pic, double(Param));  // its errors pass to the caller
+  const std::string refused = SharpenBitmap24(pic, double(Param));
+  if (!refused.empty()) {
+    Context.Report(Name, refused);
+    return;
+  }
   IEBitmapToBitmap32(&pic, &Bitmap);
   Bitmap.DrawMode = TDrawMode::dmBlend;
 }

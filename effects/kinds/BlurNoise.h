@@ -90,13 +90,13 @@ class TSharpen_Effect : public TImageEffect {
   TSharpen_Effect();
   ~TSharpen_Effect() override = default;
 
-  int32_t Param{};  // 2..5; others fail with the sharpen routine's error
+  int32_t Param{};  // 2..5; others are refused with the sharpen routine's reason
 
   static const TEffectDescriptor& Describe();
   const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
-  // Raises EAssertionFailed for a strength outside 2..5 or a bitmap smaller
-  // than 3 x 3 (the bitmap is then unchanged).
+  // A strength outside 2..5 or a bitmap smaller than 3 x 3 leaves the bitmap
+  // unchanged and reports the sharpen routine's reason.
   void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
 };
 

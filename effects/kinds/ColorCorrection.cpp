@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <mutex>
 
 #include "effects/AppUtils.h"
 #include "saturation/Saturation.h"
@@ -12,9 +11,6 @@
 namespace vx {
 
 namespace {
-
-std::mutex gFailureMutex;
-std::optional<std::string> gPendingFailure;
 
 // The message box text of a failure: message, class name and code, each
 // followed by CR LF.
@@ -33,13 +29,6 @@ struct LibraryHandle {
 
 }  // namespace
 
-std::optional<std::string> TakeColorCorrectionFailure() {
-  std::lock_guard<std::mutex> lock(gFailureMutex);
-  std::optional<std::string> r = std::move(gPendingFailure);
-  gPendingFailure.reset();
-  return r;
-}
-
 TDLLCorrectionR_Effect::TDLLCorrectionR_Effect() { SetConstructorValues(); }
 
 const TEffectDescriptor& TDLLCorrectionR_Effect::Describe() {
@@ -53,15 +42,8 @@ const TEffectDescriptor& TDLLCorrectionR_Effect::Describe() {
 
 void TDLLCorrectionR_Effect::Init(const TPoint&) {}
 
-void TDLLCorrectionR_Effect::OnPaint32(TBitmap32& Bitmap, const TRenderContext&) {
-  LastRenderFailed = false;
-  LastFailureMessage.clear();
-  auto fail = [&](int code, const std::string& reason) {
-    LastRenderFailed = true;
-    LastFailureMessage = FailureText(code, reason);
-    std::lock_guard<std::mutex> lock(gFailureMutex);
-    gPendingFailure = LastFailureMessage;
-  };
+void TDLLCorrectionR_Effect::OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) {
+  auto fail = [&](int code, const std::string& reason) { Context.Report(Name, FailureText(code, reason)); };
 
   const std::string path = ProgramDir() + kSaturationLibraryName;
   LibraryHandle lib;

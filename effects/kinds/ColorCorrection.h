@@ -6,16 +6,14 @@
 // absolute path (ProgramDir() + kSaturationLibraryName), its export
 // "colorCorrection" is called once on the whole image and the library is
 // released again.  When the library or the export is missing the image is
-// left unchanged and the failure is reported, never shown from here (renders
-// run on worker threads too): the effect's LastRenderFailed /
-// LastFailureMessage say what happened in its last render, and the same
-// message is queued process-wide for the GUI thread, which takes it with
-// TakeColorCorrectionFailure() and shows it in the message box (information
-// icon, OK button, default caption).
+// left unchanged and the failure goes to the render's status, never shown
+// from here (renders run on worker threads too): the shell shows it on the
+// GUI thread in the message box (information icon, OK button, default
+// caption).  The reason is the message box text: the error's message,
+// CR LF, its class name, CR LF, the error code, CR LF.
 #pragma once
 
 #include <array>
-#include <optional>
 #include <string>
 
 #include "effects/ImageEffect.h"
@@ -41,15 +39,6 @@ class TDLLCorrectionR_Effect : public TImageEffect {
   const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
   void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
-
-  // The outcome of the last OnPaint32 of this object.
-  bool LastRenderFailed = false;
-  std::string LastFailureMessage;
 };
-
-// The message box text of the latest failed colour-correction render not yet
-// taken (one message however many renders failed since): the error's
-// message, CR LF, its class name, CR LF, the error code, CR LF.  Clears it.
-std::optional<std::string> TakeColorCorrectionFailure();
 
 }  // namespace vx

@@ -172,7 +172,7 @@ bool TToning_Effect::MakeAddToningLayer(int w, int h, TBitmap32& layer, const TR
     }
     case 2: {
       if (EffImage.empty()) return false;
-      RequireTextureFile(EffImage, rejected_);
+      if (!RequireTextureFile(EffImage, rejected_, Context, Name)) return false;
       TBitmap32 pic;
       Context.ReadPicture(Name, EffImage, pic);
       if (pic.Empty()) return false;
@@ -247,7 +247,7 @@ void TTexturize_Effect::MakeTexturize(TBitmap32& Bitmap, const TRenderContext& C
 bool TTexturize_Effect::MakeAddToningLayer(int w, int h, TBitmap32& layer, const TRenderContext& Context) {
   if (EffType != 0 && EffType != 1) return false;
   if (EffImage.empty()) return false;
-  RequireTextureFile(EffImage, rejected_);
+  if (!RequireTextureFile(EffImage, rejected_, Context, Name)) return false;
   TBitmap32 pic;
   Context.ReadPicture(Name, EffImage, pic);
   if (pic.Empty()) return false;  // unreadable: nothing to lay over the photo

@@ -31,10 +31,12 @@ std::string ReadTexturePath(const TProjectFile& XML, TElementDocXML* el, const s
   return rebuilt;
 }
 
-void RequireTextureFile(const std::string& path, const std::string& rejected) {
+bool RequireTextureFile(const std::string& path, const std::string& rejected, const TRenderContext& context,
+                        const std::string& effect) {
   std::error_code ec;
-  bool ok = !(!rejected.empty() && path == rejected) && std::filesystem::is_regular_file(path, ec);
-  if (!ok) throw std::runtime_error(std::string(uitext::main::kFileNotFound) + " " + path);
+  const bool ok = !(!rejected.empty() && path == rejected) && std::filesystem::is_regular_file(path, ec);
+  if (!ok) context.Report(effect, std::string(uitext::main::kFileNotFound) + " " + path);
+  return ok;
 }
 
 // ---- kind 18 ------------------------------------------------------------------
@@ -149,7 +151,7 @@ void CombineMaskPixels(TBitmap32& photo, const TBitmap32& mask, const TRect& are
 
 void TNewCoolMaskEffect::OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) {
   if (EffImage.empty()) return;
-  RequireTextureFile(EffImage, rejected_);
+  if (!RequireTextureFile(EffImage, rejected_, Context, Name)) return;
   TBitmap32 pic;
   Context.ReadPicture(Name, EffImage, pic);  // an unreadable picture loads empty and covers nothing
   pic.DrawMode = TDrawMode::dmCustom;
@@ -237,7 +239,7 @@ int TNewCoolLight_Effect::FrameZoom(int W, int H) const {
 
 void TNewCoolLight_Effect::OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) {
   if (EffImage.empty()) return;
-  RequireTextureFile(EffImage, rejected_);
+  if (!RequireTextureFile(EffImage, rejected_, Context, Name)) return;
   const int W = Bitmap.Width(), H = Bitmap.Height();
   if (W <= 0 || H <= 0) return;
   TBitmap32 tex;

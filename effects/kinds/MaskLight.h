@@ -24,9 +24,11 @@ namespace vx {
 std::string ReadTexturePath(const TProjectFile& XML, TElementDocXML* el, const std::string& key,
                             const std::string& defaultValue, const std::string& marker, std::string& rejected);
 
-// Raises std::runtime_error("Не найден используемый файл: " + path) unless
-// `path` names an existing file and is not the refused path.
-void RequireTextureFile(const std::string& path, const std::string& rejected);
+// True when `path` names an existing file and is not the refused path;
+// otherwise reports "Не найден используемый файл: " + path for `effect` in
+// the render's status (the effect then leaves the photo as it is).
+bool RequireTextureFile(const std::string& path, const std::string& rejected, const TRenderContext& context,
+                        const std::string& effect);
 
 // The row of the texture key "EffImage" (constructed and read as "") of a
 // kind whose Path member holds the texture and whose Rejected member the

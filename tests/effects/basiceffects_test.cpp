@@ -225,6 +225,39 @@ TEST(MosaicEffectTest, CellCountThresholdLineWidthAndTypes) {
   }
 }
 
+// A mask that names a file which is missing or no picture renders as with no
+// mask and is reported once per render, with its reason; a name that names
+// no picture ("0") is no failure.
+TEST(MaskEffects, UnreadableMasksAreReportedOnceAndRenderAsWithoutAMask) {
+  vxtest::TempDir dir;
+  vxtest::WriteAll(dir.File("garbage.jpg"), "not a picture");
+  const TBitmap32 src = Photo(12, 9);
+  for (const std::string& mask : {std::string("/nonexistent/1.jpg"), dir.File("garbage.jpg")}) {
+    for (int kind : {4, 5}) {
+      std::unique_ptr<TImageEffect> e = CreateEffect(TEffTypes(kind));
+      std::unique_ptr<TImageEffect> plain = CreateEffect(TEffTypes(kind));
+      if (auto* v = dynamic_cast<TVignetteEffect*>(e.get())) v->MaskFile = mask;
+      if (auto* o = dynamic_cast<TOldPhotoEffect*>(e.get())) o->MaskFile = mask;
+      vxtest::TestRender r;
+      TBitmap32 b = src, expected = src;
+      e->OnPaint32(b, r.Context());
+      e->OnPaint32(b = src, r.Context());
+      plain->OnPaint32(expected, {});
+      EXPECT_TRUE(Same(b, expected)) << mask << " " << kind;
+      ASSERT_EQ(r.Status.Failures().size(), 1u) << mask << " " << kind;
+      const std::string why = mask == dir.File("garbage.jpg") ? "Не удалось прочитать используемый файл: "
+                                                              : "Не найден используемый файл: ";
+      EXPECT_EQ(r.Status.Failures()[0], (TRenderFailure{e->Name, why + mask}));
+      EXPECT_EQ(r.Status.Message(), why + mask);
+    }
+  }
+  vxtest::TestRender none;
+  TVignetteEffect v;
+  TBitmap32 b = src;
+  v.OnPaint32(b, none.Context());
+  EXPECT_TRUE(none.Status.Ok());
+}
+
 TEST(PixelizedEffectTest, AutoCellsAndPreviewScale) {
   vxtest::TestRender main;
   main.Preview = 100;

@@ -230,7 +230,7 @@ TEST_F(GrainMask, EmbeddedPictureIsExtractedPrivately) {
 
 // ---- sharpen and high pass ----
 
-TEST(SharpenEffect, StrengthAndSizeErrorsPassOut) {
+TEST(SharpenEffect, StrengthAndSizeErrorsAreReported) {
   const struct {
     int param, w, h;
     const char* message;
@@ -244,12 +244,10 @@ TEST(SharpenEffect, StrengthAndSizeErrorsPassOut) {
     e.Param = c.param;
     TBitmap32 b = vxtest::TestPicture(c.w, c.h, 9);
     const TBitmap32 before = b;
-    try {
-      e.OnPaint32(b, {});
-      ADD_FAILURE() << "no error for " << c.param;
-    } catch (const EAssertionFailed& err) {
-      EXPECT_STREQ(err.what(), c.message);
-    }
+    vxtest::TestRender r;
+    e.OnPaint32(b, r.Context());
+    ASSERT_EQ(r.Status.Failures().size(), 1u) << c.param;
+    EXPECT_EQ(r.Status.Failures()[0], (TRenderFailure{e.Name, c.message}));
     EXPECT_TRUE(Same(b, before));
   }
 }

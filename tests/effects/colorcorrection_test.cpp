@@ -83,10 +83,7 @@ TEST(ColorCorrectionKeys, OrderDefaultsAndRoundTrip) {
 
 class ColorCorrectionRender : public ::testing::Test {
  protected:
-  void TearDown() override {
-    SetProgramDirForTesting("");
-    TakeColorCorrectionFailure();
-  }
+  void TearDown() override { SetProgramDirForTesting(""); }
   static TBitmap32 Photo() {
     TBitmap32 b(5, 3);
     for (int y = 0; y < 3; ++y)
@@ -98,20 +95,20 @@ class ColorCorrectionRender : public ::testing::Test {
 TEST_F(ColorCorrectionRender, LibraryBesideTheProgramIsCalled) {
   SetProgramDirForTesting(VELVIX_BIN_DIR "/");
   TDLLCorrectionR_Effect e;
+  vxtest::TestRender r;
   TBitmap32 photo = Photo(), before = Photo();
-  e.OnPaint32(photo, {});  // all zeros: called, nothing changes
-  EXPECT_FALSE(e.LastRenderFailed);
+  e.OnPaint32(photo, r.Context());  // all zeros: called, nothing changes
+  EXPECT_TRUE(r.Status.Ok());
   EXPECT_TRUE(std::equal(photo.Bits(), photo.Bits() + photo.PixelCount(), before.Bits()));
 
   e.BW = true;
-  e.OnPaint32(photo, {});
-  EXPECT_FALSE(e.LastRenderFailed);
+  e.OnPaint32(photo, r.Context());
+  EXPECT_TRUE(r.Status.Ok());
   for (size_t i = 0; i < photo.PixelCount(); ++i) {
     TColor32 p = photo.Bits()[i];
     ASSERT_EQ(RedComponent(p), GreenComponent(p));
     ASSERT_EQ(GreenComponent(p), BlueComponent(p));
   }
-  EXPECT_FALSE(TakeColorCorrectionFailure().has_value());
 }
 
 TEST_F(ColorCorrectionRender, MissingLibraryLeavesThePhotoAndReportsOnce) {
@@ -121,18 +118,18 @@ TEST_F(ColorCorrectionRender, MissingLibraryLeavesThePhotoAndReportsOnce) {
   e.BW = true;
   TBitmap32 photo = Photo(), before = Photo();
   // Rendered on another thread, as the thumbnail renderer does: nothing is
-  // shown from there, the failure waits for the GUI thread.
-  std::thread([&] { e.OnPaint32(photo, {}); }).join();
+  // shown from there, the failure waits in the render's status.
+  vxtest::TestRender r;
+  std::thread([&] { e.OnPaint32(photo, r.Context()); }).join();
   EXPECT_TRUE(std::equal(photo.Bits(), photo.Bits() + photo.PixelCount(), before.Bits()));
-  EXPECT_TRUE(e.LastRenderFailed);
-  const std::string& m = e.LastFailureMessage;
+  ASSERT_EQ(r.Status.Failures().size(), 1u);
+  EXPECT_EQ(r.Status.Failures()[0].Effect, e.Name);
+  const std::string m = r.Status.Failures()[0].Reason;
   EXPECT_NE(m.find("libSaturation.so"), std::string::npos);
   EXPECT_NE(m.find("\r\nEOSError\r\n2\r\n"), std::string::npos) << m;
-  e.OnPaint32(photo, {});  // a second failed render: still one message waiting
-  auto first = TakeColorCorrectionFailure();
-  ASSERT_TRUE(first.has_value());
-  EXPECT_EQ(*first, m);
-  EXPECT_FALSE(TakeColorCorrectionFailure().has_value());
+  e.OnPaint32(photo, r.Context());  // a second failed render: still one message
+  ASSERT_EQ(r.Status.Failures().size(), 1u);
+  EXPECT_EQ(r.Status.Message(), m);
 }
 
 TEST_F(ColorCorrectionRender, LibraryWithoutTheExport) {
@@ -142,9 +139,10 @@ TEST_F(ColorCorrectionRender, LibraryWithoutTheExport) {
   SetProgramDirForTesting(dir.Path());
   TDLLCorrectionR_Effect e;
   TBitmap32 photo = Photo(), before = Photo();
-  e.OnPaint32(photo, {});
-  EXPECT_TRUE(e.LastRenderFailed);
-  EXPECT_NE(e.LastFailureMessage.find("colorCorrection"), std::string::npos);
+  vxtest::TestRender r;
+  e.OnPaint32(photo, r.Context());
+  ASSERT_FALSE(r.Status.Ok());
+  EXPECT_NE(r.Status.Message().find("colorCorrection"), std::string::npos);
   EXPECT_TRUE(std::equal(photo.Bits(), photo.Bits() + photo.PixelCount(), before.Bits()));
 }
 
@@ -157,9 +155,10 @@ TEST_F(ColorCorrectionRender, ThroughTheEffectStackTheOtherEffectsStillRender) {
   invert->Enabled = true;
   stack.AppendEffect(std::move(invert));
   TBitmap32 photo = Photo();
-  stack.OnPaint(photo, {});
+  vxtest::TestRender r;
+  stack.OnPaint(photo, r.Context());
   EXPECT_EQ(photo.Pixel(1, 1), Color32(255 - 50, 255 - 90, 255 - 30));
-  EXPECT_TRUE(TakeColorCorrectionFailure().has_value());
+  EXPECT_EQ(r.Status.Failures().size(), 1u);
 }
 
 }  // namespace

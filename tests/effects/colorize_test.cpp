@@ -212,11 +212,12 @@ TEST_F(ToningFolder, MissingAndRefusedTextures) {
   e.EffType = 2;
   e.EffImage = dir.Path() + "Data/Textures/Toning/none.jpg";
   TBitmap32 p = Solid(2, 2, clWhite32);
-  try {
-    e.OnPaint32(p, {});
-    FAIL();
-  } catch (const std::runtime_error& ex) {
-    EXPECT_EQ(std::string(ex.what()), "Не найден используемый файл: " + e.EffImage);
+  {
+    vxtest::TestRender r;
+    e.OnPaint32(p, r.Context());
+    ASSERT_EQ(r.Status.Failures().size(), 1u);
+    EXPECT_EQ(r.Status.Failures()[0], (TRenderFailure{e.Name, "Не найден используемый файл: " + e.EffImage}));
+    EXPECT_EQ(p.Pixel(1, 1), clWhite32);
   }
   Save("outside.png", Solid(2, 2, clBlack32));
   TProjectFile x;
@@ -226,7 +227,9 @@ TEST_F(ToningFolder, MissingAndRefusedTextures) {
   x.WriteInteger(el, "EffType", 0);
   TTexturize_Effect t;
   t.LoadFromXML(x, root);
-  EXPECT_THROW(t.OnPaint32(p, {}), std::runtime_error);
+  vxtest::TestRender r;
+  t.OnPaint32(p, r.Context());
+  EXPECT_EQ(r.Status.Message(), "Не найден используемый файл: " + t.EffImage);
 }
 
 // The example of the tiled texture: 100 x 100, Size 0.5, a 1000 x 800 render

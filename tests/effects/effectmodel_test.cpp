@@ -249,20 +249,8 @@ TEST(SharedPixels, SharpenBitmap24) {
   EXPECT_EQ(lo.ScanLine(1)[3], 0);
 
   TIEBitmap small(2, 5);
-  try {
-    SharpenBitmap24(small, 2);
-    FAIL();
-  } catch (const EAssertionFailed& e) {
-    EXPECT_STREQ(e.what(), "Bitmap must be at least 3x3");
-  }
-  for (double bad : {1.0, 6.0, 0.5, 7.0}) {
-    try {
-      SharpenBitmap24(b, bad);
-      FAIL() << bad;
-    } catch (const EAssertionFailed& e) {
-      EXPECT_STREQ(e.what(), "Alpha must be >1 and <6");
-    }
-  }
+  EXPECT_EQ(SharpenBitmap24(small, 2), "Bitmap must be at least 3x3");
+  for (double bad : {1.0, 6.0, 0.5, 7.0}) EXPECT_EQ(SharpenBitmap24(b, bad), "Alpha must be >1 and <6") << bad;
 }
 
 TEST(SharedPixels, SharpenSplitOverThreadsMatchesSerial) {

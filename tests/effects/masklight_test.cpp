@@ -295,11 +295,13 @@ TEST_F(TextureFolder, MissingAndRefusedPicturesReadAsMissingFiles) {
   EXPECT_EQ(photo.Pixel(1, 1), Color32(1, 2, 3, 4));
 
   e.EffImage = dir.Path() + "Data/Textures/NewMask/none.png";
-  try {
-    e.OnPaint32(photo, {});
-    FAIL() << "no error";
-  } catch (const std::runtime_error& ex) {
-    EXPECT_EQ(std::string(ex.what()), "Не найден используемый файл: " + e.EffImage);
+  {
+    vxtest::TestRender r;
+    const TBitmap32 before = photo;
+    e.OnPaint32(photo, r.Context());
+    ASSERT_EQ(r.Status.Failures().size(), 1u);
+    EXPECT_EQ(r.Status.Failures()[0], (TRenderFailure{e.Name, "Не найден используемый файл: " + e.EffImage}));
+    EXPECT_TRUE(std::equal(photo.Bits(), photo.Bits() + photo.PixelCount(), before.Bits()));
   }
 
   // A stored path leaving the texture folder: missing, and written back as read.
@@ -312,7 +314,11 @@ TEST_F(TextureFolder, MissingAndRefusedPicturesReadAsMissingFiles) {
   TNewCoolMaskEffect r;
   r.LoadFromXML(x, root);
   EXPECT_EQ(r.EffImage, stored);
-  EXPECT_THROW(r.OnPaint32(photo, {}), std::runtime_error);
+  {
+    vxtest::TestRender render;
+    r.OnPaint32(photo, render.Context());
+    EXPECT_EQ(render.Status.Message(), "Не найден используемый файл: " + stored);
+  }
   TProjectFile y;
   TElementDocXML* r2 = y.AddElementXML("El0", nullptr);
   r.SaveToXML(y, r2);
@@ -326,7 +332,9 @@ TEST_F(TextureFolder, MissingAndRefusedPicturesReadAsMissingFiles) {
   TNewCoolMaskEffect m;
   m.LoadFromXML(z, r3);
   EXPECT_EQ(m.EffImage, good);
-  EXPECT_NO_THROW(m.OnPaint32(photo, {}));
+  vxtest::TestRender fine;
+  m.OnPaint32(photo, fine.Context());
+  EXPECT_TRUE(fine.Status.Ok());
 }
 
 TEST_F(TextureFolder, UnreadableMaskCoversNothing) {

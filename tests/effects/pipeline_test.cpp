@@ -114,7 +114,7 @@ TEST(Pipeline, OverallStrengthAndRedrawWithoutEffects) {
   for (int percent : {40, 0, 100, 73}) {
     m.SetAlpha(percent);
     TBitmap32 redraw = src;  // the shell restores the preview first
-    m.DrawEffects(redraw);
+    m.DrawEffects(redraw, {});
     TEffectsManager full;
     full.SetAlpha(percent);
     AddTest(full, 255);
@@ -248,9 +248,8 @@ TEST(Pipeline, FrameTurnedToTheImage) {
 }
 
 // A frame that is missing, or there but unreadable (garbage, a picture cut
-// short, a folder), fails the render after the effects, with the same
-// message.
-TEST(Pipeline, MissingOrUnreadableFrameFailsAfterTheEffects) {
+// short, a folder), is reported after the effects, with the same message.
+TEST(Pipeline, MissingOrUnreadableFrameIsReportedAfterTheEffects) {
   vxtest::TempDir dir;
   vxtest::WriteAll(dir.File("garbage.png"), "not a picture at all");
   const TBitmap32 good = vxtest::TestPicture(8, 8);
@@ -265,14 +264,11 @@ TEST(Pipeline, MissingOrUnreadableFrameFailsAfterTheEffects) {
     AddTest(m, 255);
     const TBitmap32 src = vxtest::TestPicture(3, 3);
     TBitmap32 img = src;
-    try {
-      m.OnPaint(img, {});
-      ADD_FAILURE() << "no failure for " << frame;
-    } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()), "Не найден используемый файл: " + frame);
-    }
+    vxtest::TestRender r;
+    m.OnPaint(img, r.Context());
+    ASSERT_EQ(r.Status.Failures().size(), 1u) << frame;
+    EXPECT_EQ(r.Status.Failures()[0], (TRenderFailure{"", "Не найден используемый файл: " + frame}));
     EXPECT_TRUE(PixelsAre(img, [&](int x, int y) { return src.Pixel(x, y) ^ 0x00FFFFFFu; })) << frame;
-    EXPECT_FALSE(m.Busy());  // the render guard is released by the failure
   }
 }
 
@@ -351,7 +347,7 @@ TEST(Pipeline, ACancelledRenderLeavesTheBitmapAndTheKeptRenderAsTheyWere) {
   m.SetAlpha(50);
   TBitmap32 white(6, 4);
   white.Clear(0xFFFFFFFFu);
-  m.DrawEffects(white);
+  m.DrawEffects(white, {});
   EXPECT_TRUE(PixelsAre(white, [&](int x, int y) { return MixPixel(src.Pixel(x, y), 0xFFFFFFFFu, 128); }));
   // Cancelled before it starts: nothing runs.
   EXPECT_FALSE(m.OnPaint(img, r.Context()));

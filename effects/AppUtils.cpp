@@ -1,5 +1,6 @@
 #include "effects/AppUtils.h"
 
+#include <exception>
 #include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
@@ -159,7 +160,7 @@ void RefreshFontList() {
   if (hook) {
     try {
       hook();
-    } catch (...) {
+    } catch (const std::exception&) {
     }
   }
 }
@@ -194,7 +195,7 @@ int LoadPrivateFonts(bool load) {
         }
       }
     }
-  } catch (...) {
+  } catch (const std::exception&) {
   }
   RefreshFontList();
   return count;

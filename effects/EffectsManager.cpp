@@ -198,7 +198,7 @@ void TEffectsManager::SavePresetToFile(const std::string& FileName) {
       SaveToXML(file, root);
     } catch (const EStreamError&) {
       throw;
-    } catch (...) {
+    } catch (const std::exception&) {
       // An effect that fails to describe itself: what was built is written.
     }
     file.FlushXML();
@@ -222,7 +222,7 @@ void TEffectsManager::LoadPresetFromFile(const std::string& FileName) {
     LoadFromXML(file, file.GetRoot());
   } catch (const ETooManyEffects& e) {
     throw ETooManyEffects(std::string(e.what()) + " " + FileName);
-  } catch (...) {
+  } catch (const std::exception&) {
     // The stack keeps the effects read so far.
   }
 }
@@ -232,7 +232,7 @@ std::string TEffectsManager::SaveToString() {
   try {
     TElementDocXML* root = file.AddElementXML("Settings", nullptr);
     SaveToXML(file, root);
-  } catch (...) {
+  } catch (const std::exception&) {
   }
   return ReplaceAll(ReplaceAll(file.XML.AsString(), "<", "&#60;"), ">", "&#62;");
 }
@@ -243,7 +243,7 @@ void TEffectsManager::LoadFromString(const std::string& Str) {
     TProjectFile file;
     file.XML.LoadFromString(ReplaceAll(ReplaceAll(Str, "&#60;", "<"), "&#62;", ">"));
     LoadFromXML(file, file.GetRoot());
-  } catch (...) {
+  } catch (const std::exception&) {
   }
 }
 

@@ -1,5 +1,6 @@
 #include "effects/Xml.h"
 
+#include <exception>
 #include <utility>
 
 #include "effects/Convert.h"
@@ -212,7 +213,7 @@ bool TSimploXML::LoadFromString(const std::string& XMLText) {
   doc_.Clear();
   try {
     return Build(XMLText);
-  } catch (...) {  // out of memory on a hostile text
+  } catch (const std::exception&) {  // out of memory on a hostile text
     Fail();
     return false;
   }
@@ -248,7 +249,7 @@ bool TSimploXML::SaveAsFile(const std::string& FileName) const {
   try {
     WriteTextFile(FileName, SplitLines(AsString()), TTextEncoding::Utf8, true);
     return true;
-  } catch (...) {
+  } catch (const std::exception&) {
     return false;
   }
 }

@@ -2,6 +2,7 @@
 
 #include "shell/Online.h"
 
+#include <exception>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -93,7 +94,7 @@ TMainWindow::TMainWindow(TMainWindowOptions options, QWidget* parent)
   std::string userDir;
   try {
     userDir = GetUserDataDir();
-  } catch (...) {
+  } catch (const std::exception&) {
     userDir.clear();
   }
   EnsureUserPresetFiles(userDir, TEffectsManager::PresetsFolder());
@@ -358,7 +359,7 @@ bool TMainWindow::Start() {
       try {
         Effects->LoadPresetFromFile(options_.StartPresetPath);
         PreloadPreset = FileNameWithoutExt(options_.StartPresetPath);
-      } catch (...) {
+      } catch (const std::exception&) {
         HandleApplicationException(DescribeCurrentException());
       }
       // As the start screen does: the preset's category becomes the shown one.
@@ -380,7 +381,7 @@ bool TMainWindow::Start() {
       Effects->LoadPresetFromFile(path);
       PreloadPreset = FileNameWithoutExt(chosen->PresetFile);
       gallery_->ShownPresetFile = path;
-    } catch (...) {
+    } catch (const std::exception&) {
       HandleApplicationException(DescribeCurrentException());
     }
     gallery_->SelectCategoryByFolder(chosen->Category);
@@ -599,7 +600,7 @@ void TMainWindow::ApplyPreset(int idx, const std::string& presetFile) {
   if (OriginalBitmap && !OriginalBitmap->Empty()) {
     try {
       Effects->LoadPresetFromFile(presetFile);
-    } catch (...) {
+    } catch (const std::exception&) {
       HandleApplicationException(DescribeCurrentException());
       return;
     }
@@ -655,16 +656,14 @@ void TMainWindow::dropEvent(QDropEvent* e) {
 
 void TMainWindow::DropFiles(const QList<QUrl>& urls) {
   if (urls.isEmpty()) return;
-  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  try {
-    // Only the first path, whole: it is not cut to any length.
-    const QString path = urls.front().toLocalFile();
-    if (!path.isEmpty() && QFileInfo::exists(path)) OpenImage(path);
-  } catch (...) {
-    QGuiApplication::restoreOverrideCursor();
-    throw;
-  }
-  QGuiApplication::restoreOverrideCursor();
+  // The hourglass is released also when an exception passes.
+  struct TWaitCursor {
+    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+  } wait;
+  // Only the first path, whole: it is not cut to any length.
+  const QString path = urls.front().toLocalFile();
+  if (!path.isEmpty() && QFileInfo::exists(path)) OpenImage(path);
 }
 
 // --- stop ---------------------------------------------------------------------------------------

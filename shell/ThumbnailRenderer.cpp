@@ -1,5 +1,6 @@
 #include "shell/ThumbnailRenderer.h"
 
+#include <exception>
 #include <QMetaObject>
 
 #include "platform/ImageHelpers.h"
@@ -19,7 +20,7 @@ bool TSyncCaller::Call(const std::function<void()>& fn) {
     try {
       fn();
       return true;
-    } catch (...) {
+    } catch (const std::exception&) {
       return false;
     }
   }
@@ -48,7 +49,7 @@ void TSyncCaller::Drain() {
     bool ok = true;
     try {
       job->Fn();
-    } catch (...) {
+    } catch (const std::exception&) {
       ok = false;
     }
     {
@@ -168,7 +169,7 @@ void TUpdaterCurrPresetPage::run() {
       try {
         effects_->LoadPresetFromFile(fileName);
         loaded = true;
-      } catch (...) {
+      } catch (const std::exception&) {
         loaded = false;
       }
     }
@@ -192,7 +193,7 @@ void TUpdaterCurrPresetPage::run() {
         }
         thumb = MakeGalleryThumbnail(previewImg_);
         haveThumb = true;
-      } catch (...) {
+      } catch (const std::exception&) {
         haveThumb = false;
       }
       rendered_.fetch_add(1);

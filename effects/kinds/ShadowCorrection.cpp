@@ -1,5 +1,6 @@
 #include "effects/kinds/ShadowCorrection.h"
 
+#include <exception>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -333,12 +334,11 @@ void TShadowCorrectionEffect::OnPaint32(TBitmap32& Bitmap, const TRenderContext&
       Bitmap.SetClipRect(clip);
       if (ContrastEnhancement == 1) AutoLevelsClip32(Bitmap);
     }
-  } catch (...) {
+  } catch (const std::exception&) {
+    // The correction failed (no memory for the working image, the library
+    // refused): the photo stays as it was.
   }
-  try {
-    Bitmap.DrawMode = TDrawMode::dmBlend;
-  } catch (...) {
-  }
+  Bitmap.DrawMode = TDrawMode::dmBlend;
 }
 
 }  // namespace vx

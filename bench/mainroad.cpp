@@ -188,7 +188,7 @@ void BM_StartToFirstPaintedPreview(benchmark::State& state) {
       state.SkipWithError("the window did not start");
       break;
     }
-    if (w->OriginalBitmap->Width() != 6000) {
+    if (w->Document().OriginalBitmap->Width() != 6000) {
       state.SkipWithError("the photo was not loaded");
       break;
     }
@@ -197,7 +197,7 @@ void BM_StartToFirstPaintedPreview(benchmark::State& state) {
     while (counter.Paints == 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     state.PauseTiming();
     w->BrowserImages()->StopThumbnailRenderer();
-    w->ImageModifyed = false;
+    w->Document().ImageModifyed = false;
     w.reset();
     QCoreApplication::processEvents();
     state.ResumeTiming();
@@ -231,7 +231,7 @@ void CategoryThumbnails40(benchmark::State& state, const char* folder) {
   for (int i = 0; i < g->ItemCount(); ++i) done += g->ItemState(i) == 2;
   if (done != 40) state.SkipWithError("not every thumbnail was rendered");
   state.counters["thumbnails/s"] = benchmark::Counter(40.0 * double(state.iterations()), benchmark::Counter::kIsRate);
-  w->ImageModifyed = false;
+  w->Document().ImageModifyed = false;
 }
 
 void BM_CategoryThumbnails40(benchmark::State& state) { CategoryThumbnails40(state, "03 Film"); }

@@ -73,6 +73,7 @@ class TBusyScope {
 TMainWindow::TMainWindow(TMainWindowOptions options, QWidget* parent)
     : QMainWindow(parent),
       options_(std::move(options)),
+      document_(std::make_unique<TPhotoDocument>()),
       strengthTimer_(delay::kStrengthMs),
       timerDialogs_(delay::kStartupDialogsMs) {
   setObjectName(QString::fromUtf8(setting::kMainFormName));
@@ -84,8 +85,8 @@ TMainWindow::TMainWindow(TMainWindowOptions options, QWidget* parent)
   // 3. Settings: read after the controls (step 7), whose sizes give the
   // window the minimum its placement respects; before the window is shown.
   // 4. The effect stack.
-  Effects = std::make_unique<TEffectsManager>();
-  OriginalBitmap = std::make_shared<const TBitmap32>();
+  // (The document made it.)  The window follows the document's photo.
+  document_->Observe([this](TDocumentChanges what) { DocumentChanged(what); });
   setAcceptDrops(true);
   // 5. Caption.
   setWindowTitle(QStringLiteral("%1 %2").arg(QString::fromUtf8(uitext::product::kTitle),
@@ -150,7 +151,11 @@ TMainWindow::~TMainWindow() {
   // The gallery (a child) goes before the stack it refers to.
   delete gallery_;
   gallery_ = nullptr;
-  if (Effects) Effects->Clear();
+  document_->Effects.Clear();
+}
+
+void TMainWindow::DocumentChanged(TDocumentChanges what) {
+  if ((what & dcPhoto) && gallery_) UpdatePhotoControls();
 }
 
 void TMainWindow::BuildUi() {
@@ -225,8 +230,8 @@ void TMainWindow::BuildUi() {
   sidePanel_->setFixedWidth(kSidePanelWidth);
   auto* side = new QVBoxLayout(sidePanel_);
   side->setContentsMargins(0, 0, 0, 0);
-  gallery_ = new TPresetGallery(*Effects, AssociateNamesList, sidePanel_);
-  gallery_->SetPhotoSource([this] { return OriginalBitmap; },
+  gallery_ = new TPresetGallery(document_->Effects, AssociateNamesList, sidePanel_);
+  gallery_->SetPhotoSource([this] { return document_->OriginalBitmap; },
                            [this] { return preview_ ? preview_->Bitmap().Width() : 0; });
   gallery_->OnPresetChosen = [this](int idx, const std::string& file) { ApplyPreset(idx, file); };
   BuildEditorPage(sidePanel_);
@@ -283,7 +288,7 @@ void TMainWindow::BuildUi() {
   connect(open, &QAction::triggered, this, [this] { OpenPhotoCommand(); });
   connect(btnReplace_, &QPushButton::clicked, this, [this] { OpenPhotoCommand(); });
   connect(btnSave_, &QPushButton::clicked, this, [this] {
-    if (SaveResult && SaveResult()) ImageModifyed = false;
+    if (SaveResult && SaveResult()) document_->SetModified(false);
   });
   connect(strength_, &QSlider::valueChanged, this, [this] {
     strengthLabel_->setText(StrengthText(strength_->value()));
@@ -292,13 +297,13 @@ void TMainWindow::BuildUi() {
   strengthTimer_.SetAction([this] { UpdateStrengthEff(); });
   // Compare: the photo without effects while the button is held.
   connect(btnCompare_, &QToolButton::pressed, this, [this] {
-    if (OriginalBitmap->Empty()) return;
+    if (!document_->HasPhoto()) return;
     preview_->BeginUpdate();
     RestorePreview();
     preview_->EndUpdate();
   });
   connect(btnCompare_, &QToolButton::released, this, [this] {
-    if (OriginalBitmap->Empty()) return;
+    if (!document_->HasPhoto()) return;
     preview_->BeginUpdate();
     RestorePreview();
     RedrawPreview();
@@ -354,10 +359,11 @@ bool TMainWindow::Start() {
   const TPresetImages* chosen = nullptr;
   std::unique_ptr<TFormStart> start;
   if (!options_.StartPhoto.isEmpty() || !options_.ShowStartScreen) {
-    LoadImageFileName = options_.StartPhoto.toStdString();
+    document_->SetFileName(options_.StartPhoto.toStdString());
     if (!options_.StartPresetPath.empty()) {
       try {
-        Effects->LoadPresetFromFile(options_.StartPresetPath);
+        document_->Effects.LoadPresetFromFile(options_.StartPresetPath);
+        document_->EffectsChanged();
         PreloadPreset = FileNameWithoutExt(options_.StartPresetPath);
       } catch (const std::exception&) {
         HandleApplicationException(DescribeCurrentException());
@@ -371,14 +377,15 @@ bool TMainWindow::Start() {
     start = std::make_unique<TFormStart>(nullptr);
     const int result = start->exec();
     if (result == kStartResultOk) {
-      LoadImageFileName = start->ImagePath.toStdString();
+      document_->SetFileName(start->ImagePath.toStdString());
       chosen = start->ChosenPresetEntry();
     }
   }
   if (chosen && IsSafePresetEntry(*chosen)) {
     const std::string path = TEffectsManager::PresetsFolder() + chosen->Category + "/" + chosen->PresetFile;
     try {
-      Effects->LoadPresetFromFile(path);
+      document_->Effects.LoadPresetFromFile(path);
+      document_->EffectsChanged();
       PreloadPreset = FileNameWithoutExt(chosen->PresetFile);
       gallery_->ShownPresetFile = path;
     } catch (const std::exception&) {
@@ -387,17 +394,18 @@ bool TMainWindow::Start() {
     gallery_->SelectCategoryByFolder(chosen->Category);
   }
   start.reset();
-  if (LoadImageFileName.empty()) {
+  const std::string& fileName = document_->LoadImageFileName;
+  if (fileName.empty()) {
     FormClose();
     return false;
   }
   // The photo: a file that cannot be read leaves the window without one.
   TBitmap32 photo;
   std::string error;
-  if (FileExists(LoadImageFileName))
-    LoadPictureToBitmap32(&photo, LoadImageFileName, 0, 0, error);
+  if (FileExists(fileName))
+    LoadPictureToBitmap32(&photo, fileName, 0, 0, error);
   else
-    error = std::string(uitext::main::kFileNotFound) + " " + LoadImageFileName;
+    error = std::string(uitext::main::kFileNotFound) + " " + fileName;
   if (photo.Empty()) ShowLoadError(error);
   LoadStartImage(std::move(photo));
   // The start screen put the photo at the top of the recent list.
@@ -405,9 +413,9 @@ bool TMainWindow::Start() {
   // A preset from the start screen: recorded as the next history entry;
   // the category's gallery is filled afterwards and frames the preset the
   // preview shows.
-  if (Effects->EffectsCount() > 0) {
+  if (document_->Effects.EffectsCount() > 0) {
     if (!PreloadPreset.empty()) gallery_->SelectPresetByName(PreloadPreset);
-    HistoryEntries.push_back(Effects->SaveToString());
+    document_->AddHistory(document_->Effects.SaveToString());
   }
   gallery_->ShowSelectedCategory();
   timerDialogs_.Restart();
@@ -423,7 +431,7 @@ QSize TMainWindow::ScreenSize() const {
 }
 
 void TMainWindow::UpdatePhotoControls() {
-  const bool has = OriginalBitmap && !OriginalBitmap->Empty();
+  const bool has = document_->HasPhoto();
   btnSave_->setEnabled(has);
   btnCompare_->setEnabled(has);
   gallery_->setEnabled(has);
@@ -434,39 +442,25 @@ void TMainWindow::UpdatePhotoControls() {
 }
 
 void TMainWindow::LoadStartImage(TBitmap32&& photo) {
-  photo.Resampler = TResamplerKind::rkLinear;
-  OriginalBitmap = std::make_shared<const TBitmap32>(std::move(photo));
-  UpdatePhotoControls();
-  PreviewImg.SetSize(0, 0);
-  OriginalNoCropBitmap.SetSize(0, 0);
+  // The document tells the window, which updates the photo's controls.
+  document_->SetPhoto(std::move(photo));
   const QSize screen = ScreenSize();
-  PrewSize = ComputePrewSize(screen.width(), screen.height(), kSidePanelWidth, kTopPanelHeight, kTitlePanelHeight);
+  document_->PrewSize =
+      ComputePrewSize(screen.width(), screen.height(), kSidePanelWidth, kTopPanelHeight, kTitlePanelHeight);
   DoPreview();
-  HistoryEntries.clear();
+  document_->ClearHistory();
 }
 
 void TMainWindow::RestorePreview() {
-  if (PreviewImg.Empty() && OriginalBitmap && !OriginalBitmap->Empty()) {
-    if (Settings.FastSpeed) {
-      const TPoint box = PreviewFitBox(OriginalBitmap->Width(), OriginalBitmap->Height(), PrewSize);
-      ResizeBitmap32(OriginalBitmap.get(), &PreviewImg, box.X, true, box.Y);
-    } else {
-      PreviewImg = *OriginalBitmap;
-    }
-    PreviewImg.Resampler = TResamplerKind::rkLinear;
-  }
-  if (OriginalNoCropBitmap.Empty()) {
-    OriginalNoCropBitmap = PreviewImg;
-    OriginalNoCropBitmap.Resampler = TResamplerKind::rkLinear;
-  }
-  TBitmap32 shown = PreviewImg;
+  document_->MakePreviewSource(Settings.FastSpeed);
+  TBitmap32 shown = document_->PreviewImg;
   shown.Resampler = TResamplerKind::rkLinear;
   preview_->SetBitmap(std::move(shown));
 }
 
 void TMainWindow::DoPreview() {
   TBusyScope busy(preview_);
-  if (!OriginalBitmap || OriginalBitmap->Empty()) return;
+  if (!document_->HasPhoto()) return;
   RestorePreview();
   RenderPreview();
   // What the renders could not do (the colour-correction library missing, a
@@ -490,27 +484,28 @@ TRenderContext TMainWindow::PreviewContext() {
 }
 
 void TMainWindow::RenderPreview() {
-  Effects->OnPaint(preview_->Bitmap(), PreviewContext());
+  document_->Effects.OnPaint(preview_->Bitmap(), PreviewContext());
   preview_->Changed();
 }
 
 void TMainWindow::RedrawPreview() {
-  Effects->DrawEffects(preview_->Bitmap(), PreviewContext());
+  document_->Effects.DrawEffects(preview_->Bitmap(), PreviewContext());
   preview_->Changed();
 }
 
 void TMainWindow::UpdateStrengthEff() {
   strengthTimer_.Stop();
   strengthLabel_->setText(StrengthText(strength_->value()));
-  Effects->SetAlpha(strength_->value());
-  if (!OriginalBitmap || OriginalBitmap->Empty()) return;
+  document_->Effects.SetAlpha(strength_->value());
+  if (!document_->HasPhoto()) return;
   RestorePreview();
   RedrawPreview();
 }
 
 void TMainWindow::ResetAllToDefault() {
-  Effects->Clear();
-  Effects->BorderImagePath.clear();
+  TEffectsManager& effects = document_->Effects;
+  effects.Clear();
+  effects.BorderImagePath.clear();
   preview_->Layers().Clear();
   // Nothing applied: no preset is framed in the gallery.
   gallery_->ShownPresetFile.clear();
@@ -521,11 +516,13 @@ void TMainWindow::ResetAllToDefault() {
   }
   strengthTimer_.Stop();
   strengthLabel_->setText(StrengthText(100));
-  Effects->SetAlpha(100);
+  effects.SetAlpha(100);
+  document_->EffectsChanged();
 }
 
 bool TMainWindow::IsBitmapEmpty() const {
-  if (Effects->EffectsCount() > 0 || !Effects->BorderImagePath.empty()) return false;
+  const TEffectsManager& effects = document_->Effects;
+  if (effects.EffectsCount() > 0 || !effects.BorderImagePath.empty()) return false;
   for (int i = 0; i < preview_->Layers().Count(); ++i)
     if (dynamic_cast<TPositionedLayer*>(preview_->Layers().Items(i))) return false;
   return true;
@@ -564,8 +561,8 @@ bool TMainWindow::OpenImage(const QString& fileName) {
   Settings.ReplaceResult = d.ReplaceResult;
   if (!d.Proceed) return false;
   if (d.Reset) ResetAllToDefault();
-  EditorFirstShow = true;
-  LoadImageFileName = fn;
+  document_->ResetCropConfirmation();
+  document_->SetFileName(fn);
   gallery_->StopThumbnailRenderer();
   LoadStartImage(std::move(photo));
   RecentPhotos().Add(fileName);
@@ -573,9 +570,9 @@ bool TMainWindow::OpenImage(const QString& fileName) {
   // none after a fresh start.
   gallery_->HighlightShownPreset();
   gallery_->UpdateAllPreview();
-  ImageModifyed = false;
-  HistoryEntries.clear();
-  HistoryEntries.push_back(Effects->SaveToString());
+  document_->SetModified(false);
+  document_->ClearHistory();
+  document_->AddHistory(document_->Effects.SaveToString());
   FillRecentPhotoMenu();
   return true;
 }
@@ -587,7 +584,7 @@ void TMainWindow::OpenPhotoCommand() {
 
 void TMainWindow::OpenRecentPhoto(int tag) {
   const QStringList& items = RecentPhotos().Items();
-  if (tag >= 0 && tag < items.size() && items[tag].toStdString() != LoadImageFileName) {
+  if (tag >= 0 && tag < items.size() && items[tag].toStdString() != document_->LoadImageFileName) {
     const QString path = items[tag];
     if (!OpenImage(path) && !QFileInfo::exists(path)) RecentPhotos().Remove(path);
   }
@@ -597,20 +594,21 @@ void TMainWindow::OpenRecentPhoto(int tag) {
 // --- presets ------------------------------------------------------------------------------------
 
 void TMainWindow::ApplyPreset(int idx, const std::string& presetFile) {
-  if (OriginalBitmap && !OriginalBitmap->Empty()) {
+  if (document_->HasPhoto()) {
     try {
-      Effects->LoadPresetFromFile(presetFile);
+      document_->Effects.LoadPresetFromFile(presetFile);
     } catch (const std::exception&) {
       HandleApplicationException(DescribeCurrentException());
       return;
     }
+    document_->EffectsChanged();
     gallery_->OldCategory = gallery_->CategoryIndex();
     gallery_->OldPreset = idx;
     gallery_->ShownPresetFile = presetFile;
-    ImageModifyed = true;
+    document_->SetModified(true);
     DoPreview();
   }
-  HistoryEntries.push_back(Effects->SaveToString());
+  document_->AddHistory(document_->Effects.SaveToString());
 }
 
 // --- drops --------------------------------------------------------------------------------------
@@ -669,7 +667,7 @@ void TMainWindow::DropFiles(const QList<QUrl>& urls) {
 // --- stop ---------------------------------------------------------------------------------------
 
 bool TMainWindow::FormCloseQuery() {
-  if (!ImageModifyed) return true;
+  if (!document_->ImageModifyed) return true;
   const int answer = ShowMessageBox(uitext::main::kSaveChangesQuestion, MB_YESNOCANCEL | MB_ICONQUESTION);
   if (answer == IDNO) return true;
   if (answer == IDYES) return SaveResult && SaveResult();

@@ -1,6 +1,6 @@
-// TMainWindow: the main window of the program (MainForm).  It holds the
-// photo (full size, preview source, uncropped preview source), the one
-// effect stack of the window, the preset gallery with its thumbnail
+// TMainWindow: the main window of the program (MainForm).  It owns the
+// photo document (photo, preview sources, effect stack, history; see
+// PhotoDocument.h), the preset gallery with its thumbnail
 // renderer, the preview control and the overall strength; it shows the
 // start screen while it is created and saves its settings, placement and
 // recent photos when it closes.  Every render it starts passes its own
@@ -19,6 +19,7 @@
 #include "platform/Geometry.h"
 #include "shell/Application.h"
 #include "shell/Gallery.h"
+#include "shell/PhotoDocument.h"
 #include "shell/PresetNames.h"
 #include "shell/PreviewView.h"
 #include "shell/Settings.h"
@@ -56,29 +57,17 @@ class TMainWindow : public QMainWindow {
   // must not be shown.
   bool Start();
 
-  // --- state read by the engine and the other pages ---
-  std::string LoadImageFileName;
-  // The photo as loaded.  Never changed in place: a new photo is a new
-  // object, so a renderer still holding the old one is unaffected.
-  std::shared_ptr<const TBitmap32> OriginalBitmap;
-  TBitmap32 PreviewImg;
-  TBitmap32 OriginalNoCropBitmap;
-  TPoint PrewSize;
-  std::unique_ptr<TEffectsManager> Effects;
+  // The photo document: the photo, its preview sources, crop, turn and
+  // corrections, the effect stack, the file name, the modified flags and the
+  // history.  The window owns it and observes its changes.
+  TPhotoDocument& Document() { return *document_; }
+  const TPhotoDocument& Document() const { return *document_; }
+
+  // --- state of the window ---
   TPresetNames AssociateNamesList;
-  bool ImageModifyed = false;
-  bool LayerModifyed = false;
-  bool EditorFirstShow = true;
   bool FirstActivate = true;
-  int RotateAngle = 0;
-  int EditorB = 0, EditorC = 0, EditorS = 0;
-  TFloatRect EditorLocation;
   std::string PreloadPreset;
   TProgramSettings Settings;
-
-  // The undo history until its own class takes over: the effect strings
-  // recorded, the first being the state after the photo was opened.
-  std::vector<std::string> HistoryEntries;
 
   // --- operations ---
   bool OpenImage(const QString& fileName);
@@ -176,6 +165,9 @@ class TMainWindow : public QMainWindow {
   void RedrawPreview();
 
   TMainWindowOptions options_;
+  std::unique_ptr<TPhotoDocument> document_;
+  // Reacts to the document's changes (the photo's controls).
+  void DocumentChanged(TDocumentChanges what);
   TImage32View* preview_ = nullptr;
   TPresetGallery* gallery_ = nullptr;
   QSlider* strength_ = nullptr;

@@ -60,11 +60,11 @@ void TMainWindow::BtnShowPresetParamsClick() {
   effectUse_->setCurrentIndex(1);
   if (!editPreset_) {
     TEditPresetHost h;
-    h.Effects = Effects.get();
-    h.HasPhoto = [this] { return OriginalBitmap && !OriginalBitmap->Empty(); };
+    h.Effects = &document_->Effects;
+    h.HasPhoto = [this] { return document_->HasPhoto(); };
     h.DoPreview = [this] { DoPreview(); };
     h.RepaintPreview = [this] {
-      if (!OriginalBitmap || OriginalBitmap->Empty()) return;
+      if (!document_->HasPhoto()) return;
       RestorePreview();
       RenderPreview();
     };
@@ -89,8 +89,7 @@ void TMainWindow::BtnShowPresetsClick() {
   effectUse_->setCurrentIndex(0);
   // The edits made in the editor become one history step (none when
   // nothing changed).
-  const std::string now = Effects->SaveToString();
-  if (HistoryEntries.empty() || HistoryEntries.back() != now) HistoryEntries.push_back(now);
+  document_->AddHistoryIfChanged(document_->Effects.SaveToString());
 }
 
 void TMainWindow::ShowAboutDialog() {

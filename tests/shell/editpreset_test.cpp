@@ -337,22 +337,22 @@ TEST(EditPresetInWindow, OpenOnAShippedPresetEditRenderAndLeaveWithOneHistorySte
     }
   }
   ASSERT_FALSE(preset.empty());
-  w.Effects->LoadPresetFromFile(preset);
+  w.Document().Effects.LoadPresetFromFile(preset);
   w.DoPreview();
-  const std::string before = w.Effects->SaveToString();
-  w.HistoryEntries.push_back(before);  // as choosing the preset in the gallery records it
-  const size_t history = w.HistoryEntries.size();
+  const std::string before = w.Document().Effects.SaveToString();
+  w.Document().HistoryEntries.push_back(before);  // as choosing the preset in the gallery records it
+  const size_t history = w.Document().HistoryEntries.size();
 
   // Opening and leaving without an edit changes nothing and records nothing.
   w.BtnShowPresetParamsClick();
   ASSERT_NE(w.EditPreset(), nullptr);
   EXPECT_EQ(w.PageControlEffectUse()->currentIndex(), 1);
-  EXPECT_EQ(w.EditPreset()->ListBoxApplyedEffects()->count(), w.Effects->EffectsCount());
+  EXPECT_EQ(w.EditPreset()->ListBoxApplyedEffects()->count(), w.Document().Effects.EffectsCount());
   QTest::qWait(1100);
   w.BtnShowPresetsClick();
   EXPECT_EQ(w.PageControlEffectUse()->currentIndex(), 0);
-  EXPECT_EQ(w.Effects->SaveToString(), before);
-  EXPECT_EQ(w.HistoryEntries.size(), history);
+  EXPECT_EQ(w.Document().Effects.SaveToString(), before);
+  EXPECT_EQ(w.Document().HistoryEntries.size(), history);
 
   // A slider edit renders the preview after the pause; leaving records one step.
   w.BtnShowPresetParamsClick();
@@ -366,9 +366,9 @@ TEST(EditPresetInWindow, OpenOnAShippedPresetEditRenderAndLeaveWithOneHistorySte
   ASSERT_EQ(now.Width(), shown.Width());
   EXPECT_NE(std::memcmp(now.Bits(), shown.Bits(), size_t(now.Width()) * size_t(now.Height()) * 4), 0);
   w.BtnShowPresetsClick();
-  EXPECT_NE(w.Effects->SaveToString(), before);
-  EXPECT_EQ(w.HistoryEntries.size(), history + 1);
-  w.ImageModifyed = false;
+  EXPECT_NE(w.Document().Effects.SaveToString(), before);
+  EXPECT_EQ(w.Document().HistoryEntries.size(), history + 1);
+  w.Document().ImageModifyed = false;
   w.close();
 }
 

@@ -279,10 +279,10 @@ class Window : public ::testing::Test {
 
 TEST_F(Window, StartsWithThePhotoAndEveryThumbnailIsThePresetsRender) {
   auto w = Started(photoA);
-  EXPECT_EQ(w->LoadImageFileName, photoA);
+  EXPECT_EQ(w->Document().LoadImageFileName, photoA);
   EXPECT_TRUE(w->ButtonSave()->isEnabled());
   // 800 - 340 side panel - 20; 600 - 52 top panel - 30 title bar - 10.
-  EXPECT_EQ(w->PrewSize, (TPoint{440, 508}));
+  EXPECT_EQ(w->Document().PrewSize, (TPoint{440, 508}));
   EXPECT_EQ(w->ImagePreview()->Bitmap().Width(), 440);
   EXPECT_EQ(w->ImagePreview()->Bitmap().Height(), 275);
   TPresetGallery* g = w->BrowserImages();
@@ -314,9 +314,9 @@ TEST_F(Window, FirstRunUsesTheDefaultsAndFillsTheRecentMenuAsPhotosOpen) {
   EXPECT_EQ(w->RecentItems()[0]->text(), QStringLiteral("&1. b.png"));
   EXPECT_EQ(w->RecentItems()[0]->data().toInt(), 0);
   // The entry of the photo already open only refreshes the menu.
-  const auto photo = w->OriginalBitmap;
+  const auto photo = w->Document().OriginalBitmap;
   w->OpenRecentPhoto(0);
-  EXPECT_EQ(w->OriginalBitmap, photo);
+  EXPECT_EQ(w->Document().OriginalBitmap, photo);
   WaitThumbnails(*w);
 }
 
@@ -326,11 +326,11 @@ TEST_F(Window, ClickAppliesThePresetToThePreviewAndStrengthOnlyRedraws) {
   g->SwitchToCategory(1);
   const int neg = FilmIndex(*w, "neg");
   ClickItem(*w, neg);
-  EXPECT_TRUE(w->ImageModifyed);
+  EXPECT_TRUE(w->Document().ImageModifyed);
   EXPECT_EQ(g->OldCategory, 1);
   EXPECT_EQ(g->OldPreset, neg);
-  EXPECT_EQ(w->HistoryEntries.size(), 1u);
-  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), ExpectedPreview(bmpA, g->ItemFileName(neg), w->PrewSize)));
+  EXPECT_EQ(w->Document().HistoryEntries.size(), 1u);
+  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), ExpectedPreview(bmpA, g->ItemFileName(neg), w->Document().PrewSize)));
 
   // A preset with random output: moving the strength keeps its pattern.
   const int noise = FilmIndex(*w, "noise");
@@ -339,12 +339,12 @@ TEST_F(Window, ClickAppliesThePresetToThePreviewAndStrengthOnlyRedraws) {
   w->TrackBarPresetVal()->setValue(40);
   EXPECT_TRUE(w->StrengthTimer().IsPending());
   w->StrengthTimer().Flush();
-  EXPECT_EQ(w->Effects->Alpha(), 40);
+  EXPECT_EQ(w->Document().Effects.Alpha(), 40);
   EXPECT_EQ(w->LabelPresetVal()->text(), QStringLiteral("Общая сила эффектов - 40%"));
-  TBitmap32 expected = w->PreviewImg;
+  TBitmap32 expected = w->Document().PreviewImg;
   {
     // The kept render drawn with master alpha RoundHalfEven(40 * 255 / 100) = 102.
-    TBitmap32 render = w->Effects->RenderImage();
+    TBitmap32 render = w->Document().Effects.RenderImage();
     render.DrawMode = TDrawMode::dmBlend;
     render.MasterAlpha = 102;
     expected.Draw(expected.BoundsRect(), render.BoundsRect(), render);
@@ -378,7 +378,7 @@ TEST_F(Window, MissingColourCorrectionLibraryIsReportedOnceOnTheGuiThread) {
   ClickItem(*w, 0);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("Системная ошибка"), std::string::npos) << messages[0];
-  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), w->PreviewImg));
+  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), w->Document().PreviewImg));
 }
 
 TEST_F(Window, CompareButtonShowsThePhotoWhileHeld) {
@@ -390,7 +390,7 @@ TEST_F(Window, CompareButtonShowsThePhotoWhileHeld) {
   ASSERT_NE(compare, nullptr);
   compare->setDown(true);
   emit compare->pressed();
-  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), w->PreviewImg));
+  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), w->Document().PreviewImg));
   emit compare->released();
   EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), rendered));
   WaitThumbnails(*w);
@@ -399,8 +399,8 @@ TEST_F(Window, CompareButtonShowsThePhotoWhileHeld) {
 TEST_F(Window, PathsThatAreNoPictureChangeNothing) {
   auto w = Started(photoA);
   RecentPhotos().Add(QString::fromStdString(photoA));
-  w->HistoryEntries = {"h0", "h1"};
-  const auto photoBefore = w->OriginalBitmap;
+  w->Document().HistoryEntries = {"h0", "h1"};
+  const auto photoBefore = w->Document().OriginalBitmap;
   const std::string bad = (root / "bad.png").string();
   std::ofstream(bad) << "this is text";
   const std::string folder = (root / "folder.jpg").string();
@@ -412,10 +412,10 @@ TEST_F(Window, PathsThatAreNoPictureChangeNothing) {
     EXPECT_FALSE(w->OpenImage(QString::fromStdString(path)));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_FALSE(messages[0].empty());
-    EXPECT_EQ(w->OriginalBitmap, photoBefore);
-    EXPECT_EQ(w->LoadImageFileName, photoA);
+    EXPECT_EQ(w->Document().OriginalBitmap, photoBefore);
+    EXPECT_EQ(w->Document().LoadImageFileName, photoA);
     EXPECT_EQ(RecentPhotos().Count(), 1);
-    EXPECT_EQ(w->HistoryEntries, (std::vector<std::string>{"h0", "h1"}));
+    EXPECT_EQ(w->Document().HistoryEntries, (std::vector<std::string>{"h0", "h1"}));
   }
   EXPECT_NE(messages[0].find(gone), std::string::npos);
   // A dropped folder: the same, and the path is taken whole.
@@ -426,14 +426,14 @@ TEST_F(Window, PathsThatAreNoPictureChangeNothing) {
   ASSERT_GT(longPhoto.size(), 260u);
   messages.clear();
   w->DropFiles({QUrl::fromLocalFile(QString::fromStdString(folder))});
-  EXPECT_EQ(w->LoadImageFileName, photoA);
+  EXPECT_EQ(w->Document().LoadImageFileName, photoA);
   EXPECT_EQ(messages.size(), 1u);
   messages.clear();
   // Only the first of several dropped files is opened.
   w->DropFiles({QUrl::fromLocalFile(QString::fromStdString(longPhoto)), QUrl::fromLocalFile(QString::fromStdString(photoA))});
   EXPECT_TRUE(messages.empty()) << messages.front();
-  EXPECT_EQ(w->LoadImageFileName, longPhoto);
-  EXPECT_EQ(w->OriginalBitmap->Width(), 30);
+  EXPECT_EQ(w->Document().LoadImageFileName, longPhoto);
+  EXPECT_EQ(w->Document().OriginalBitmap->Width(), 30);
   WaitThumbnails(*w);
 }
 
@@ -441,7 +441,7 @@ TEST_F(Window, ReplacingAPhotoAsksAndRemembersTheAnswer) {
   auto w = Started(photoA);
   w->BrowserImages()->SwitchToCategory(1);
   ClickItem(*w, FilmIndex(*w, "neg"));
-  ASSERT_EQ(w->Effects->EffectsCount(), 1);
+  ASSERT_EQ(w->Document().Effects.EffectsCount(), 1);
   int asked = 0;
   SetReplacePhotoHook([&](TFormReplacePhoto& f) {
     ++asked;
@@ -449,17 +449,17 @@ TEST_F(Window, ReplacingAPhotoAsksAndRemembersTheAnswer) {
     return asked == 1 ? 2 : 7;  // first closed, then "Нет"
   });
   EXPECT_FALSE(w->OpenImage(QString::fromStdString(photoB)));
-  EXPECT_EQ(w->LoadImageFileName, photoA);
-  EXPECT_EQ(w->Effects->EffectsCount(), 1);
+  EXPECT_EQ(w->Document().LoadImageFileName, photoA);
+  EXPECT_EQ(w->Document().Effects.EffectsCount(), 1);
   EXPECT_EQ(w->Settings.ReplaceResult, 2);
   EXPECT_TRUE(w->Settings.ShowReplaceDialog);
   EXPECT_TRUE(w->OpenImage(QString::fromStdString(photoB)));
   EXPECT_EQ(asked, 2);
-  EXPECT_EQ(w->Effects->EffectsCount(), 0);
+  EXPECT_EQ(w->Document().Effects.EffectsCount(), 0);
   EXPECT_FALSE(w->Settings.ShowReplaceDialog);
   EXPECT_EQ(w->Settings.ReplaceResult, 7);
-  EXPECT_FALSE(w->ImageModifyed);
-  EXPECT_EQ(w->HistoryEntries.size(), 1u);
+  EXPECT_FALSE(w->Document().ImageModifyed);
+  EXPECT_EQ(w->Document().HistoryEntries.size(), 1u);
   EXPECT_EQ(RecentPhotos().Items().front().toStdString(), photoB);
   // Portrait photo: fitted into 538 x 440.
   EXPECT_EQ(w->ImagePreview()->Bitmap().Height(), 440);
@@ -467,7 +467,7 @@ TEST_F(Window, ReplacingAPhotoAsksAndRemembersTheAnswer) {
   ClickItem(*w, FilmIndex(*w, "gray"));
   EXPECT_TRUE(w->OpenImage(QString::fromStdString(photoA)));
   EXPECT_EQ(asked, 2);
-  EXPECT_EQ(w->Effects->EffectsCount(), 0);
+  EXPECT_EQ(w->Document().Effects.EffectsCount(), 0);
   ASSERT_TRUE(WaitThumbnails(*w));
 }
 
@@ -488,7 +488,7 @@ TEST_F(Window, CloseQuestionDecidesAndTheStopSavesEverything) {
     RecentPhotos().Clear();
     auto w = Started(photoA);
     RecentPhotos().Add(QString::fromStdString(photoA));
-    w->ImageModifyed = c.modified;
+    w->Document().ImageModifyed = c.modified;
     w->Settings.FastSpeed = false;
     int saves = 0;
     w->SaveResult = [&] {
@@ -533,7 +533,7 @@ TEST_F(Window, StartScreenClosedEndsWithoutAPhotoAfterSavingSettings) {
   });
   EXPECT_FALSE(w->Start());
   EXPECT_TRUE(w->Closed());
-  EXPECT_TRUE(w->LoadImageFileName.empty());
+  EXPECT_TRUE(w->Document().LoadImageFileName.empty());
   EXPECT_FALSE(ReadProgramSettings().ZorNews);
   w.reset();
 }
@@ -546,9 +546,9 @@ TEST_F(Window, StartScreenShowcasePresetIsPreloadedAndRecorded) {
   auto w = std::make_unique<TMainWindow>(o);
   ASSERT_TRUE(w->Start());
   EXPECT_EQ(w->PreloadPreset, "gray");
-  EXPECT_EQ(w->Effects->EffectsCount(), 1);
-  EXPECT_EQ(w->HistoryEntries.size(), 1u);
-  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), ExpectedPreview(bmpA, o.StartPresetPath, w->PrewSize)));
+  EXPECT_EQ(w->Document().Effects.EffectsCount(), 1);
+  EXPECT_EQ(w->Document().HistoryEntries.size(), 1u);
+  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), ExpectedPreview(bmpA, o.StartPresetPath, w->Document().PrewSize)));
   WaitThumbnails(*w);
 }
 
@@ -568,10 +568,10 @@ TEST_F(Window, StartScreenPresetShowsItsCategoryWithThePresetFramed) {
   ASSERT_GT(noise, 0);
   EXPECT_EQ(g->Grid()->SelectedIndex(), noise);
   EXPECT_EQ(g->GetCurrentPresetFileName(), g->ItemFileName(noise));
-  ASSERT_EQ(w->HistoryEntries.size(), 1u);
+  ASSERT_EQ(w->Document().HistoryEntries.size(), 1u);
   TEffectsManager m;
   m.LoadPresetFromFile(o.StartPresetPath);
-  EXPECT_EQ(w->HistoryEntries[0], m.SaveToString());
+  EXPECT_EQ(w->Document().HistoryEntries[0], m.SaveToString());
   WaitThumbnails(*w);
 }
 
@@ -628,7 +628,7 @@ TEST_F(Window, OwnTitleBarTogglesMaximizedAndClosesThroughTheQuestion) {
   EXPECT_EQ(t->WindowMovesStarted(), 1);
 
   // Close: with changes the question comes first; Cancel keeps the window.
-  w->ImageModifyed = true;
+  w->Document().ImageModifyed = true;
   answer = IDCANCEL;
   QTest::mouseClick(t->ButtonClose(), Qt::LeftButton);
   EXPECT_FALSE(w->Closed());
@@ -649,12 +649,12 @@ TEST_F(Window, SelectionFrameFollowsThePreviewAcrossPhotoChanges) {
   EXPECT_EQ(g->Grid()->SelectedIndex(), -1);
   const int neg = FilmIndex(*w, "neg");
   ClickItem(*w, neg);
-  ASSERT_EQ(w->Effects->EffectsCount(), 1);
+  ASSERT_EQ(w->Document().Effects.EffectsCount(), 1);
   EXPECT_EQ(g->Grid()->SelectedIndex(), neg);
   w->Settings.ShowReplaceDialog = false;
   w->Settings.ReplaceResult = kReplaceKeep;
   ASSERT_TRUE(w->OpenImage(QString::fromStdString(photoB)));
-  EXPECT_EQ(w->Effects->EffectsCount(), 1);
+  EXPECT_EQ(w->Document().Effects.EffectsCount(), 1);
   EXPECT_EQ(g->Grid()->SelectedIndex(), neg);
   g->SwitchToCategory(2);
   EXPECT_EQ(g->Grid()->SelectedIndex(), -1);
@@ -662,7 +662,7 @@ TEST_F(Window, SelectionFrameFollowsThePreviewAcrossPhotoChanges) {
   EXPECT_EQ(g->Grid()->SelectedIndex(), neg);
   w->Settings.ReplaceResult = kReplaceAnew;
   ASSERT_TRUE(w->OpenImage(QString::fromStdString(photoA)));
-  EXPECT_EQ(w->Effects->EffectsCount(), 0);
+  EXPECT_EQ(w->Document().Effects.EffectsCount(), 0);
   EXPECT_EQ(g->Grid()->SelectedIndex(), -1);
   g->SwitchToCategory(2);
   g->SwitchToCategory(1);
@@ -678,8 +678,8 @@ TEST_F(Window, DroppedPicturesOpenWhateverTheirNames) {
     const std::string path = (root / name).string();
     fs::copy_file(photoB, path, fs::copy_options::overwrite_existing);
     w->DropFiles({QUrl::fromLocalFile(QString::fromStdString(path))});
-    EXPECT_EQ(w->LoadImageFileName, path);
-    EXPECT_EQ(w->OriginalBitmap->Width(), bmpB.Width()) << name;
+    EXPECT_EQ(w->Document().LoadImageFileName, path);
+    EXPECT_EQ(w->Document().OriginalBitmap->Width(), bmpB.Width()) << name;
   }
   EXPECT_TRUE(messages.empty());
   WaitThumbnails(*w);
@@ -699,7 +699,7 @@ TEST_F(Window, RecentPhotosEnabledAfterTheFirstPhotoFromTheStartScreen) {
     if (auto* f = qobject_cast<TFormStart*>(QApplication::activeModalWidget())) f->OpenPhotoClicked();
   });
   ASSERT_TRUE(w->Start());
-  EXPECT_EQ(w->LoadImageFileName, photoA);
+  EXPECT_EQ(w->Document().LoadImageFileName, photoA);
   EXPECT_TRUE(recent->isEnabled());
   EXPECT_TRUE(w->RecentItems()[0]->isVisible());
   EXPECT_EQ(w->RecentItems()[0]->text(), QStringLiteral("&1. a.png"));

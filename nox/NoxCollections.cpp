@@ -69,6 +69,8 @@ void RegisterNoxCollectionClasses() {
   static bool done = false;
   if (done) return;
   done = true;
+  RegisterNoxClass(TNoxPageCollection::StaticClass());
+  RegisterNoxClass(TNoxLayerCollection::StaticClass());
   RegisterNoxClass(TNoxEffectCollection::StaticClass());
   RegisterNoxClass(TNoxFilterCollection::StaticClass());
 }

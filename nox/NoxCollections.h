@@ -1,5 +1,6 @@
-// Typed lists of graphic objects: the effects and the filters an object
-// (a page, a layer) runs over its rendered bitmap.
+// Typed lists of graphic objects: the pages of a view, the layers of a
+// page, and the effects and the filters an object (a page, a layer) runs
+// over its rendered bitmap.
 #pragma once
 
 #include "nox/NoxEffect.h"
@@ -7,6 +8,14 @@
 #include "nox/NoxGraphic.h"
 
 namespace nox {
+
+class TNoxPageCollection : public TNoxGraphicList {
+  NOX_CLASS(TNoxPageCollection, TNoxGraphicList)
+};
+
+class TNoxLayerCollection : public TNoxGraphicList {
+  NOX_CLASS(TNoxLayerCollection, TNoxGraphicList)
+};
 
 class TNoxEffectCollection : public TNoxGraphicList {
   NOX_CLASS(TNoxEffectCollection, TNoxGraphicList)

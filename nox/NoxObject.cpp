@@ -30,6 +30,10 @@ void RegisterNoxClass(TNoxClass cls) {
   if (cls) Registry().push_back(cls);
 }
 
+void FreeNoxClasses() { std::vector<TNoxClass>().swap(Registry()); }
+
+size_t NoxClassCount() { return Registry().size(); }
+
 TNoxClass FindNoxClass(const std::string& name) {
   for (TNoxClass c : Registry())
     if (name == c->Name) return c;

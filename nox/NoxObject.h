@@ -17,6 +17,7 @@
 // copy of an item's own class.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -260,6 +261,10 @@ class TNoxObjectList : public TNoxObject {
 // The class registry: the classes that may be created by name.
 void RegisterNoxClass(TNoxClass cls);
 TNoxClass FindNoxClass(const std::string& name);
+// Empties the registry (the object unit's finalization).
+void FreeNoxClasses();
+// How many classes the registry holds.
+size_t NoxClassCount();
 // The instance counter behind unique names (set to 0 at start-up).
 uint32_t NoxInstanceCounter();
 void SetNoxInstanceCounter(uint32_t v);

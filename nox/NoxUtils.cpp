@@ -375,6 +375,11 @@ uint8_t FontFamilyCharset() { return gFontCharset; }
 
 void BuildFontList(uint8_t Charset) { EnumerateFonts(Charset); }
 
+void FreeFontList() {
+  std::vector<std::string>().swap(gFontList);
+  gFontCharset = 0;
+}
+
 void EnumerateFonts(uint8_t Charset) {
   std::vector<std::string> list = gFontList;
   // A configuration of our own, released afterwards, so the list leaves no

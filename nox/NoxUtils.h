@@ -100,6 +100,8 @@ uint8_t FontFamilyCharset();
 void EnumerateFonts(uint8_t Charset);
 // Fills the list once at start-up (EnumerateFonts).
 void BuildFontList(uint8_t Charset);
+// Empties the list (the utilities' finalization).
+void FreeFontList();
 
 // ---------------------------------------------------------- files, folders
 

@@ -17,7 +17,10 @@
 
 #include "effects/AppUtils.h"
 #include "effects/UiText.h"
+#include "nox/NoxStartup.h"
+#include "platform/Clipboard.h"
 #include "shell/MessageDialog.h"
+#include "shell/QtClipboard.h"
 #include "shell/Settings.h"
 #include "shell/Style.h"
 
@@ -135,6 +138,10 @@ TPlaceholderMainWindow::TPlaceholderMainWindow(QWidget* parent) : QMainWindow(pa
 }
 
 int RunProgram(int argc, char** argv, const TMainWindowFactory& createMainWindow) {
+  // The vector library starts before anything else, on the desktop's
+  // clipboard.
+  SetClipboard(&ProgramClipboard());
+  nox::startup();
   // Before the application object: Qt's font database then sees the
   // private fonts when it is first built.
   LoadPrivateFonts(true);
@@ -158,6 +165,8 @@ int RunProgram(int argc, char** argv, const TMainWindowFactory& createMainWindow
     }
   }
   LoadPrivateFonts(false);
+  nox::shutdown();
+  SetClipboard(nullptr);
   IncrementRunCount();
   return rc;
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/AtomicFile.h"
+
 namespace vx::uitext {
 
 // --- product ----------------------------------------------------------------
@@ -112,6 +114,14 @@ inline constexpr const char* kSelectPresetToDelete = "Выберите прес�
 inline constexpr const char* kDeletePresetQuestion = "Вы хотите удалить пресет %s?";  // the preset's name
 inline constexpr const char* kFileNotSupported = "Данный файл не поддерживается, выберите другой файл.";
 inline constexpr const char* kNoPrinters = "Нет принтеров для печати";
+// A save or print asked for while the final image is being made, or with no photo.
+inline constexpr const char* kSaveInProgress = "Изображение уже сохраняется, подождите.";
+inline constexpr const char* kNothingToSave = "Нет изображения для сохранения.";
+// The suggested name of the saved result: the photo's name followed by this.
+inline constexpr const char* kSavedNameSuffix = "_с_эффектами";
+// The save dialog's filter, one entry per written format.
+inline constexpr const char* kSaveFilter = "JPEG (*.jpg);;PNG (*.png);;BMP (*.bmp);;TIFF (RGB) (*.tif);;GIF (*.gif)";
+inline constexpr const char* kOverwriteQuestion = "Файл %s уже существует. Заменить его?";
 inline constexpr const char* kOverallStrength = "Общая сила эффектов - %s";  // the strength
 inline constexpr const char* kSearchPlaceholder = "Поиск эффектов...";
 inline constexpr const char* kMaximize = "Развернуть";
@@ -235,6 +245,20 @@ inline constexpr const char* kNotAPreset = "Файл не является пр�
 // "%s" is the largest number of effects a preset may hold; followed by a
 // blank and the path of the file.
 inline constexpr const char* kTooManyEffects = "В пресете больше %s эффектов:";
+// The saved result: "%s" is the path; the reason follows on the next line.
+inline constexpr const char* kSaveFailed = "Не удалось сохранить изображение в файл %s";
+
+// The reason a write failed, in the program's words.
+inline const char* WriteReason(TWriteError kind) {
+  switch (kind) {
+    case TWriteError::NoFolder: return kNoFolder;
+    case TWriteError::NoAccess: return kNoAccess;
+    case TWriteError::DiskFull: return kDiskFull;
+    case TWriteError::IsFolder: return kIsFolder;
+    case TWriteError::NotRegularFile: return kNotRegularFile;
+    default: return kWriteFailed;
+  }
+}
 }  // namespace files
 
 // --- message dialog -----------------------------------------------------------

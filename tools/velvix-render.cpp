@@ -39,19 +39,6 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-// The reason a write failed, in the program's words.
-const char* WriteReason(vx::TWriteError kind) {
-  namespace f = vx::uitext::files;
-  switch (kind) {
-    case vx::TWriteError::NoFolder: return f::kNoFolder;
-    case vx::TWriteError::NoAccess: return f::kNoAccess;
-    case vx::TWriteError::DiskFull: return f::kDiskFull;
-    case vx::TWriteError::IsFolder: return f::kIsFolder;
-    case vx::TWriteError::NotRegularFile: return f::kNotRegularFile;
-    default: return f::kWriteFailed;
-  }
-}
-
 int OutputFail(const std::string& path, const char* reason) {
   return Fail(std::string(vx::uitext::dialog::kError) + ": " + path + " (" + reason + ")");
 }
@@ -105,7 +92,7 @@ int main(int argc, char** argv) {
     if (vx::WriteFormatForFileName(outputPath) == vx::PictureFormat::Unknown)
       return OutputFail(outputPath, vx::uitext::files::kUnknownExtension);
     if (const vx::TWriteStatus st = vx::CheckOutputPath(outputPath); !st.Ok())
-      return OutputFail(outputPath, WriteReason(st.Kind));
+      return OutputFail(outputPath, vx::uitext::files::WriteReason(st.Kind));
     vx::TBitmap32 photo;
     std::string error;
     vx::LoadPictureToBitmap32(&photo, photoPath, 0, 0, error);
@@ -128,7 +115,7 @@ int main(int argc, char** argv) {
     // nothing.
     if (!status.Ok()) return Fail(status.Message());
     vx::TWriteStatus st;
-    if (!vx::SaveBitmap32ToFile(&image, outputPath, -1, &st)) return OutputFail(outputPath, WriteReason(st.Kind));
+    if (!vx::SaveBitmap32ToFile(&image, outputPath, -1, &st)) return OutputFail(outputPath, vx::uitext::files::WriteReason(st.Kind));
   } catch (const std::exception& e) {
     return Fail(e.what());
   }

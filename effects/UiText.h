@@ -121,6 +121,8 @@ inline constexpr const char* kNothingToSave = "Нет изображения д�
 inline constexpr const char* kSavedNameSuffix = "_с_эффектами";
 // The save dialog's filter, one entry per written format.
 inline constexpr const char* kSaveFilter = "JPEG (*.jpg);;PNG (*.png);;BMP (*.bmp);;TIFF (RGB) (*.tif);;GIF (*.gif)";
+inline constexpr const char* kSaveCaption = "Сохранить изображение";
+inline constexpr const char* kPrintCaption = "Печать";
 inline constexpr const char* kOverwriteQuestion = "Файл %s уже существует. Заменить его?";
 inline constexpr const char* kOverallStrength = "Общая сила эффектов - %s";  // the strength
 inline constexpr const char* kSearchPlaceholder = "Поиск эффектов...";

@@ -119,6 +119,8 @@ TMainWindow::TMainWindow(TMainWindowOptions options, QWidget* parent)
   });
   // ApplicationEvents1Exception: unhandled exceptions end in the error report.
   SetApplicationExceptionHandler([this](const TExceptionInfo& info) { ReportException(info); });
+  // The close question's Yes and the save command write the result.
+  SaveResult = [this] { return SaveImage(); };
 }
 
 void TMainWindow::ReportException(const TExceptionInfo& info) {
@@ -287,9 +289,7 @@ void TMainWindow::BuildUi() {
   addAction(open);
   connect(open, &QAction::triggered, this, [this] { OpenPhotoCommand(); });
   connect(btnReplace_, &QPushButton::clicked, this, [this] { OpenPhotoCommand(); });
-  connect(btnSave_, &QPushButton::clicked, this, [this] {
-    if (SaveResult && SaveResult()) document_->SetModified(false);
-  });
+  connect(btnSave_, &QPushButton::clicked, this, [this] { BtnSaveImageClick(); });
   connect(strength_, &QSlider::valueChanged, this, [this] {
     strengthLabel_->setText(StrengthText(strength_->value()));
     strengthTimer_.Restart();
@@ -533,6 +533,7 @@ void TMainWindow::ShowLoadError(const std::string& reason) {
 }
 
 bool TMainWindow::OpenImage(const QString& fileName) {
+  if (saving_) return false;
   const std::string fn = fileName.toStdString();
   // The picture is read before anything changes: a path that is no
   // readable picture (a folder, a vanished file, anything else) shows the
@@ -687,6 +688,10 @@ void TMainWindow::FormClose() {
 void TMainWindow::closeEvent(QCloseEvent* e) {
   if (closed_) {
     e->accept();
+    return;
+  }
+  if (saving_) {
+    e->ignore();
     return;
   }
   if (!FormCloseQuery()) {

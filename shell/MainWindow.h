@@ -111,6 +111,16 @@ class TMainWindow : public QMainWindow {
   // saved and the window stays open.  StartupChecks: the news and update
   // check, run once by the one-shot start-up timer.
   std::function<bool()> SaveResult;
+  // SaveImage: asks for a file and writes the full-size result there; true
+  // when it was written (the result then counts as saved).  A failed write
+  // is shown with its reason.  BtnSaveImageClick: the save command (through
+  // SaveResult).  ItemPrintClick: the print preview of the full-size result.
+  // Saving(): the final image is being made; no other save, print, photo
+  // change or close starts meanwhile.
+  bool SaveImage();
+  void BtnSaveImageClick();
+  void ItemPrintClick();
+  bool Saving() const { return saving_; }
   std::function<void()> StartupChecks;
 
   // --- controls ---
@@ -197,6 +207,7 @@ class TMainWindow : public QMainWindow {
   void BuildEditorPage(QWidget* side);
   class TOnlineServices* online_ = nullptr;
   bool closed_ = false;
+  bool saving_ = false;
   bool closing_ = false;
   TRenderStatus renderFailures_;
 };

@@ -11,7 +11,6 @@
 #include "effects/LayerBlend.h"
 #include "effects/UiText.h"
 #include "platform/AtomicFile.h"
-#include "platform/DirList.h"
 #include "platform/ImageHelpers.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
@@ -248,56 +247,9 @@ void TEffectsManager::LoadFromString(const std::string& Str) {
 }
 
 // ---------------------------------------------------------------------------
-// Categories and preset lists
+// The shipped presets
 
 std::string TEffectsManager::PresetsFolder() { return ProgramPath("Data/Presets/"); }
-
-void TEffectsManager::LoadPresetCategoryes() {
-  CategoryesList.clear();
-  TDirListFilter f;
-  f.Kind = TDirEntryKind::Any;
-  f.NoExtensionOnly = true;
-  CategoryesList = ListDirectory(PresetsFolder(), f);
-  CategoryesList.push_back("UserEffects");
-}
-
-void TEffectsManager::CollectPresetPaths(int idx, std::vector<std::string>& out, bool& valid) {
-  valid = idx >= 0 && idx < int(CategoryesList.size());
-  if (!valid) return;
-  out.clear();
-  TDirListFilter eff;
-  eff.Kind = TDirEntryKind::Files;
-  eff.Extensions = {".eff"};
-  if (idx == 0) {
-    // Category 0 is always the favourites.
-    const std::string user = GetUserDataDir();
-    if (user.empty()) return;
-    TTextLines lines;
-    if (!vx::FileExists(user + "Favorites.dat") || !TryReadTextFile(user + "Favorites.dat", lines)) return;
-    for (const std::string& line : lines.Lines) {
-      if (Trim(line).empty()) continue;
-      // A line that would climb out of the presets folder names no file.
-      const std::string rel = ToSlashes(line);
-      if (HasParentComponent(rel) || rel.find('\0') != std::string::npos) continue;
-      out.push_back(ResolveCaseInsensitive(JoinPath(PresetsFolder(), rel), ProgramDir()));
-    }
-    return;
-  }
-  if (idx == int(CategoryesList.size()) - 1) {
-    const std::string user = GetUserDataDir();
-    if (user.empty()) return;
-    out = ListDirectoryPaths(user + "UserPresets/", eff);
-    return;
-  }
-  out = ListDirectoryPaths(PresetsFolder() + CategoryesList[size_t(idx)] + "/", eff);
-}
-
-void TEffectsManager::LoadPresetListByIdx(int CategoryIdx, std::vector<std::string>& STL) {
-  std::vector<std::string> paths;
-  bool valid = false;
-  CollectPresetPaths(CategoryIdx, paths, valid);
-  if (valid) STL = std::move(paths);
-}
 
 // ---------------------------------------------------------------------------
 // Render pipeline

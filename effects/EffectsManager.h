@@ -1,6 +1,6 @@
 // TEffectsManager: the ordered effect stack of a preset, its XML form, the
-// preset files (.eff) and the escaped effect string, the category and preset
-// lists of the gallery, and the render pipeline.
+// preset files (.eff) and the escaped effect string, and the render
+// pipeline.  (What presets there are is the shell's preset catalogue.)
 //
 // Preset document:
 //   Settings / Effects / ElCount          number of effects minus one
@@ -74,7 +74,6 @@ class TEffectsManager {
   std::string CurrentPresetPath;
   bool SaveInProgress = false;
   std::string BorderImagePath;
-  std::vector<std::string> CategoryesList;
 
   // Stack operations (indices zero-based).  Deleting and moving keep the
   // effect objects themselves (they move between slots), so an effect keeps
@@ -126,12 +125,6 @@ class TEffectsManager {
   std::string SaveToString();
   void LoadFromString(const std::string& Str);
 
-  // Categories and preset lists.  The folder of shipped presets is
-  // PresetsFolder(); the per-user folder is GetUserDataDir() (its error
-  // passes to the caller).
-  void LoadPresetCategoryes();
-  void LoadPresetListByIdx(int CategoryIdx, std::vector<std::string>& STL);
-
   // Render pipeline.
   // True when at least one enabled effect was met; false also for a
   // cancelled render, which leaves Bitmap32 and the kept render unchanged.
@@ -164,7 +157,6 @@ class TEffectsManager {
   bool Locked() const { return Busy(); }
   // DrawEffects: also the last step of OnPaint.
   void DrawKeptRender(TBitmap32& Bitmap32, const TRenderContext& Context);
-  void CollectPresetPaths(int idx, std::vector<std::string>& out, bool& valid);
 
   int FAlpha = 100;
   TRect FEffectRect{};

@@ -47,8 +47,8 @@ QImage MakeBusyMark() {
 
 }  // namespace
 
-TPresetGallery::TPresetGallery(TEffectsManager& effects, TPresetNames& names, QWidget* parent)
-    : QWidget(parent), effects_(effects), names_(names), searchTimer_(delay::kKeywordSearchMs) {
+TPresetGallery::TPresetGallery(TPresetCatalog& catalog, QWidget* parent)
+    : QWidget(parent), catalog_(catalog), searchTimer_(delay::kKeywordSearchMs) {
   setObjectName(QStringLiteral("PresetGallery"));
   busyMark_ = MakeBusyMark();
 
@@ -185,10 +185,10 @@ void TPresetGallery::Invalidate() { grid_->viewport()->update(); }
 // --- categories ---------------------------------------------------------------------------------
 
 void TPresetGallery::FillCategories() {
-  effects_.LoadPresetCategoryes();
+  catalog_.LoadPresetCategoryes();
   menu_->clear();
   for (int i = 0; i < CategoryCount(); ++i) {
-    QAction* a = menu_->addAction(Q(GetEffectsCategoryName(effects_.CategoryesList[size_t(i)])));
+    QAction* a = menu_->addAction(Q(catalog_.CategoryCaption(i)));
     a->setObjectName(QStringLiteral("NewItem%1").arg(i));
     a->setData(i);
     connect(a, &QAction::triggered, this, [this, i] {
@@ -203,17 +203,15 @@ void TPresetGallery::FillCategories() {
 void TPresetGallery::SelectCategory(int index) {
   if (index < 0 || index >= CategoryCount()) return;
   categoryIndex_ = index;
-  caption_ = GetEffectsCategoryName(effects_.CategoryesList[size_t(index)]);
+  caption_ = catalog_.CategoryCaption(index);
   btnCategory_->setText(Q(caption_));
 }
 
 bool TPresetGallery::SelectCategoryByFolder(const std::string& folder) {
-  for (int i = 0; i < CategoryCount(); ++i)
-    if (effects_.CategoryesList[size_t(i)] == folder) {
-      SelectCategory(i);
-      return true;
-    }
-  return false;
+  const int i = catalog_.IndexOfFolder(folder);
+  if (i < 0) return false;
+  SelectCategory(i);
+  return true;
 }
 
 void TPresetGallery::ShowSelectedCategory() {
@@ -223,13 +221,11 @@ void TPresetGallery::ShowSelectedCategory() {
   // half-filled list.
   StopThumbnailRenderer();
   searching_ = false;
-  std::vector<std::string> paths;
-  effects_.LoadPresetListByIdx(categoryIndex_, paths);
+  const std::vector<std::string> paths = catalog_.ExistingPresetFiles(categoryIndex_);
   const TBitmap32 placeholder = MakePlaceholder();
   ClearItems(kThumbWidth, kThumbHeight);
   LockPainting(true);
-  for (const std::string& p : paths)
-    if (FileExists(p)) AddItem(p, placeholder);
+  for (const std::string& p : paths) AddItem(p, placeholder);
   if (ItemCount() > 0) SelectItem(0);
   LockPainting(false);
   grid_->SetEmptyText(caption_ == uitext::categories::kPresetUser ? QString::fromUtf8(kNoUserPresets) : QString());
@@ -335,7 +331,7 @@ void TPresetGallery::OnUserSelect(int index) {
 
 QString TPresetGallery::ItemDisplayName(int index) const {
   if (!grid_->IsValidIndex(index)) return {};
-  return Q(names_.DisplayName(ExtractFileNameNoExt(ItemFileName(index))));
+  return Q(catalog_.DisplayName(ItemFileName(index)));
 }
 
 void TPresetGallery::OnHover(int index) {
@@ -406,7 +402,7 @@ void TPresetGallery::PaintCell(QPainter& p, int index, const QRect& cell, bool s
   p.setPen(style::kTextBright);
   p.drawText(cap, Qt::AlignCenter, p.fontMetrics().elidedText(ItemDisplayName(index), Qt::ElideRight, cap.width()));
   if (item.State != 2) p.drawImage(QPoint(g.BusyMark.X, g.BusyMark.Y), busyMark_);
-  if (HasKeywords && HasKeywords(ChangeFileExt(item.FileName.toStdString(), ".eff"))) {
+  if (catalog_.PresetHasKeywords(ChangeFileExt(item.FileName.toStdString(), ".eff"))) {
     p.setPen(Qt::NoPen);
     p.setBrush(style::kAccent);
     p.drawEllipse(QRect(g.KeywordMark.X, g.KeywordMark.Y, 10, 10));
@@ -422,25 +418,15 @@ void TPresetGallery::DeleteSelectedPreset() {
     return;
   }
   const std::string file = ItemFileName(i);
-  const std::string key = ExtractFileNameNoExt(file);
-  const std::string shown = names_.DisplayName(key);
+  const std::string shown = catalog_.DisplayName(file);
   QString question = QString::fromUtf8(uitext::main::kDeletePresetQuestion);
   const qsizetype at = question.indexOf(QStringLiteral("%s"));
   if (at >= 0) question.replace(at, 2, Q(shown));
   if (MessageBoxDlg(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   // The renderer walks the items by index: it must not see them shift.
   StopThumbnailRenderer();
-  const int line = names_.IndexOfKey(key);
-  if (line >= 0) {
-    const bool userLine = line < names_.UserLineCount();
-    names_.DeleteLine(line);
-    if (userLine && !UserNamesFile.empty()) names_.SaveUserLines(UserNamesFile);
-  }
+  catalog_.RemoveUserPreset(file);
   grid_->DeleteItem(i);
-  std::error_code ec;
-  std::filesystem::remove(file, ec);  // a file that cannot be deleted still leaves the gallery
-  // A user preset was saved with a preview picture of the same name beside it.
-  std::filesystem::remove(ChangeFileExt(file, ".jpg"), ec);
   grid_->ClearSelection();
   // When thumbnails were still to come, the gallery's thumbnails are
   // rendered again; when all were done they stay as they are.
@@ -484,13 +470,7 @@ void TPresetGallery::RunSearchNow() {
   searching_ = true;
   caption_ = uitext::categories::kSearchResults;
   btnCategory_->setText(Q(caption_));
-  std::vector<std::string> results;
-  if (KeywordMatches) results = KeywordMatches(text);
-  if (!UserNamesFile.empty() && FileExists(UserNamesFile)) {
-    std::vector<std::string> byName =
-        SearchPresetsByName(text, TEffectsManager::PresetsFolder(), UserPresetsFolder, names_.Lines());
-    results.insert(results.end(), byName.begin(), byName.end());
-  }
+  const std::vector<std::string> results = catalog_.Search(text);
   const TBitmap32 placeholder = MakePlaceholder();
   grid_->BeginUpdate();
   ClearItems(kThumbWidth, kThumbHeight);

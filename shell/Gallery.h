@@ -1,7 +1,7 @@
 // TPresetGallery: the preset side of the effects page: the category button
 // with its menu and the "‹" / "›" steps, the keyword search box, and the
 // thumbnail grid (BrowserImages) whose thumbnails the renderer thread fills
-// in.  It fills itself from the stack's preset lists, is the renderer's
+// in.  It fills itself from the preset catalogue, is the renderer's
 // gallery (IPresetGallery) and owns the one thumbnail renderer
 // (CurPrewUpdater) with its stop flag (BreackPreviewUpdater).
 #pragma once
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "effects/EffectsManager.h"
-#include "shell/PresetNames.h"
+#include "shell/PresetCatalog.h"
 #include "shell/ThumbnailGrid.h"
 #include "shell/ThumbnailRenderer.h"
 #include "shell/Timers.h"
@@ -28,21 +28,15 @@ namespace vx {
 class TPresetGallery : public QWidget, public IPresetGallery {
   Q_OBJECT
  public:
-  // effects: the main window's stack (categories, fills, applying presets);
-  // names: the display names.  Both outlive the gallery.
-  TPresetGallery(TEffectsManager& effects, TPresetNames& names, QWidget* parent = nullptr);
+  // catalog: the categories, preset files, display names and keywords; it
+  // outlives the gallery.
+  explicit TPresetGallery(TPresetCatalog& catalog, QWidget* parent = nullptr);
   ~TPresetGallery() override;
 
   // Where the renderer takes its copies of the photo and the preview width
   // from (read on the GUI thread when a renderer starts).
   void SetPhotoSource(std::function<std::shared_ptr<const TBitmap32>()> photo, std::function<int()> previewWidth);
-  // Whether keywords are assigned to a preset (the keyword sign); none by
-  // default.  Keyword matches of a search; none by default.
-  std::function<bool(const std::string& presetPath)> HasKeywords;
-  std::function<std::vector<std::string>(const std::string& text)> KeywordMatches;
-  // Where the per-user Names.dat is (the name search runs only when it exists).
-  std::string UserNamesFile;
-  std::string UserPresetsFolder;
+  TPresetCatalog& Catalog() const { return catalog_; }
 
   // --- IPresetGallery ---
   void ClearItems(int thumbWidth, int thumbHeight) override;
@@ -57,10 +51,9 @@ class TPresetGallery : public QWidget, public IPresetGallery {
   void Invalidate() override;
 
   // --- categories ---
-  // Reads the categories from the stack's folder list and fills the menu;
-  // selects category 0.
+  // Reads the catalogue's categories and fills the menu; selects category 0.
   void FillCategories();
-  int CategoryCount() const { return int(effects_.CategoryesList.size()); }
+  int CategoryCount() const { return catalog_.CategoryCount(); }
   int CategoryIndex() const { return categoryIndex_; }
   // Selects a category (no fill) and shows its display name on the button.
   void SelectCategory(int index);
@@ -139,8 +132,7 @@ class TPresetGallery : public QWidget, public IPresetGallery {
   void ResetSearchBox();
   TBitmap32 MakePlaceholder() const;
 
-  TEffectsManager& effects_;
-  TPresetNames& names_;
+  TPresetCatalog& catalog_;
   TThumbnailGrid* grid_ = nullptr;
   QPushButton* btnCategory_ = nullptr;
   QToolButton* btnBack_ = nullptr;

@@ -74,6 +74,7 @@ TMainWindow::TMainWindow(TMainWindowOptions options, QWidget* parent)
     : QMainWindow(parent),
       options_(std::move(options)),
       document_(std::make_unique<TPhotoDocument>()),
+      catalog_(std::make_unique<TPresetCatalog>()),
       strengthTimer_(delay::kStrengthMs),
       timerDialogs_(delay::kStartupDialogsMs) {
   setObjectName(QString::fromUtf8(setting::kMainFormName));
@@ -91,14 +92,8 @@ TMainWindow::TMainWindow(TMainWindowOptions options, QWidget* parent)
   // 5. Caption.
   setWindowTitle(QStringLiteral("%1 %2").arg(QString::fromUtf8(uitext::product::kTitle),
                                              QString::fromUtf8(uitext::product::kVersion)));
-  // 6. The per-user folder and the lists.
-  std::string userDir;
-  try {
-    userDir = GetUserDataDir();
-  } catch (const std::exception&) {
-    userDir.clear();
-  }
-  EnsureUserPresetFiles(userDir, TEffectsManager::PresetsFolder());
+  // 6. The per-user folder (the catalogue found it) and the lists.
+  EnsureUserPresetFiles(catalog_->UserDir(), catalog_->PresetsFolder());
   // 7, 8. The controls and the names; then the settings and the placement.
   BuildUi();
   LoadSettings();
@@ -106,10 +101,7 @@ TMainWindow::TMainWindow(TMainWindowOptions options, QWidget* parent)
   // The news dialog's check box and the settings dialog change one setting,
   // which is written back when the window closes.
   online_->NewsSettingChanged = [this](bool follow) { Settings.ZorNews = follow; };
-  AssociateNamesList.Reload(userDir.empty() ? std::string() : userDir + "Names.dat",
-                            TEffectsManager::PresetsFolder() + "PremiumNames.dat");
-  gallery_->UserNamesFile = userDir.empty() ? std::string() : userDir + "Names.dat";
-  gallery_->UserPresetsFolder = userDir.empty() ? std::string() : userDir + "UserPresets";
+  catalog_->LoadNames();
   // 9. The categories: category 0 selected.
   gallery_->FillCategories();
   FillRecentPhotoMenu();
@@ -232,7 +224,7 @@ void TMainWindow::BuildUi() {
   sidePanel_->setFixedWidth(kSidePanelWidth);
   auto* side = new QVBoxLayout(sidePanel_);
   side->setContentsMargins(0, 0, 0, 0);
-  gallery_ = new TPresetGallery(document_->Effects, AssociateNamesList, sidePanel_);
+  gallery_ = new TPresetGallery(*catalog_, sidePanel_);
   gallery_->SetPhotoSource([this] { return document_->OriginalBitmap; },
                            [this] { return preview_ ? preview_->Bitmap().Width() : 0; });
   gallery_->OnPresetChosen = [this](int idx, const std::string& file) { ApplyPreset(idx, file); };

@@ -20,7 +20,7 @@
 #include "shell/Application.h"
 #include "shell/Gallery.h"
 #include "shell/PhotoDocument.h"
-#include "shell/PresetNames.h"
+#include "shell/PresetCatalog.h"
 #include "shell/PreviewView.h"
 #include "shell/Settings.h"
 #include "shell/Timers.h"
@@ -62,9 +62,11 @@ class TMainWindow : public QMainWindow {
   // history.  The window owns it and observes its changes.
   TPhotoDocument& Document() { return *document_; }
   const TPhotoDocument& Document() const { return *document_; }
+  // The presets: categories, files, display names (AssociateNamesList),
+  // favourites, keywords and user presets; the gallery fills itself from it.
+  TPresetCatalog& Catalog() { return *catalog_; }
 
   // --- state of the window ---
-  TPresetNames AssociateNamesList;
   bool FirstActivate = true;
   std::string PreloadPreset;
   TProgramSettings Settings;
@@ -176,6 +178,7 @@ class TMainWindow : public QMainWindow {
 
   TMainWindowOptions options_;
   std::unique_ptr<TPhotoDocument> document_;
+  std::unique_ptr<TPresetCatalog> catalog_;
   // Reacts to the document's changes (the photo's controls).
   void DocumentChanged(TDocumentChanges what);
   TImage32View* preview_ = nullptr;

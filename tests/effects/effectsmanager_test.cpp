@@ -37,33 +37,6 @@ std::vector<int> Params(const TEffectsManager& m) {
   return out;
 }
 
-// Program folder and per-user folder of one test.
-struct Folders {
-  vxtest::TempDir program, user;
-  std::string oldXdg;
-  bool hadXdg = false;
-  Folders() {
-    SetProgramDirForTesting(program.Path());
-    if (const char* x = std::getenv("XDG_DATA_HOME")) {
-      hadXdg = true;
-      oldXdg = x;
-    }
-    setenv("XDG_DATA_HOME", user.Path().c_str(), 1);
-  }
-  ~Folders() {
-    SetProgramDirForTesting("");
-    if (hadXdg)
-      setenv("XDG_DATA_HOME", oldXdg.c_str(), 1);
-    else
-      unsetenv("XDG_DATA_HOME");
-  }
-  std::string UserDir() const { return user.Path() + "Zor Software/Glimmora/"; }
-  void Touch(const std::string& path) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    vxtest::WriteAll(path, "x");
-  }
-};
-
 }  // namespace
 
 TEST(EffectStack, EditingOperations) {
@@ -407,52 +380,6 @@ TEST(PresetFiles, BusyStackRefusesChanges) {
   EXPECT_FALSE(m.Busy());
   m.DeleteEffect(0);
   EXPECT_EQ(m.EffectsCount(), 0);
-}
-
-TEST(PresetLists, CategoriesAndPresetFiles) {
-  Folders f;
-  const std::string presets = f.program.Path() + "Data/Presets/";
-  for (const char* c : {"Винтаж", "art", "Basic"}) std::filesystem::create_directories(presets + c);
-  f.Touch(presets + "plainfile");      // no extension: listed like a folder
-  f.Touch(presets + "Names.dat");      // has an extension: not a category
-  f.Touch(presets + "art/b.eff");
-  f.Touch(presets + "art/A.eff");
-  f.Touch(presets + "art/readme.txt");
-  std::filesystem::create_directories(presets + "art/dir.eff");
-  f.Touch(f.UserDir() + "UserPresets/mine.eff");
-
-  TEffectsManager m;
-  m.LoadPresetCategoryes();
-  EXPECT_EQ(m.CategoryesList, (std::vector<std::string>{"art", "Basic", "plainfile", "Винтаж", "UserEffects"}));
-
-  std::vector<std::string> list{"untouched"};
-  m.LoadPresetListByIdx(-1, list);
-  m.LoadPresetListByIdx(5, list);
-  EXPECT_EQ(list, std::vector<std::string>{"untouched"});
-
-  // Category 0 is the favourites whatever the first folder is called.
-  m.LoadPresetListByIdx(0, list);
-  EXPECT_TRUE(list.empty());
-  vxtest::WriteAll(f.UserDir() + "Favorites.dat", "\\art\\A.eff\r\n\\gone\\x.eff\r\n");
-  m.LoadPresetListByIdx(0, list);
-  EXPECT_EQ(list, (std::vector<std::string>{presets + "art/A.eff", presets + "gone/x.eff"}));
-  // A line with a ".." component is no file, even when it names one that
-  // exists (here the user's own preset, outside the program folder).
-  const std::string userBase = std::filesystem::path(f.user.Path()).parent_path().filename().string();
-  vxtest::WriteAll(f.UserDir() + "Favorites.dat", "\\..\\..\\..\\" + userBase +
-                                                      "\\Zor Software\\Glimmora\\UserPresets\\mine.eff\r\n"
-                                                      "\\art\\..\\art\\b.eff\r\n\\art\\A.eff\r\n");
-  ASSERT_TRUE(std::filesystem::exists(presets + "../../../" + userBase + "/Zor Software/Glimmora/UserPresets/mine.eff"));
-  m.LoadPresetListByIdx(0, list);
-  EXPECT_EQ(list, (std::vector<std::string>{presets + "art/A.eff"}));
-
-  m.LoadPresetListByIdx(1, list);
-  EXPECT_TRUE(list.empty());  // "Basic" has no presets
-  m.CategoryesList[1] = "art";
-  m.LoadPresetListByIdx(1, list);
-  EXPECT_EQ(list, (std::vector<std::string>{presets + "art/A.eff", presets + "art/b.eff"}));
-  m.LoadPresetListByIdx(4, list);
-  EXPECT_EQ(list, (std::vector<std::string>{f.UserDir() + "UserPresets/mine.eff"}));
 }
 
 namespace {

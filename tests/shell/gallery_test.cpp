@@ -183,12 +183,11 @@ class GalleryWidget : public ::testing::Test {
 };
 
 TEST_F(GalleryWidget, CategoriesSortedWithoutCaseAndUserPresetsLast) {
-  TEffectsManager effects;
-  TPresetNames names;
-  TPresetGallery g(effects, names);
+  TPresetCatalog catalog;
+  TPresetGallery g(catalog);
   g.FillCategories();
   ASSERT_EQ(g.CategoryCount(), 4);
-  EXPECT_EQ(effects.CategoryesList,
+  EXPECT_EQ(catalog.CategoryesList,
             (std::vector<std::string>{"01 Favorites", "A First", "b Second", "UserEffects"}));
   EXPECT_EQ(g.CategoryCaption(), "Избранное");
   g.StepCategory(false);
@@ -199,9 +198,8 @@ TEST_F(GalleryWidget, CategoriesSortedWithoutCaseAndUserPresetsLast) {
 }
 
 TEST_F(GalleryWidget, QuickSwitchingLeavesEveryThumbnailOfTheLastCategoryDone) {
-  TEffectsManager effects;
-  TPresetNames names;
-  TPresetGallery g(effects, names);
+  TPresetCatalog catalog;
+  TPresetGallery g(catalog);
   auto photo = std::make_shared<const TBitmap32>(TBitmap32(48, 32));
   g.SetPhotoSource([photo] { return photo; }, [] { return 400; });
   g.FillCategories();
@@ -219,9 +217,8 @@ TEST_F(GalleryWidget, QuickSwitchingLeavesEveryThumbnailOfTheLastCategoryDone) {
 }
 
 TEST_F(GalleryWidget, FillListsExistingPresetsOverPlaceholdersOfThePhoto) {
-  TEffectsManager effects;
-  TPresetNames names;
-  TPresetGallery g(effects, names);
+  TPresetCatalog catalog;
+  TPresetGallery g(catalog);
   TBitmap32 red(300, 100);
   red.Clear(0xFFFF0000u);
   auto photo = std::make_shared<const TBitmap32>(red);
@@ -252,9 +249,8 @@ TEST_F(GalleryWidget, FillListsExistingPresetsOverPlaceholdersOfThePhoto) {
 }
 
 TEST_F(GalleryWidget, SelectingFromCodeNeverAppliesAndCurrentPresetNeedsASelection) {
-  TEffectsManager effects;
-  TPresetNames names;
-  TPresetGallery g(effects, names);
+  TPresetCatalog catalog;
+  TPresetGallery g(catalog);
   int chosen = 0;
   g.OnPresetChosen = [&](int, const std::string&) { ++chosen; };
   g.FillCategories();
@@ -278,15 +274,14 @@ TEST_F(GalleryWidget, SelectingFromCodeNeverAppliesAndCurrentPresetNeedsASelecti
 }
 
 TEST_F(GalleryWidget, SearchListsMatchesAndClearingBringsTheCategoryBack) {
-  TEffectsManager effects;
-  TPresetNames names;
+  TPresetCatalog catalog;
+  TPresetNames& names = catalog.AssociateNamesList;
   names.Assign({"q1=Зеркальный вид", "p2=Вид сверху"}, {});
-  const fs::path userNames = prog / "user/Names.dat";
+  const fs::path userNames = catalog.UserNamesFile();
   fs::create_directories(userNames.parent_path());
   std::ofstream(userNames) << "q1=x";
-  TPresetGallery g(effects, names);
-  g.UserNamesFile = userNames.string();
-  g.KeywordMatches = [this](const std::string& text) {
+  TPresetGallery g(catalog);
+  catalog.KeywordMatches = [this](const std::string& text) {
     EXPECT_EQ(text, "вид");  // trimmed
     return std::vector<std::string>{(prog / "Data/Presets/A First/p0.eff").string()};
   };
@@ -318,11 +313,10 @@ TEST_F(GalleryWidget, DeletingTheLastUserPresetKeepsTheOthers) {
     m.SavePresetToFile((userDir / "UserPresets" / n).string() + ".eff");
     std::ofstream((userDir / "UserPresets" / n).string() + ".jpg") << "preview";
   }
-  TEffectsManager effects;
-  TPresetNames names;
+  TPresetCatalog catalog;
+  TPresetNames& names = catalog.AssociateNamesList;
   names.Assign({"u2=Мой второй", "u0=Мой"}, {"p1=Премиум"});
-  TPresetGallery g(effects, names);
-  g.UserNamesFile = (userDir / "Names.dat").string();
+  TPresetGallery g(catalog);
   g.FillCategories();
   std::vector<std::string> asked;
   int reply = IDNO;
@@ -353,16 +347,16 @@ TEST_F(GalleryWidget, DeletingTheLastUserPresetKeepsTheOthers) {
   EXPECT_EQ(g.Grid()->SelectedIndex(), -1);
   // The user's own lines only are written back.
   TPresetNames back;
-  back.Reload(g.UserNamesFile, "");
+  back.Reload(catalog.UserNamesFile(), "");
   EXPECT_EQ(back.Lines(), (std::vector<std::string>{"u0=Мой"}));
   SetMessageBoxHook({});
 }
 
 TEST_F(GalleryWidget, CellsShowTheThumbnailAndNamesFallBackToTheKey) {
-  TEffectsManager effects;
-  TPresetNames names;
+  TPresetCatalog catalog;
+  TPresetNames& names = catalog.AssociateNamesList;
   names.Assign({"p1=Первый"}, {});
-  TPresetGallery g(effects, names);
+  TPresetGallery g(catalog);
   g.resize(340, 500);
   g.FillCategories();
   g.SwitchToCategory(1);
@@ -398,10 +392,10 @@ TEST_F(GalleryWidget, CellsShowTheThumbnailAndNamesFallBackToTheKey) {
 // row, every thumbnail fills its cell, and a name that fitted a wide cell
 // is cut in a narrow one with the whole name as the hint.
 TEST_F(GalleryWidget, UprightPhotosGetNarrowCellsWithCutNamesAndTheWholeNameAsHint) {
-  TEffectsManager effects;
-  TPresetNames names;
+  TPresetCatalog catalog;
+  TPresetNames& names = catalog.AssociateNamesList;
   names.Assign({"p1=Выцветшее ретро"}, {});
-  TPresetGallery g(effects, names);
+  TPresetGallery g(catalog);
   g.resize(340, 500);
   auto wide = std::make_shared<const TBitmap32>(TBitmap32(282, 184));
   auto upright = std::make_shared<const TBitmap32>(TBitmap32(100, 150));
@@ -437,9 +431,8 @@ TEST_F(GalleryWidget, UprightPhotosGetNarrowCellsWithCutNamesAndTheWholeNameAsHi
 
 // The item under the mouse is framed lightly; the selected one in the accent.
 TEST_F(GalleryWidget, HoveredCellIsHighlighted) {
-  TEffectsManager effects;
-  TPresetNames names;
-  TPresetGallery g(effects, names);
+  TPresetCatalog catalog;
+  TPresetGallery g(catalog);
   g.resize(340, 500);
   g.FillCategories();
   g.SwitchToCategory(1);
@@ -465,9 +458,8 @@ TEST_F(GalleryWidget, HoveredCellIsHighlighted) {
 // An empty user-presets category and a search without hits say so in a
 // short line instead of a blank panel.
 TEST_F(GalleryWidget, EmptyUserPresetsAndAFruitlessSearchShowALine) {
-  TEffectsManager effects;
-  TPresetNames names;
-  TPresetGallery g(effects, names);
+  TPresetCatalog catalog;
+  TPresetGallery g(catalog);
   g.resize(340, 500);
   g.FillCategories();
   g.SwitchToCategory(1);

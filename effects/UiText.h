@@ -130,6 +130,16 @@ inline constexpr const char* kMaximize = "Развернуть";
 inline constexpr const char* kRestore = "Восстановить";
 }  // namespace main
 
+// --- the undo history -------------------------------------------------------
+namespace history {
+inline constexpr const char* kUndo = "Отменить";
+inline constexpr const char* kRedo = "Повторить";
+inline constexpr const char* kUndoHint = "Отменить (Ctrl+Z)";
+inline constexpr const char* kRedoHint = "Повторить (Ctrl+Y)";
+// A recorded step that cannot be read back: nothing was changed.
+inline constexpr const char* kStepUnreadable = "Не удалось восстановить это состояние изображения.";
+}  // namespace history
+
 // --- effect names, one for each of the 31 effect kinds, in kind order ------
 namespace effects {
 inline constexpr const char* kAutoLevels = "Автоматическое улучшение";           // 0

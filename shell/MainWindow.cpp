@@ -266,6 +266,7 @@ void TMainWindow::BuildUi() {
   strength_->setValue(100);
   strength_->setFixedWidth(300);
   bl->addWidget(btnCompare_);
+  BuildHistory(bottom, bl);
   bl->addStretch(1);
   sl->addWidget(strengthLabel_);
   sl->addWidget(strength_);
@@ -315,7 +316,8 @@ void TMainWindow::UpdateMinimumSize() {
   m.PageButtons = pagesPanel_->sizeHint().width();
   m.SaveButton = width(btnSave_) + top.right();
   m.SidePanel = kSidePanelWidth;
-  m.CompareButton = bottom.left() + btnCompare_->width();
+  m.CompareButton = bottom.left() + btnCompare_->width() + 2 * bottomPanel_->layout()->spacing() +
+                    btnUndo_->width() + btnRedo_->width();
   m.StrengthPanel = strengthPanel_->sizeHint().width();
   m.BottomMargin = bottom.right();
   m.Bars = kTitlePanelHeight + kTopPanelHeight;
@@ -402,14 +404,13 @@ bool TMainWindow::Start() {
   LoadStartImage(std::move(photo));
   // The start screen put the photo at the top of the recent list.
   FillRecentPhotoMenu();
-  // A preset from the start screen: recorded as the next history entry;
-  // the category's gallery is filled afterwards and frames the preset the
-  // preview shows.
-  if (document_->Effects.EffectsCount() > 0) {
-    if (!PreloadPreset.empty()) gallery_->SelectPresetByName(PreloadPreset);
-    document_->AddHistory(document_->Effects.SaveToString());
-  }
+  // A preset from the start screen: the category's gallery is filled and
+  // frames the preset the preview shows; then the preset is recorded as the
+  // next history entry, with its place in the gallery.
+  const bool preloaded = document_->Effects.EffectsCount() > 0;
+  if (preloaded && !PreloadPreset.empty()) gallery_->SelectPresetByName(PreloadPreset);
   gallery_->ShowSelectedCategory();
+  if (preloaded) document_->AddHistory(document_->Effects.SaveToString());
   timerDialogs_.Restart();
   return true;
 }
@@ -564,8 +565,9 @@ bool TMainWindow::OpenImage(const QString& fileName) {
   gallery_->HighlightShownPreset();
   gallery_->UpdateAllPreview();
   document_->SetModified(false);
-  document_->ClearHistory();
-  document_->AddHistory(document_->Effects.SaveToString());
+  // Effects kept from the previous photo are the first entry; a fresh start
+  // keeps the empty one of the load.
+  if (!d.Reset && !IsBitmapEmpty()) document_->ClearAndSetFirstSteep(document_->Effects.SaveToString());
   FillRecentPhotoMenu();
   return true;
 }
@@ -620,7 +622,7 @@ void TMainWindow::LayoutCentredPanels() {
   pagesPanel_->setGeometry(left, (topPanel_->height() - pages.height()) / 2, pages.width(), pages.height());
   const QSize str = strengthPanel_->sizeHint();
   int sleft = StrengthPanelLeft(bottomPanel_->width(), str.width());
-  sleft = std::max(sleft, btnCompare_->geometry().right() + kCentredPanelGap);
+  sleft = std::max(sleft, btnRedo_->geometry().right() + kCentredPanelGap);
   strengthPanel_->setGeometry(sleft, (bottomPanel_->height() - str.height()) / 2, str.width(), str.height());
 }
 

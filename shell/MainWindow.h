@@ -27,6 +27,7 @@
 #include "shell/TitleBar.h"
 
 class QAction;
+class QHBoxLayout;
 class QUrl;
 class QLabel;
 class QMenu;
@@ -125,6 +126,16 @@ class TMainWindow : public QMainWindow {
   bool Saving() const { return saving_; }
   std::function<void()> StartupChecks;
 
+  // The undo and redo buttons and their window actions (Ctrl+Z, Ctrl+Y;
+  // the menus show the same actions) step the document's History.  A step
+  // marks the result modified.
+  void BtnUndoClick();
+  void BtnRedoClick();
+  QToolButton* BtnUndo() const { return btnUndo_; }
+  QToolButton* BtnRedo() const { return btnRedo_; }
+  QAction* MenuItemUndo() const { return menuItemUndo_; }
+  QAction* MenuItemRedo() const { return menuItemRedo_; }
+
   // --- controls ---
   TImage32View* ImagePreview() const { return preview_; }
   TPresetGallery* BrowserImages() const { return gallery_; }
@@ -208,6 +219,14 @@ class TMainWindow : public QMainWindow {
   QPushButton* btnShowPresets_ = nullptr;
   class TFormEditPreset* editPreset_ = nullptr;
   void BuildEditorPage(QWidget* side);
+  // The undo and redo buttons and actions, and the history's host.
+  void BuildHistory(QWidget* bottom, QHBoxLayout* row);
+  friend class TMainWindowHistoryHost;
+  std::unique_ptr<IHistoryHost> historyHost_;
+  QToolButton* btnUndo_ = nullptr;
+  QToolButton* btnRedo_ = nullptr;
+  QAction* menuItemUndo_ = nullptr;
+  QAction* menuItemRedo_ = nullptr;
   class TOnlineServices* online_ = nullptr;
   bool closed_ = false;
   bool saving_ = false;

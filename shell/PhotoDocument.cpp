@@ -14,19 +14,23 @@ TPhotoDocument::~TPhotoDocument() = default;
 
 // --- the undo history ---------------------------------------------------------------------------
 
-void TPhotoDocument::AddHistory(std::string entry) {
-  HistoryEntries.push_back(std::move(entry));
+void TPhotoDocument::AddHistory(const std::string& effects) {
+  History.Add(effects);
   Changed(dcHistory);
 }
 
-void TPhotoDocument::AddHistoryIfChanged(std::string entry) {
-  if (!HistoryEntries.empty() && HistoryEntries.back() == entry) return;
-  AddHistory(std::move(entry));
+void TPhotoDocument::AddHistoryIfChanged(const std::string& effects) {
+  if (History.AddIfChanged(effects)) Changed(dcHistory);
 }
 
 void TPhotoDocument::ClearHistory() {
-  if (HistoryEntries.empty()) return;
-  HistoryEntries.clear();
+  if (History.Count() == 1 && History.Entry(0).empty()) return;
+  History.ClearHistory();
+  Changed(dcHistory);
+}
+
+void TPhotoDocument::ClearAndSetFirstSteep(const std::string& effects) {
+  History.ClearAndSetFirstSteep(effects);
   Changed(dcHistory);
 }
 

@@ -20,6 +20,7 @@
 #include "effects/EffectsManager.h"
 #include "platform/Bitmap32.h"
 #include "platform/Geometry.h"
+#include "shell/History.h"
 
 namespace vx {
 
@@ -77,15 +78,20 @@ class TPhotoDocument {
   bool LayerModifyed = false;
 
   // --- the undo history ---
-  // The effect strings recorded, the first being the state after the photo
-  // was opened.  Written only through AddHistory / ClearHistory, which the
-  // history class will take over.
-  std::vector<std::string> HistoryEntries;
-  void AddHistory(std::string entry);
-  // Adds entry unless it equals the last one recorded (an editor session
+  // The snapshots of what the result looked like after each recorded change
+  // (shell/History.h); the window is its host.  Recording through the calls
+  // below tells the observers; so does a step (Undo, Redo) when the caller
+  // announces it.  `effects` is always Effects.SaveToString() taken after
+  // the change.
+  THistory History;
+  void AddHistory(const std::string& effects);
+  // Records unless the snapshot equals the current entry (an editor session
   // that changed nothing records nothing).
-  void AddHistoryIfChanged(std::string entry);
+  void AddHistoryIfChanged(const std::string& effects);
+  // [empty entry]: a photo was loaded.
   void ClearHistory();
+  // [the snapshot]: another photo was opened while the effects were kept.
+  void ClearAndSetFirstSteep(const std::string& effects);
 
   // --- edits ---
   bool HasPhoto() const { return OriginalBitmap && !OriginalBitmap->Empty(); }

@@ -340,8 +340,8 @@ TEST(EditPresetInWindow, OpenOnAShippedPresetEditRenderAndLeaveWithOneHistorySte
   w.Document().Effects.LoadPresetFromFile(preset);
   w.DoPreview();
   const std::string before = w.Document().Effects.SaveToString();
-  w.Document().HistoryEntries.push_back(before);  // as choosing the preset in the gallery records it
-  const size_t history = w.Document().HistoryEntries.size();
+  w.Document().AddHistory(before);  // as choosing the preset in the gallery records it
+  const int history = w.Document().History.Count();
 
   // Opening and leaving without an edit changes nothing and records nothing.
   w.BtnShowPresetParamsClick();
@@ -352,7 +352,7 @@ TEST(EditPresetInWindow, OpenOnAShippedPresetEditRenderAndLeaveWithOneHistorySte
   w.BtnShowPresetsClick();
   EXPECT_EQ(w.PageControlEffectUse()->currentIndex(), 0);
   EXPECT_EQ(w.Document().Effects.SaveToString(), before);
-  EXPECT_EQ(w.Document().HistoryEntries.size(), history);
+  EXPECT_EQ(w.Document().History.Count(), history);
 
   // A slider edit renders the preview after the pause; leaving records one step.
   w.BtnShowPresetParamsClick();
@@ -367,7 +367,7 @@ TEST(EditPresetInWindow, OpenOnAShippedPresetEditRenderAndLeaveWithOneHistorySte
   EXPECT_NE(std::memcmp(now.Bits(), shown.Bits(), size_t(now.Width()) * size_t(now.Height()) * 4), 0);
   w.BtnShowPresetsClick();
   EXPECT_NE(w.Document().Effects.SaveToString(), before);
-  EXPECT_EQ(w.Document().HistoryEntries.size(), history + 1);
+  EXPECT_EQ(w.Document().History.Count(), history + 1);
   w.Document().ImageModifyed = false;
   w.close();
 }

@@ -30,6 +30,7 @@
 #include "shell/MainWindowReplacePhoto.h"
 #include "shell/MainWindowRules.h"
 #include "shell/MessageDialog.h"
+#include "shell/PreviewLayers.h"
 #include "shell/StartScreen.h"
 #include "shell/TitleBar.h"
 
@@ -329,7 +330,9 @@ TEST_F(Window, ClickAppliesThePresetToThePreviewAndStrengthOnlyRedraws) {
   EXPECT_TRUE(w->Document().ImageModifyed);
   EXPECT_EQ(g->OldCategory, 1);
   EXPECT_EQ(g->OldPreset, neg);
-  EXPECT_EQ(w->Document().HistoryEntries.size(), 1u);
+  // The empty entry of the photo, then the preset.
+  EXPECT_EQ(w->Document().History.Count(), 2);
+  EXPECT_EQ(w->Document().History.CurrentItem(), 1);
   EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), ExpectedPreview(bmpA, g->ItemFileName(neg), w->Document().PrewSize)));
 
   // A preset with random output: moving the strength keeps its pattern.
@@ -354,6 +357,94 @@ TEST_F(Window, ClickAppliesThePresetToThePreviewAndStrengthOnlyRedraws) {
   w->TrackBarPresetVal()->setValue(100);
   w->StrengthTimer().Flush();
   EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), full));
+  WaitThumbnails(*w);
+}
+
+// Undo and redo through the window's buttons and actions: a preset, a
+// strength change (not a step of its own), a text layer; the preview, the
+// layers, the gallery and the buttons follow each step, and restoring the
+// gallery's selection never loads its preset again.
+TEST_F(Window, UndoAndRedoRebuildThePreviewLayersAndGallery) {
+  auto w = Started(photoA);
+  TPhotoDocument& doc = w->Document();
+  TPresetGallery* g = w->BrowserImages();
+  EXPECT_FALSE(w->BtnUndo()->isEnabled());
+  EXPECT_FALSE(w->MenuItemUndo()->isEnabled());
+  g->SwitchToCategory(1);
+  const int neg = FilmIndex(*w, "neg");
+  ClickItem(*w, neg);
+  const TBitmap32 negFull = w->ImagePreview()->Bitmap();
+  EXPECT_TRUE(w->BtnUndo()->isEnabled());
+  EXPECT_FALSE(w->BtnRedo()->isEnabled());
+
+  w->TrackBarPresetVal()->setValue(40);
+  w->StrengthTimer().Flush();
+  const TBitmap32 neg40 = w->ImagePreview()->Bitmap();
+  ASSERT_FALSE(Same(neg40, negFull));
+
+  // A text layer, made and recorded as the text page does.
+  auto* t = w->ImagePreview()->Layers().Add<TTextLayer>();
+  t->OriginalText = "Подпись &#60;b&#62;";
+  t->Text.SetText(t->OriginalText);
+  t->SetLocation({4, 5, 0, 0});
+  t->Tag = 1;
+  t->Text.SetContureLength(2);
+  t->Text.SetContureEnable(true);
+  t->RepaintText();
+  const TBitmap32 textBitmap = t->Bitmap;
+  const TFloatRect textPlace = t->Location();
+  doc.AddHistory(doc.Effects.SaveToString());
+  ASSERT_EQ(doc.History.Count(), 3);
+
+  auto textLayers = [&] {
+    std::vector<TTextLayer*> out;
+    TLayerCollection& c = w->ImagePreview()->Layers();
+    for (int i = 0; i < c.Count(); ++i)
+      if (auto* l = dynamic_cast<TTextLayer*>(c.Items(i))) out.push_back(l);
+    return out;
+  };
+  // Selecting the restored item must not load its preset file again.
+  doc.Effects.CurrentPresetPath.clear();
+  doc.SetModified(false);
+
+  // Back to the preset: no layer, the strength as it is now.
+  w->BtnUndo()->click();
+  EXPECT_TRUE(doc.ImageModifyed);
+  EXPECT_TRUE(textLayers().empty());
+  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), neg40));
+  EXPECT_EQ(g->CategoryIndex(), 1);
+  EXPECT_EQ(g->Grid()->SelectedIndex(), neg);
+  EXPECT_TRUE(w->BtnRedo()->isEnabled());
+  EXPECT_TRUE(w->MenuItemRedo()->isEnabled());
+
+  // Back to the photo as opened: everything reset, the strength at 100.
+  w->MenuItemUndo()->trigger();
+  EXPECT_EQ(doc.History.CurrentItem(), 0);
+  EXPECT_EQ(doc.Effects.EffectsCount(), 0);
+  EXPECT_EQ(w->TrackBarPresetVal()->value(), 100);
+  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), doc.PreviewImg));
+  EXPECT_FALSE(w->BtnUndo()->isEnabled());
+  EXPECT_FALSE(w->MenuItemUndo()->isEnabled());
+
+  // Forward again: the preset at full strength, then the layer as it was.
+  w->BtnRedo()->click();
+  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), negFull));
+  EXPECT_EQ(g->Grid()->SelectedIndex(), neg);
+  w->MenuItemRedo()->trigger();
+  const std::vector<TTextLayer*> back = textLayers();
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0]->OriginalText, "Подпись &#60;b&#62;");
+  EXPECT_EQ(back[0]->Location(), textPlace);
+  EXPECT_TRUE(Same(back[0]->Bitmap, textBitmap));
+  EXPECT_FALSE(w->BtnRedo()->isEnabled());
+  EXPECT_TRUE(doc.Effects.CurrentPresetPath.empty());
+
+  // A change after an undo drops the redo tail.
+  w->BtnUndoClick();
+  doc.AddHistory(doc.Effects.SaveToString());
+  EXPECT_EQ(doc.History.Count(), 3);
+  EXPECT_FALSE(w->BtnRedo()->isEnabled());
+  doc.SetModified(false);
   WaitThumbnails(*w);
 }
 
@@ -399,7 +490,15 @@ TEST_F(Window, CompareButtonShowsThePhotoWhileHeld) {
 TEST_F(Window, PathsThatAreNoPictureChangeNothing) {
   auto w = Started(photoA);
   RecentPhotos().Add(QString::fromStdString(photoA));
-  w->Document().HistoryEntries = {"h0", "h1"};
+  THistory& history = w->Document().History;
+  history.Add(w->Document().Effects.SaveToString());
+  history.Add(w->Document().Effects.SaveToString());
+  const auto entries = [&] {
+    std::vector<std::string> e;
+    for (int i = 0; i < history.Count(); ++i) e.push_back(history.Entry(i));
+    return e;
+  };
+  const std::vector<std::string> recorded = entries();
   const auto photoBefore = w->Document().OriginalBitmap;
   const std::string bad = (root / "bad.png").string();
   std::ofstream(bad) << "this is text";
@@ -415,7 +514,7 @@ TEST_F(Window, PathsThatAreNoPictureChangeNothing) {
     EXPECT_EQ(w->Document().OriginalBitmap, photoBefore);
     EXPECT_EQ(w->Document().LoadImageFileName, photoA);
     EXPECT_EQ(RecentPhotos().Count(), 1);
-    EXPECT_EQ(w->Document().HistoryEntries, (std::vector<std::string>{"h0", "h1"}));
+    EXPECT_EQ(entries(), recorded);
   }
   EXPECT_NE(messages[0].find(gone), std::string::npos);
   // A dropped folder: the same, and the path is taken whole.
@@ -459,7 +558,9 @@ TEST_F(Window, ReplacingAPhotoAsksAndRemembersTheAnswer) {
   EXPECT_FALSE(w->Settings.ShowReplaceDialog);
   EXPECT_EQ(w->Settings.ReplaceResult, 7);
   EXPECT_FALSE(w->Document().ImageModifyed);
-  EXPECT_EQ(w->Document().HistoryEntries.size(), 1u);
+  // Everything reset: the one empty entry.
+  EXPECT_EQ(w->Document().History.Count(), 1);
+  EXPECT_EQ(w->Document().History.Entry(0), "");
   EXPECT_EQ(RecentPhotos().Items().front().toStdString(), photoB);
   // Portrait photo: fitted into 538 x 440.
   EXPECT_EQ(w->ImagePreview()->Bitmap().Height(), 440);
@@ -547,7 +648,7 @@ TEST_F(Window, StartScreenShowcasePresetIsPreloadedAndRecorded) {
   ASSERT_TRUE(w->Start());
   EXPECT_EQ(w->PreloadPreset, "gray");
   EXPECT_EQ(w->Document().Effects.EffectsCount(), 1);
-  EXPECT_EQ(w->Document().HistoryEntries.size(), 1u);
+  EXPECT_EQ(w->Document().History.Count(), 2);
   EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), ExpectedPreview(bmpA, o.StartPresetPath, w->Document().PrewSize)));
   WaitThumbnails(*w);
 }
@@ -568,10 +669,13 @@ TEST_F(Window, StartScreenPresetShowsItsCategoryWithThePresetFramed) {
   ASSERT_GT(noise, 0);
   EXPECT_EQ(g->Grid()->SelectedIndex(), noise);
   EXPECT_EQ(g->GetCurrentPresetFileName(), g->ItemFileName(noise));
-  ASSERT_EQ(w->Document().HistoryEntries.size(), 1u);
+  ASSERT_EQ(w->Document().History.Count(), 2);
   TEffectsManager m;
   m.LoadPresetFromFile(o.StartPresetPath);
-  EXPECT_EQ(w->Document().HistoryEntries[0], m.SaveToString());
+  THistorySnapshot recorded;
+  ASSERT_TRUE(ReadHistorySnapshot(w->Document().History.Entry(1), recorded));
+  EXPECT_EQ(recorded.EffectStr, m.SaveToString());
+  EXPECT_EQ(recorded.PresetIndex, noise);
   WaitThumbnails(*w);
 }
 

@@ -138,10 +138,16 @@ TEST(PhotoDocument, HistoryRecordsAndClears) {
   doc.AddHistory("a");
   doc.AddHistoryIfChanged("a");  // the editor changed nothing
   doc.AddHistoryIfChanged("b");
-  EXPECT_EQ(doc.HistoryEntries, (std::vector<std::string>{"a", "b"}));
+  ASSERT_EQ(doc.History.Count(), 2);
+  THistorySnapshot first, second;
+  ASSERT_TRUE(ReadHistorySnapshot(doc.History.Entry(0), first));
+  ASSERT_TRUE(ReadHistorySnapshot(doc.History.Entry(1), second));
+  EXPECT_EQ(first.EffectStr, "a");
+  EXPECT_EQ(second.EffectStr, "b");
   doc.ClearHistory();
-  doc.ClearHistory();
-  EXPECT_TRUE(doc.HistoryEntries.empty());
+  doc.ClearHistory();  // already the one empty entry: nothing to tell
+  EXPECT_EQ(doc.History.Count(), 1);
+  EXPECT_EQ(doc.History.Entry(0), "");
   EXPECT_EQ(rec.calls, (std::vector<TDocumentChanges>{dcHistory, dcHistory, dcHistory}));
 }
 

@@ -548,7 +548,7 @@ bool TMainWindow::OpenImage(const QString& fileName) {
   TReplaceDecision d = DecideReplace(empty, Settings.ShowReplaceDialog, Settings.ReplaceResult);
   if (d.AskQuestion) {
     bool noShowAgain = false;
-    const int answer = AskReplacePhoto(this, noShowAgain);
+    const TDialogAnswer answer = AskReplacePhoto(this, noShowAgain);
     d = DecideReplace(empty, Settings.ShowReplaceDialog, Settings.ReplaceResult, answer, noShowAgain);
   }
   Settings.ShowReplaceDialog = d.ShowDialog;
@@ -663,7 +663,7 @@ void TMainWindow::DropFiles(const QList<QUrl>& urls) {
 
 bool TMainWindow::FormCloseQuery() {
   if (!document_->ImageModifyed) return true;
-  const int answer = ShowMessageBox(uitext::main::kSaveChangesQuestion, MB_YESNOCANCEL | MB_ICONQUESTION);
+  const TDialogAnswer answer = ShowMessageBox(uitext::main::kSaveChangesQuestion, MB_YESNOCANCEL | MB_ICONQUESTION);
   if (answer == IDNO) return true;
   if (answer == IDYES) return SaveResult && SaveResult();
   return false;

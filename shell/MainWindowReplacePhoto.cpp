@@ -42,21 +42,16 @@ TFormReplacePhoto::TFormReplacePhoto(QWidget* parent) : QDialog(parent) {
     row->addWidget(b);
   }
   col->addLayout(row);
-  connect(yes_, &QPushButton::clicked, this, [this] { done(6); });
-  connect(no_, &QPushButton::clicked, this, [this] { done(7); });
+  connect(yes_, &QPushButton::clicked, this, [this] { done(IDYES); });
+  connect(no_, &QPushButton::clicked, this, [this] { done(IDNO); });
   setFixedWidth(420);
 }
 
-int AskReplacePhoto(QWidget* owner, bool& noShowAgain) {
+TDialogAnswer AskReplacePhoto(QWidget* owner, bool& noShowAgain) {
   TFormReplacePhoto form(owner);
-  int result = 2;
-  if (Hook())
-    result = Hook()(form);
-  else
-    result = form.exec();
-  if (result != 6 && result != 7) result = 2;
+  const int code = Hook() ? Hook()(form) : form.exec();
   noShowAgain = form.CheckBoxNoShowAgain()->isChecked();
-  return result;
+  return code == IDYES || code == IDNO ? static_cast<TDialogAnswer>(code) : IDCANCEL;
 }
 
 }  // namespace vx

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <functional>
 
+#include "shell/MessageDialogRules.h"
+
 class QCheckBox;
 class QPushButton;
 
@@ -25,9 +27,10 @@ class TFormReplacePhoto : public QDialog {
   QPushButton* no_ = nullptr;
 };
 
-// Shows the question modally; returns 6, 7 or 2 and the check box state.
-// Tests: a hook answers in place of the modal loop (it may tick the box).
-int AskReplacePhoto(QWidget* owner, bool& noShowAgain);
+// Shows the question modally; returns IDYES, IDNO or IDCANCEL and the check
+// box state.  Tests: a hook answers in place of the modal loop (it may tick
+// the box).
+TDialogAnswer AskReplacePhoto(QWidget* owner, bool& noShowAgain);
 using TReplacePhotoHook = std::function<int(TFormReplacePhoto&)>;
 void SetReplacePhotoHook(TReplacePhotoHook hook);
 

@@ -19,7 +19,8 @@ TPoint PreviewFitBox(int photoWidth, int photoHeight, TPoint prewSize) {
   return {prewSize.Y, prewSize.X};
 }
 
-TReplaceDecision DecideReplace(bool nothingApplied, bool showDialog, int rememberedResult, std::optional<int> answer,
+TReplaceDecision DecideReplace(bool nothingApplied, bool showDialog, int rememberedResult,
+                               std::optional<TDialogAnswer> answer,
                                bool noShowAgain) {
   TReplaceDecision d;
   d.ShowDialog = showDialog;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/Geometry.h"
+#include "shell/MessageDialogRules.h"
 
 namespace vx {
 
@@ -17,10 +18,11 @@ TPoint ComputePrewSize(int screenWidth, int screenHeight, int sidePanelWidth, in
 // else Y by X.
 TPoint PreviewFitBox(int photoWidth, int photoHeight, TPoint prewSize);
 
-// The replace-photo question.
-inline constexpr int kReplaceKeep = 6;     // keep the effects and decoration
-inline constexpr int kReplaceAnew = 7;     // start anew
-inline constexpr int kReplaceCancel = 2;   // the question was closed
+// The replace-photo question's answers; the remembered one
+// (SettingReplaceResult) is stored as its number.
+inline constexpr TDialogAnswer kReplaceKeep = IDYES;     // keep the effects and decoration
+inline constexpr TDialogAnswer kReplaceAnew = IDNO;      // start anew
+inline constexpr TDialogAnswer kReplaceCancel = IDCANCEL;  // the question was closed
 
 struct TReplaceDecision {
   bool AskQuestion = false;   // the dialog is shown
@@ -31,11 +33,10 @@ struct TReplaceDecision {
   friend bool operator==(const TReplaceDecision&, const TReplaceDecision&) = default;
 };
 // nothingApplied: IsBitmapEmpty.  When the question is asked, answer is its
-// result (6, 7 or 2) and noShowAgain the state of its check box; without an
-// answer the question is only announced (AskQuestion true, nothing else
-// decided yet).
+// result and noShowAgain the state of its check box; without an answer the
+// question is only announced (AskQuestion true, nothing else decided yet).
 TReplaceDecision DecideReplace(bool nothingApplied, bool showDialog, int rememberedResult,
-                               std::optional<int> answer = std::nullopt, bool noShowAgain = false);
+                               std::optional<TDialogAnswer> answer = std::nullopt, bool noShowAgain = false);
 
 // FormResize: the left of the page-button panel in the top panel (centred
 // in the room left of the save button) and of the strength panel in the

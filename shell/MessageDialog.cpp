@@ -180,7 +180,7 @@ void TMessageForm::keyPressEvent(QKeyEvent* e) {
   QDialog::keyPressEvent(e);
 }
 
-int MessageBoxDlg(const QString& text, int flags, const QString& caption) {
+TDialogAnswer MessageBoxDlg(const QString& text, int flags, const QString& caption) {
   const TMessageRequest request = DecodeMessageFlags(flags);
   if (!qApp) {
     // No window system (a tool run): the text goes to the error stream and
@@ -191,7 +191,7 @@ int MessageBoxDlg(const QString& text, int flags, const QString& caption) {
   if (QThread::currentThread() != qApp->thread()) {
     // Windows belong to the GUI thread: a worker's question is asked there
     // while the worker waits for the answer.
-    int result = 0;
+    TDialogAnswer result = IDHELPBUTTON;
     QMetaObject::invokeMethod(
         qApp, [&] { result = MessageBoxDlg(text, flags, caption); }, Qt::BlockingQueuedConnection);
     return result;
@@ -211,16 +211,16 @@ int MessageBoxDlg(const QString& text, int flags, const QString& caption) {
   if (!parent) parent = MainWindow();
   // Freed on every way out, exceptions from the modal loop included.
   auto form = std::make_unique<TMessageForm>(text, flags, cap, parent);
-  if (HookStore()) return HookStore()(*form);
+  if (HookStore()) return DialogAnswerFromCode(HookStore()(*form));
   form->setWindowModality(Qt::ApplicationModal);
-  return form->exec();
+  return DialogAnswerFromCode(form->exec());
 }
 
-int ShowMessageBox(const std::string& text, int flags, const std::string& caption) {
+TDialogAnswer ShowMessageBox(const std::string& text, int flags, const std::string& caption) {
   return MessageBoxDlg(QString::fromStdString(text), flags, QString::fromStdString(caption));
 }
 
-int ShowMessageBox(const char* text, int flags, const char* caption) {
+TDialogAnswer ShowMessageBox(const char* text, int flags, const char* caption) {
   return MessageBoxDlg(QString::fromUtf8(text ? text : ""), flags, QString::fromUtf8(caption ? caption : ""));
 }
 

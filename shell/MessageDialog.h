@@ -69,13 +69,13 @@ class TMessageForm : public QDialog {
 // An empty caption becomes the active form's caption (when a form other
 // than the main window is active), else the main window's, else the
 // application title.
-int MessageBoxDlg(const QString& text, int flags, const QString& caption = QString());
-inline int ShowMessageBox(const QString& text, int flags, const QString& caption = QString()) {
+TDialogAnswer MessageBoxDlg(const QString& text, int flags, const QString& caption = QString());
+inline TDialogAnswer ShowMessageBox(const QString& text, int flags, const QString& caption = QString()) {
   return MessageBoxDlg(text, flags, caption);
 }
 // UTF-8 texts (the engine's messages and the UI text table).
-int ShowMessageBox(const std::string& text, int flags, const std::string& caption = std::string());
-int ShowMessageBox(const char* text, int flags, const char* caption = "");
+TDialogAnswer ShowMessageBox(const std::string& text, int flags, const std::string& caption = std::string());
+TDialogAnswer ShowMessageBox(const char* text, int flags, const char* caption = "");
 
 // Test hook: when set, MessageBoxDlg builds the form, calls the hook with it
 // and returns the hook's result instead of running the dialog.  An empty

@@ -27,6 +27,10 @@ const std::array<TMsgDlgBtnInfo, kMsgDlgBtnCount>& MsgDlgButtons() {
   return kButtons;
 }
 
+TDialogAnswer DialogAnswerFromCode(int code) {
+  return code >= IDHELPBUTTON && code <= IDCLOSE ? static_cast<TDialogAnswer>(code) : IDCANCEL;
+}
+
 const TMsgDlgBtnInfo& MsgDlgButton(TMsgDlgBtn kind) { return MsgDlgButtons()[static_cast<size_t>(kind)]; }
 
 TMessageRequest DecodeMessageFlags(int flags) {

@@ -34,19 +34,26 @@ inline constexpr int MB_ICONWARNING = MB_ICONEXCLAMATION;
 inline constexpr int MB_ICONASTERISK = 0x40;
 inline constexpr int MB_ICONINFORMATION = MB_ICONASTERISK;
 
-// Result codes.
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
-inline constexpr int IDABORT = 3;
-inline constexpr int IDRETRY = 4;
-inline constexpr int IDIGNORE = 5;
-inline constexpr int IDYES = 6;
-inline constexpr int IDNO = 7;
-inline constexpr int IDALL = 8;
-inline constexpr int IDNOTOALL = 9;
-inline constexpr int IDYESTOALL = 10;
-inline constexpr int IDCLOSE = 11;
-inline constexpr int IDHELPBUTTON = 0;  // the message form's Help button
+// The answer of a dialog: the desktop's result codes.  Their values are
+// stored (the replace question's remembered answer, 6 or 7) and compared
+// with what other forms end with (the start screen's 1 and 11), so they
+// never change.
+enum TDialogAnswer : int {
+  IDHELPBUTTON = 0,  // the message form's Help button
+  IDOK = 1,
+  IDCANCEL = 2,
+  IDABORT = 3,
+  IDRETRY = 4,
+  IDIGNORE = 5,
+  IDYES = 6,
+  IDNO = 7,
+  IDALL = 8,
+  IDNOTOALL = 9,
+  IDYESTOALL = 10,
+  IDCLOSE = 11,
+};
+// A form's result code as an answer; a code no button gives reads as Cancel.
+TDialogAnswer DialogAnswerFromCode(int code);
 
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
@@ -59,7 +66,7 @@ struct TMsgDlgBtnInfo {
   TMsgDlgBtn Kind;
   const char* Name;     // control name ("Yes", "OK", ...)
   const char* Caption;  // from the UI text table
-  int Result;           // the message form's result
+  TDialogAnswer Result; // the message form's result
   int TaskResult;       // the same button's result in a task dialog (-1: help)
 };
 const std::array<TMsgDlgBtnInfo, kMsgDlgBtnCount>& MsgDlgButtons();

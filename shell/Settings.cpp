@@ -118,7 +118,7 @@ TProgramSettings ReadProgramSettings() {
   if (!reg.IsOpen()) return s;
   s.ShowReplaceDialog = reg.ReadBool(QString::fromLatin1(setting::kShowReplaceDialog), s.ShowReplaceDialog);
   s.ReplaceResult = reg.ReadInteger(QString::fromLatin1(setting::kReplaceResult), s.ReplaceResult);
-  if (s.ReplaceResult != 6 && s.ReplaceResult != 7) s.ReplaceResult = 6;
+  if (s.ReplaceResult != IDYES && s.ReplaceResult != IDNO) s.ReplaceResult = IDYES;
   s.FastSpeed = reg.ReadBool(QString::fromLatin1(setting::kFastSpeed), s.FastSpeed);
   s.ZorNews = reg.ReadBool(QString::fromLatin1(setting::kZorNewsCheck), s.ZorNews);
   return s;

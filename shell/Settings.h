@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "shell/MessageDialogRules.h"
 #include "shell/PlacementRules.h"
 
 class QSettings;
@@ -95,7 +96,7 @@ class TAppRegistry {
 
 struct TProgramSettings {
   bool ShowReplaceDialog = true;  // ask whether to keep the effects for another photo
-  int ReplaceResult = 6;          // the remembered answer: 6 keep the effects, 7 start anew
+  int ReplaceResult = IDYES;      // the remembered answer, stored as its number: IDYES (6) keep the effects, IDNO (7) start anew
   bool FastSpeed = true;          // render the preview at preview size
   bool ZorNews = true;            // news check enabled (value ZorNewsCheck)
   friend bool operator==(const TProgramSettings&, const TProgramSettings&) = default;

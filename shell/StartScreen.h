@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "shell/MessageDialogRules.h"
 #include "shell/StartScreenRules.h"
 #include "shell/Timers.h"
 
@@ -21,8 +22,9 @@ class QPushButton;
 
 namespace vx {
 
-inline constexpr int kStartResultOk = 1;
-inline constexpr int kStartResultClose = 11;
+// The start screen's results: a photo was chosen, or the screen was closed.
+inline constexpr TDialogAnswer kStartResultOk = IDOK;
+inline constexpr TDialogAnswer kStartResultClose = IDCLOSE;
 
 // The open dialog of the program (filters of OpenDialogFilters).  With
 // checkSupported, a file of an unsupported extension shows "Данный файл не

@@ -58,7 +58,7 @@ TEST(ReplaceDecision, TableOfSettingsAndAnswers) {
   struct Case {
     bool empty, show;
     int remembered;
-    std::optional<int> answer;
+    std::optional<TDialogAnswer> answer;
     bool noShowAgain;
     TReplaceDecision want;  // AskQuestion, Proceed, Reset, ShowDialog, ReplaceResult
   };
@@ -72,10 +72,10 @@ TEST(ReplaceDecision, TableOfSettingsAndAnswers) {
       {false, false, 2, std::nullopt, false, {false, true, false, false, 2}},
       // The question.
       {false, true, 6, std::nullopt, false, {true, true, false, true, 6}},
-      {false, true, 6, 7, true, {true, true, true, false, 7}},
-      {false, true, 6, 6, false, {true, true, false, true, 6}},
-      {false, true, 7, 6, true, {true, true, false, false, 6}},
-      {false, true, 6, 2, true, {true, false, false, true, 2}},
+      {false, true, 6, IDNO, true, {true, true, true, false, 7}},
+      {false, true, 6, IDYES, false, {true, true, false, true, 6}},
+      {false, true, 7, IDYES, true, {true, true, false, false, 6}},
+      {false, true, 6, IDCANCEL, true, {true, false, false, true, 2}},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];

@@ -371,10 +371,10 @@ TEST_F(MessageForm, EmptyCaptionTakesTheActiveDialogThenTheMainWindowThenTheTitl
   QString seen;
   SetMessageBoxHook([&](TMessageForm& f) {
     seen = f.windowTitle();
-    return 42;
+    return IDRETRY;
   });
   // Nothing active, no main window: the application title.
-  EXPECT_EQ(MessageBoxDlg(QStringLiteral("t"), MB_ICONERROR), 42);
+  EXPECT_EQ(MessageBoxDlg(QStringLiteral("t"), MB_ICONERROR), IDRETRY);
   EXPECT_EQ(seen, ApplicationTitle());
 
   QWidget main;

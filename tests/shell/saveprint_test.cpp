@@ -76,7 +76,7 @@ class SavePrint : public ::testing::Test {
       for (int x = 0; x < 640; ++x) photo.Pixel(x, y) = Color32(uint8_t(200 - x / 8), uint8_t(40 + y / 8), 60);
     photoPath = (root / "sea.png").string();
     ASSERT_TRUE(SaveBitmap32ToFile(&photo, photoPath));
-    SetMessageBoxHook([this](TMessageForm& m) {
+    SetMessageBoxHook([this](TMessageForm& m) -> int {
       messages.push_back(m.Text().toStdString());
       requests.push_back(m.Request());
       if (answers.empty()) return IDNO;

@@ -448,6 +448,64 @@ TEST_F(Window, UndoAndRedoRebuildThePreviewLayersAndGallery) {
   WaitThumbnails(*w);
 }
 
+// A frame and a clipart picture, each a step: undo and redo give back the
+// very preview (frame drawn or not) and the very clipart layer.
+TEST_F(Window, UndoAndRedoAcrossFrameAndClipartRestoreThePreviewExactly) {
+  auto w = Started(photoA);
+  TPhotoDocument& doc = w->Document();
+  TBitmap32 frame(32, 20);
+  frame.Clear(0);
+  frame.FillRect({0, 0, 32, 3}, 0xFF102030u);
+  const std::string framePath = (root / "frame.png").string();
+  ASSERT_TRUE(SaveBitmap32ToFile(&frame, framePath));
+  TBitmap32 picture(16, 16);
+  picture.Clear(0xC0F08020u);
+  const std::string clipPath = (root / "clip.png").string();
+  ASSERT_TRUE(SaveBitmap32ToFile(&picture, clipPath));
+
+  const TBitmap32 plain = w->ImagePreview()->Bitmap();
+  doc.Effects.BorderImagePath = framePath;
+  w->DoPreview();
+  doc.AddHistory(doc.Effects.SaveToString());
+  const TBitmap32 framed = w->ImagePreview()->Bitmap();
+  ASSERT_FALSE(Same(framed, plain));
+
+  auto* clip = w->ImagePreview()->Layers().Add<TPicturesLayer>();
+  clip->Image = clipPath;
+  clip->SetLocation({3.5, 4, 27.5, 20});
+  clip->Cropped = true;
+  ASSERT_TRUE(clip->RebuildBitmap());
+  clip->Bitmap.MasterAlpha = 180;
+  const TBitmap32 clipBitmap = clip->Bitmap;
+  doc.AddHistory(doc.Effects.SaveToString());
+
+  auto clipart = [&]() -> TPicturesLayer* {
+    TLayerCollection& c = w->ImagePreview()->Layers();
+    for (int i = 0; i < c.Count(); ++i)
+      if (auto* l = dynamic_cast<TPicturesLayer*>(c.Items(i))) return l;
+    return nullptr;
+  };
+  w->BtnUndoClick();
+  EXPECT_EQ(clipart(), nullptr);
+  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), framed));
+  w->BtnUndoClick();
+  EXPECT_TRUE(doc.Effects.BorderImagePath.empty());
+  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), plain));
+  w->BtnRedoClick();
+  EXPECT_EQ(doc.Effects.BorderImagePath, framePath);
+  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), framed));
+  w->BtnRedoClick();
+  TPicturesLayer* back = clipart();
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->Location(), (TFloatRect{3.5, 4, 27.5, 20}));
+  EXPECT_EQ(back->Bitmap.MasterAlpha, 180u);
+  EXPECT_TRUE(Same(back->Bitmap, clipBitmap));
+  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), framed));
+  EXPECT_TRUE(messages.empty());
+  doc.SetModified(false);
+  WaitThumbnails(*w);
+}
+
 TEST_F(Window, MissingColourCorrectionLibraryIsReportedOnceOnTheGuiThread) {
   // The test's program folder has no colour-correction library: the preview
   // render leaves the photo unchanged and the reason is shown once, here,

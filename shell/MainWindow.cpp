@@ -36,6 +36,7 @@
 #include "shell/ErrorReport.h"
 #include "shell/MainWindowReplacePhoto.h"
 #include "shell/MainWindowRules.h"
+#include "shell/Menus.h"
 #include "shell/MessageDialog.h"
 #include "shell/StartScreen.h"
 #include "shell/Style.h"
@@ -277,10 +278,7 @@ void TMainWindow::BuildUi() {
   col->addLayout(body, 1);
   setCentralWidget(central);
 
-  auto* open = new QAction(QStringLiteral("Открыть фото"), this);
-  open->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
-  addAction(open);
-  connect(open, &QAction::triggered, this, [this] { OpenPhotoCommand(); });
+  BuildMenus();
   connect(btnReplace_, &QPushButton::clicked, this, [this] { OpenPhotoCommand(); });
   connect(btnSave_, &QPushButton::clicked, this, [this] { BtnSaveImageClick(); });
   connect(strength_, &QSlider::valueChanged, this, [this] {
@@ -345,6 +343,7 @@ void TMainWindow::SaveSettings() {
 void TMainWindow::FillRecentPhotoMenu() {
   const bool any = vx::FillRecentPhotoMenu(recentItems_, RecentPhotos().Items());
   btnRecent_->setEnabled(any);
+  recentMenu_->menuAction()->setEnabled(any);
 }
 
 // --- start-up -----------------------------------------------------------------------------------
@@ -432,6 +431,7 @@ void TMainWindow::UpdatePhotoControls() {
   if (btnShowParams_) btnShowParams_->setEnabled(has);
   for (QPushButton* b : pageButtons_)
     if (b == pageButtons_[0]) b->setEnabled(has);
+  SyncMenus();
 }
 
 void TMainWindow::LoadStartImage(TBitmap32&& photo) {

@@ -38,6 +38,8 @@ class QStackedWidget;
 
 namespace vx {
 
+struct TMainMenus;
+
 struct TMainWindowOptions {
   // Shown modally by Start() unless a photo is given here.
   bool ShowStartScreen = true;
@@ -124,6 +126,13 @@ class TMainWindow : public QMainWindow {
   void BtnSaveImageClick();
   void ItemPrintClick();
   bool Saving() const { return saving_; }
+  // The title bar's menus (Menus.h); SyncMenus brings their items' enabled
+  // and checked states in line with the window.  N6Click ("Очистить все"):
+  // after the question, effects, frame, text and clipart go and the strength
+  // returns to 100, as one undo step.
+  TMainMenus& Menus() const { return *menus_; }
+  void SyncMenus();
+  void N6Click();
   std::function<void()> StartupChecks;
 
   // The undo and redo buttons and their window actions (Ctrl+Z, Ctrl+Y;
@@ -230,6 +239,8 @@ class TMainWindow : public QMainWindow {
   class TOnlineServices* online_ = nullptr;
   bool closed_ = false;
   bool saving_ = false;
+  std::unique_ptr<TMainMenus> menus_;
+  void BuildMenus();
   bool closing_ = false;
   TRenderStatus renderFailures_;
 };

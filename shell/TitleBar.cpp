@@ -141,7 +141,8 @@ void TTitleBar::SyncWithWindow() {
 
 void TTitleBar::PlaceCaption() {
   caption_->adjustSize();
-  const int e = icon_->geometry().right() + 1;
+  const QWidget* last = menuLabels_.isEmpty() ? icon_ : menuLabels_.back();
+  const int e = last->geometry().right() + 1;
   const int left = TitleCaptionLeft(e, width(), caption_->width());
   caption_->move(left, (height() - caption_->height()) / 2);
 }
@@ -203,6 +204,16 @@ bool TTitleBar::TitleMouse(QEvent* event) {
     default:
       return false;
   }
+}
+
+void TTitleBar::AddMenuLabel(QWidget* label) {
+  auto* row = static_cast<QHBoxLayout*>(layout());
+  if (menuLabels_.isEmpty()) row->insertSpacing(1, 8);
+  // After the mark, the spacing and the labels before it.
+  row->insertWidget(2 + int(menuLabels_.size()), label);
+  label->setFixedHeight(kTitleBarHeight);
+  menuLabels_ << label;
+  PlaceCaption();
 }
 
 void TTitleBar::MoveWindowFrom(QWidget* w) {

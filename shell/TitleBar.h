@@ -39,6 +39,10 @@ class TTitleBar : public QWidget {
   // Pressing on the bare area of `w` moves the window too (the top panel).
   // A move starts once a press has been dragged past the drag distance.
   void MoveWindowFrom(QWidget* w);
+  // Adds a menu label after the product mark and the labels before it; the
+  // caption is centred right of the last one.
+  void AddMenuLabel(QWidget* label);
+  const QList<QWidget*>& MenuLabels() const { return menuLabels_; }
   int WindowMovesStarted() const { return movesStarted_; }
 
  protected:
@@ -53,6 +57,7 @@ class TTitleBar : public QWidget {
 
   QWidget* window_;
   QList<QWidget*> movers_;
+  QList<QWidget*> menuLabels_;
   QLabel* icon_ = nullptr;
   QLabel* caption_ = nullptr;
   QToolButton* btnMin_ = nullptr;

@@ -759,8 +759,10 @@ TEST_F(Window, OwnTitleBarTogglesMaximizedAndClosesThroughTheQuestion) {
   EXPECT_EQ(pages->x(), PageButtonsLeft(pages->parentWidget()->width(), pages->width(), w->ButtonSave()->width()));
   QWidget* str = w->StrengthPanel();
   EXPECT_EQ(str->x(), StrengthPanelLeft(str->parentWidget()->width(), str->width()));
-  EXPECT_EQ(t->Caption()->x(), TitleCaptionLeft(t->findChild<QLabel*>(QStringLiteral("ImageTitle"))->geometry().right() + 1,
-                                                t->width(), t->Caption()->width()));
+  // The caption is centred right of the last menu label ("Справка").
+  ASSERT_FALSE(t->MenuLabels().isEmpty());
+  EXPECT_EQ(t->Caption()->x(), TitleCaptionLeft(t->MenuLabels().back()->geometry().right() + 1, t->width(),
+                                                t->Caption()->width()));
 
   QTest::mouseClick(t->ButtonRestore(), Qt::LeftButton);
   QCoreApplication::processEvents();

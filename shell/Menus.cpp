@@ -1,0 +1,225 @@
+#include "shell/Menus.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QEnterEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "effects/UiText.h"
+#include "shell/MainWindow.h"
+#include "shell/MessageDialog.h"
+#include "shell/Settings.h"
+#include "shell/Style.h"
+
+namespace vx {
+
+// --- TMenuLabel ---------------------------------------------------------------------------------
+
+TMenuLabel::TMenuLabel(const QString& text, QMenu* menu, QWidget* parent) : QLabel(text, parent), menu_(menu) {
+  setContentsMargins(9, 0, 9, 0);
+  setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+  setCursor(Qt::PointingHandCursor);
+  setAttribute(Qt::WA_Hover, true);
+}
+
+QPoint TMenuLabel::MenuPosition() const { return mapToGlobal(QPoint(0, height())); }
+
+void TMenuLabel::OpenMenu() {
+  if (menu_) menu_->popup(MenuPosition());
+}
+
+void TMenuLabel::SetUnderlined(bool on) {
+  QFont f = font();
+  if (f.underline() == on) return;
+  f.setUnderline(on);
+  setFont(f);
+}
+
+void TMenuLabel::enterEvent(QEnterEvent* e) {
+  SetUnderlined(true);
+  QLabel::enterEvent(e);
+}
+
+void TMenuLabel::leaveEvent(QEvent* e) {
+  SetUnderlined(false);
+  QLabel::leaveEvent(e);
+}
+
+void TMenuLabel::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) {
+    OpenMenu();
+    e->accept();
+    return;
+  }
+  QLabel::mousePressEvent(e);
+}
+
+// --- TMainMenus ---------------------------------------------------------------------------------
+
+void TMainMenus::ReplaceItem(QAction*& item, QAction* with) {
+  if (!item || !with || item == with) return;
+  const QList<QObject*> holders = item->associatedObjects();
+  for (QObject* o : holders)
+    if (auto* menu = qobject_cast<QMenu*>(o)) menu->insertAction(item, with);
+  delete item;
+  item = with;
+}
+
+QString ProductPageUrl(std::string_view path) {
+  return QString::fromStdString(path.empty() ? uitext::MakeUrl(uitext::address::kProductSiteRoot, "")
+                                             : uitext::ProductUrl(path));
+}
+
+// --- the window's menus -----------------------------------------------------------------------
+
+void TMainWindow::BuildMenus() {
+  menus_ = std::make_unique<TMainMenus>();
+  TMainMenus& M = *menus_;
+  const auto menu = [this](const char* name) {
+    auto* m = new QMenu(this);
+    m->setObjectName(QString::fromLatin1(name));
+    return m;
+  };
+  // An item of `m`; with a shortcut it also works while no menu is open.
+  const auto item = [this](QMenu* m, const char* name, const char* text, const char* keys,
+                           std::function<void()> run) {
+    auto* a = new QAction(QString::fromUtf8(text), this);
+    a->setObjectName(QString::fromLatin1(name));
+    if (keys) {
+      a->setShortcut(QKeySequence(QString::fromLatin1(keys)));
+      a->setShortcutContext(Qt::WindowShortcut);
+      addAction(a);
+    }
+    if (run)
+      connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    else
+      a->setEnabled(false);
+    m->addAction(a);
+    return a;
+  };
+  const auto page = [](std::string_view path) {
+    return [url = ProductPageUrl(path)] { OpenURL(url); };
+  };
+
+  M.PopupMenuFile = menu("PopupMenuFile");
+  M.OpenPhoto = item(M.PopupMenuFile, "MenuItemOpen", "Открыть фото", "Ctrl+O", [this] { OpenPhotoCommand(); });
+  M.RecentFiles = M.PopupMenuFile->addMenu(recentMenu_);
+  M.RecentFiles->setText(QStringLiteral("Недавние файлы"));
+  M.RecentFiles->setObjectName(QStringLiteral("MenuItemOldPhotos"));
+  M.PopupMenuFile->addSeparator();
+  M.Save = item(M.PopupMenuFile, "MenuItemSave", "Сохранить", "Ctrl+S", [this] { BtnSaveImageClick(); });
+  M.PopupMenuFile->addSeparator();
+  M.Print = item(M.PopupMenuFile, "ItemPrint", "Печать", nullptr, [this] { ItemPrintClick(); });
+  M.PopupMenuFile->addSeparator();
+  M.Settings = item(M.PopupMenuFile, "ItemSettings", "Настройки программы", nullptr, [this] { ShowSettingsDialog(); });
+  M.PopupMenuFile->addSeparator();
+  M.Exit = item(M.PopupMenuFile, "MenuItemExit", "Выход", nullptr, [this] { close(); });
+
+  M.PopupMenuEdit = menu("PopupMenuEdit");
+  M.Undo = item(M.PopupMenuEdit, "MenuItemUndo", "Отменить", nullptr, nullptr);
+  M.Undo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+  M.Redo = item(M.PopupMenuEdit, "MenuItemRedo", "Повторить", nullptr, nullptr);
+  M.Redo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Y")));
+  // The history's own actions (their shortcuts and enabled states are its).
+  if (menuItemUndo_) TMainMenus::ReplaceItem(M.Undo, menuItemUndo_);
+  if (menuItemRedo_) TMainMenus::ReplaceItem(M.Redo, menuItemRedo_);
+  M.PopupMenuEdit->addSeparator();
+  M.ClearAll = item(M.PopupMenuEdit, "N6", "Очистить все", nullptr, [this] { N6Click(); });
+
+  M.PopupMenuEditor = menu("PopupMenuEditor");
+  M.EditEffect = item(M.PopupMenuEditor, "MenuItem4", "Настроить эффект", nullptr, [this] {
+    if (!pageButtons_.isEmpty()) pageButtons_[0]->click();
+    BtnShowPresetParamsClick();
+  });
+  M.PopupMenuEditor->addSeparator();
+  M.AddText = item(M.PopupMenuEditor, "MenuItemAddText", "Добавить текст", nullptr, nullptr);
+  M.AddClipart = item(M.PopupMenuEditor, "MenuItemAddClipart", "Добавить клипарт", nullptr, [this] {
+    if (pageButtons_.size() > 3) pageButtons_[3]->click();
+  });
+  M.AddFrame = item(M.PopupMenuEditor, "MenuItemAddFrame", "Добавить рамку для фото", nullptr, [this] {
+    if (pageButtons_.size() > 1) pageButtons_[1]->click();
+  });
+  M.PopupMenuEditor->addSeparator();
+  M.OpenEditor = item(M.PopupMenuEditor, "MenuItemOpenEditor", "Открыть редактор", nullptr, nullptr);
+  M.OpenEditor->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
+
+  M.PopupMenuView = menu("PopupMenuView");
+  M.ViewGroup = new QActionGroup(this);
+  M.ViewGroup->setExclusive(true);
+  const char* pages[] = {"Эффекты", "Рамки", "Текст", "Клипарт"};
+  for (int i = 0; i < 4; ++i) {
+    QAction* a = item(M.PopupMenuView, "MenuItemView", pages[i], nullptr, [this, i] {
+      if (i < pageButtons_.size()) pageButtons_[i]->click();
+    });
+    a->setObjectName(QStringLiteral("MenuItemView%1").arg(i + 1));
+    a->setCheckable(true);
+    a->setChecked(i == 0);
+    M.ViewGroup->addAction(a);
+    M.ViewPages << a;
+  }
+
+  M.PopupMenuHelp = menu("PopupMenuHelp");
+  M.OnlineHelp = item(M.PopupMenuHelp, "PIOnlineHelp", "Онлайн Справка", "F1", page(uitext::address::kTutorial));
+  M.PopupMenuHelp->addSeparator();
+  M.Site = item(M.PopupMenuHelp, "N47", "Сайт программы", nullptr, page(""));
+  M.CheckUpdates = item(M.PopupMenuHelp, "N48", "Проверить обновление...", nullptr, [this] { CheckUpdatesNow(); });
+  M.PopupMenuHelp->addSeparator();
+  M.Support = item(M.PopupMenuHelp, "N50", "Техническая поддержка", nullptr, page(uitext::address::kSupport));
+  M.NewFeature =
+      item(M.PopupMenuHelp, "N53", "Предложить новую функцию", nullptr, page(uitext::address::kAddNewFeature));
+  M.PopupMenuHelp->addSeparator();
+  M.About = item(M.PopupMenuHelp, "N58", "О программе...", nullptr, [this] { ShowAboutDialog(); });
+
+  // Each menu shows its commands enabled as the window's state allows.
+  for (QMenu* m : {M.PopupMenuFile, M.PopupMenuEdit, M.PopupMenuEditor, M.PopupMenuView})
+    connect(m, &QMenu::aboutToShow, this, [this] { SyncMenus(); });
+
+  const auto label = [this](const char* name, const char* text, QMenu* m) {
+    auto* l = new TMenuLabel(QString::fromUtf8(text), m, titleBar_);
+    l->setObjectName(QString::fromLatin1(name));
+    titleBar_->AddMenuLabel(l);
+    return l;
+  };
+  M.LabelFile = label("LabelMenuFile", "Файл", M.PopupMenuFile);
+  M.LabelEdit = label("LabelMenuEdit", "Правка", M.PopupMenuEdit);
+  M.LabelEditor = label("LabelMenuEditor", "Редактор", M.PopupMenuEditor);
+  M.LabelView = label("LabelMenuView", "Вид", M.PopupMenuView);
+  M.LabelHelp = label("LabeMenulHelp", "Справка", M.PopupMenuHelp);
+  SyncMenus();
+}
+
+void TMainWindow::SyncMenus() {
+  if (!menus_) return;
+  TMainMenus& M = *menus_;
+  const bool has = document_->HasPhoto();
+  const bool idle = !saving_;
+  M.OpenPhoto->setEnabled(idle);
+  M.Save->setEnabled(has && idle);
+  M.Print->setEnabled(has && idle);
+  M.ClearAll->setEnabled(has && idle);
+  M.EditEffect->setEnabled(btnShowParams_ && btnShowParams_->isEnabled());
+  M.AddClipart->setEnabled(pageButtons_.size() > 3 && pageButtons_[3]->isEnabled());
+  M.AddFrame->setEnabled(pageButtons_.size() > 1 && pageButtons_[1]->isEnabled());
+  for (int i = 0; i < M.ViewPages.size() && i < pageButtons_.size(); ++i) {
+    M.ViewPages[i]->setEnabled(pageButtons_[i]->isEnabled());
+    if (pageButtons_[i]->isChecked()) M.ViewPages[i]->setChecked(true);
+  }
+}
+
+// --- clear all ------------------------------------------------------------------------------------
+
+void TMainWindow::N6Click() {
+  if (saving_ || !document_->HasPhoto()) return;
+  if (ShowMessageBox(uitext::main::kClearEffectsAndDesignQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  // Effects, frame, text and clipart together, the strength back at 100:
+  // one undo step.
+  ResetAllToDefault();
+  document_->EffectsChanged();
+  document_->AddHistory(document_->Effects.SaveToString());
+  DoPreview();
+}
+
+}  // namespace vx

@@ -1,6 +1,7 @@
 #include "shell/Controls.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -266,6 +267,7 @@ bool TsBaseSpinEdit::eventFilter(QObject* watched, QEvent* event) {
       }
     } else if (event->type() == QEvent::FocusOut) {
       Leave();
+      emit left();
     }
   }
   return QWidget::eventFilter(watched, event);
@@ -295,6 +297,12 @@ void TsQsSpinEdit::SetValue(int v) {
 void TsQsSpinEdit::SetAddChar(const QString& s) {
   model_.Focused = Focused();
   model_.SetAddChar(s);
+  Sync();
+}
+
+void TsQsSpinEdit::SetText(const QString& text) {
+  model_.Focused = Focused();
+  model_.SetText(text);
   Sync();
 }
 
@@ -464,6 +472,24 @@ void TQsShape::mousePressEvent(QMouseEvent* e) {
 void TQsShape::changeEvent(QEvent* e) {
   if (e->type() == QEvent::EnabledChange) update();
   QWidget::changeEvent(e);
+}
+
+// --- colour dialog -----------------------------------------------------------------------
+
+namespace {
+TColorDialogHook& ColorHook() {
+  static TColorDialogHook hook;
+  return hook;
+}
+}  // namespace
+
+void SetColorDialogHookForTesting(TColorDialogHook hook) { ColorHook() = std::move(hook); }
+
+std::optional<QColor> ChooseColor(const QColor& initial, QWidget* parent) {
+  if (ColorHook()) return ColorHook()(initial);
+  const QColor got = QColorDialog::getColor(initial, parent);
+  if (!got.isValid()) return std::nullopt;
+  return got;
 }
 
 }  // namespace vx

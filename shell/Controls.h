@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "shell/ControlsRules.h"
 
@@ -116,6 +117,8 @@ class TsBaseSpinEdit : public QWidget {
  signals:
   // Every change of the text, typed or written.
   void changed();
+  // The editor lost the focus (after the value was held to the range).
+  void left();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -155,6 +158,8 @@ class TsQsSpinEdit : public TsBaseSpinEdit {
   void SetMaxValue(int v) { model_.MaxValue = v; }
   QString AddChar() const { return model_.AddChar(); }
   void SetAddChar(const QString& s);
+  // Writes the text as typing does (the suffix rule applies).
+  void SetText(const QString& text);
   QString TextTrim() const;
   const TIntSpinModel& Model() const { return model_; }
 
@@ -244,5 +249,11 @@ class TQsShape : public QWidget {
   QColor inactivePen_;
   QColor inactiveBrush_;
 };
+
+// The colour dialog: the chosen colour, nullopt when cancelled.  Tests
+// answer it through the hook instead.
+std::optional<QColor> ChooseColor(const QColor& initial, QWidget* parent);
+using TColorDialogHook = std::function<std::optional<QColor>(const QColor& initial)>;
+void SetColorDialogHookForTesting(TColorDialogHook hook);
 
 }  // namespace vx

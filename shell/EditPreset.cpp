@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -37,10 +36,6 @@
 namespace vx {
 
 namespace {
-TColorDialogHook& ColorHook() {
-  static TColorDialogHook hook;
-  return hook;
-}
 QString U(const char* s) { return QString::fromUtf8(s); }
 QColor FromWin(int32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 int32_t ToWin(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
@@ -133,7 +128,6 @@ class TGradientView : public QWidget {
 };
 }  // namespace
 
-void SetColorDialogHookForTesting(TColorDialogHook hook) { ColorHook() = std::move(hook); }
 
 // --- construction ------------------------------------------------------------------------------
 
@@ -451,13 +445,7 @@ TQsShape* TFormEditPreset::AddColorShape(QWidget* parent, const char* name, int3
   s->SetBrushColor(FromWin(values_.*field));
   connect(s, &TQsShape::mousePressed, this, [this, s, field](Qt::MouseButton) {
     const QColor initial = FromWin(values_.*field);
-    std::optional<QColor> c;
-    if (ColorHook()) {
-      c = ColorHook()(initial);
-    } else {
-      const QColor got = QColorDialog::getColor(initial, this);
-      if (got.isValid()) c = got;
-    }
+    const std::optional<QColor> c = ChooseColor(initial, this);
     if (!c) return;
     values_.*field = ToWin(*c);
     s->SetBrushColor(*c);

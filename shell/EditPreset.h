@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "effects/EffectsManager.h"
+#include "shell/Controls.h"
 #include "shell/EffectParamsRules.h"
 #include "shell/Timers.h"
 
@@ -60,9 +61,6 @@ struct TEditPresetHost {
   bool* ChangeParams = nullptr;
 };
 
-// Tests answer the colour dialog (nullopt: cancelled).
-using TColorDialogHook = std::function<std::optional<QColor>(const QColor& initial)>;
-void SetColorDialogHookForTesting(TColorDialogHook hook);
 
 class TFormEditPreset : public QWidget {
   Q_OBJECT

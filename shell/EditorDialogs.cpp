@@ -30,9 +30,13 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 const QColor kRowLight(180, 189, 204);  // 13417908
 const QColor kRowDark(26, 28, 31);      // 2038810
 
-// The right-aligned default and cancel buttons of a dialog; the default one
-// accepts unless `accepts` is false (its caller then connects it itself).
-QHBoxLayout* OkCancelRow(QDialog* d, const QString& okText, QPushButton** okOut = nullptr, bool accepts = true) {
+}  // namespace
+
+void SetDialogRunHookForTesting(TDialogRunHook hook) { Hook() = std::move(hook); }
+
+int RunDialog(QDialog& dialog) { return Hook() ? Hook()(dialog) : dialog.exec(); }
+
+QHBoxLayout* OkCancelRow(QDialog* d, const QString& okText, QPushButton** okOut, bool accepts) {
   auto* ok = new QPushButton(okText, d);
   ok->setObjectName(QStringLiteral("BtnOK"));
   auto* cancel = new QPushButton(QStringLiteral("Отмена"), d);
@@ -49,11 +53,17 @@ QHBoxLayout* OkCancelRow(QDialog* d, const QString& okText, QPushButton** okOut 
   if (okOut) *okOut = ok;
   return row;
 }
-}  // namespace
 
-void SetDialogRunHookForTesting(TDialogRunHook hook) { Hook() = std::move(hook); }
-
-int RunDialog(QDialog& dialog) { return Hook() ? Hook()(dialog) : dialog.exec(); }
+void AddPictureThumbnails(TThumbnailGrid* view, const std::vector<std::filesystem::path>& pictures) {
+  const QSize t = view->ThumbnailSize();
+  for (const auto& p : pictures) {
+    TThumbnailItem item;
+    item.Image = LoadThumbnailImage(p.string(), t.width(), t.height());
+    item.FileName = QString::fromStdString(p.string());
+    item.State = 2;
+    view->AddItem(item);
+  }
+}
 
 QImage LoadThumbnailImage(const std::string& path, int w, int h) {
   TBitmap32 bmp;
@@ -171,14 +181,7 @@ void TFormImageBrowser::ShowCategory(int index) {
   const auto pictures = ImageBrowserPictures(std::filesystem::path(folder_) / staBox_[size_t(index)]);
   view_->BeginUpdate();
   view_->Clear();
-  const QSize t = view_->ThumbnailSize();
-  for (const auto& p : pictures) {
-    TThumbnailItem item;
-    item.Image = LoadThumbnailImage(p.string(), t.width(), t.height());
-    item.FileName = QString::fromStdString(p.string());
-    item.State = 2;
-    view_->AddItem(item);
-  }
+  AddPictureThumbnails(view_, pictures);
   view_->ClearCaptions();
   const int sel = PreselectedPicture(pictures, index == SelectCat ? SelectImage : std::string());
   view_->EndUpdate();

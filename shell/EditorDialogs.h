@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QStyledItemDelegate>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "shell/Settings.h"
 
 class QCheckBox;
+class QHBoxLayout;
 class QListWidget;
 class QPushButton;
 
@@ -29,6 +31,14 @@ int RunDialog(QDialog& dialog);
 
 // A picture file as a thumbnail fitted into w x h (null when it does not load).
 QImage LoadThumbnailImage(const std::string& path, int w, int h);
+// Appends one item per picture (its thumbnail at the view's thumbnail size,
+// its path as the file name, no caption).
+void AddPictureThumbnails(TThumbnailGrid* view, const std::vector<std::filesystem::path>& pictures);
+
+// The right-aligned default and cancel ("Отмена") buttons of a dialog; the
+// default one accepts unless `accepts` is false (its caller then connects it
+// itself).
+QHBoxLayout* OkCancelRow(QDialog* d, const QString& okText, QPushButton** okOut = nullptr, bool accepts = true);
 
 // The effect chooser's rows: the display name on the light selected ground
 // or the dark one, 20 pixels high.

@@ -21,11 +21,14 @@
 
 #include "effects/AppUtils.h"
 #include "effects/UiText.h"
+#include "platform/DirList.h"
 #include "platform/Paths.h"
+#include "platform/Rounding.h"
 #include "shell/Controls.h"
 #include "shell/EditorDialogs.h"
 #include "shell/EffectParamsRules.h"
 #include "shell/MessageDialog.h"
+#include "shell/PhotoDocument.h"
 #include "shell/PreviewLayers.h"
 #include "shell/PreviewView.h"
 #include "shell/Style.h"
@@ -485,8 +488,20 @@ void TTextPage::TextEditor(bool enabled) {
   UpdateZoomButtons();
 }
 
+void TTextPage::SetLayerModified(bool v) {
+  if (!host_.Document || host_.Document->LayerModifyed == v) return;
+  host_.Document->LayerModifyed = v;
+  host_.Document->Changed(dcModified);
+}
+
+bool TTextPage::LayerModified() const { return host_.Document && host_.Document->LayerModifyed; }
+
+void TTextPage::SetImageModified() {
+  if (host_.Document) host_.Document->SetModified(true);
+}
+
 void TTextPage::MarkModified() {
-  if (host_.LayerModifyed) *host_.LayerModifyed = true;
+  SetLayerModified(true);
   timer_.Restart();
 }
 
@@ -516,8 +531,8 @@ void TTextPage::ShowTextLayerParams() {
 
 void TTextPage::BtnAddTextClick() {
   if (!host_.Preview) return;
-  if (host_.ImageModifyed) *host_.ImageModifyed = true;
-  if (host_.LayerModifyed) *host_.LayerModifyed = false;
+  SetImageModified();
+  SetLayerModified(false);
   if (host_.SetSelection) host_.SetSelection(nullptr);
   TImage32View* view = host_.Preview;
   const QPointF centre = view->ControlToBitmap(QPointF(view->width() / 2.0, view->height() / 2.0));
@@ -552,9 +567,9 @@ void TTextPage::BtnAddTextClick() {
 void TTextPage::TimerSetTextParamTimer() {
   timer_.Stop();
   const auto record = [this] {
-    if (host_.LayerModifyed && *host_.LayerModifyed) {
+    if (LayerModified()) {
       if (host_.HistoryAdd) host_.HistoryAdd();
-      *host_.LayerModifyed = false;
+      SetLayerModified(false);
     }
   };
   if (TTextLayer* layer = SelectedTextLayer()) {
@@ -581,7 +596,7 @@ void TTextPage::BtnDelTextLayerClick() {
   if (host_.SetSelection) host_.SetSelection(nullptr);
   delete layer;
   if (host_.Preview) host_.Preview->update();
-  if (host_.ImageModifyed) *host_.ImageModifyed = true;
+  SetImageModified();
   if (host_.HistoryAdd) host_.HistoryAdd();
 }
 
@@ -600,7 +615,7 @@ void TTextPage::ButtonTextTextureClick() {
   if (!file) return;
   textureEdit_->setText(Q(*file));
   if (TTextLayer* layer = SelectedTextLayer()) layer->Text.SetFillTextureName(*file);
-  if (host_.LayerModifyed) *host_.LayerModifyed = true;
+  SetLayerModified(true);
   TimerSetTextParamTimer();
 }
 
@@ -625,7 +640,7 @@ void TTextPage::RadioButtonText1Click(int which) {
   UpdateFillControls();
   // A new fill is a change of the layer like any other.
   if (TTextLayer* layer = SelectedTextLayer(); layer && int(layer->Text.FillMode()) != CheckedFill()) {
-    if (host_.LayerModifyed) *host_.LayerModifyed = true;
+    SetLayerModified(true);
   }
   timer_.Restart();
 }

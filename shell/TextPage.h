@@ -33,6 +33,7 @@ namespace vx {
 
 class TCustomLayer;
 class TImage32View;
+class TPhotoDocument;
 class TQsShape;
 class TTextLayer;
 class TsQsSpinEdit;
@@ -50,8 +51,8 @@ struct TTextPageHost {
   std::function<void(TTextLayer&)> LayerCreated;
   // After a write: the selection band takes the layer's location.
   std::function<void()> LayerWritten;
-  bool* ImageModifyed = nullptr;
-  bool* LayerModifyed = nullptr;
+  // The document's modified flags (ImageModifyed, LayerModifyed).
+  TPhotoDocument* Document = nullptr;
   // The texture picker: the chosen file, nullopt when cancelled.  Unset: the
   // page runs TFormTxtTexture.
   std::function<std::optional<std::string>(const std::string& current)> ChooseTexture;
@@ -126,7 +127,11 @@ class TTextPage : public QWidget {
   int CheckedFill() const;
   void SetControls(const TTextControls& c);
   void SetSizeText(const QString& text);
+  // LayerModifyed := true and restart the timer.
   void MarkModified();
+  void SetLayerModified(bool v);
+  void SetImageModified();
+  bool LayerModified() const;
   void FocusPreview();
   std::optional<std::string> RunTexturePicker(const std::string& current);
 

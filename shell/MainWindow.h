@@ -230,6 +230,7 @@ class TMainWindow : public QMainWindow {
   void BuildEditorPage(QWidget* side);
   // The undo and redo buttons and actions, and the history's host.
   void BuildHistory(QWidget* bottom, QHBoxLayout* row);
+  void HistoryStep(bool forward);
   friend class TMainWindowHistoryHost;
   std::unique_ptr<IHistoryHost> historyHost_;
   QToolButton* btnUndo_ = nullptr;

@@ -6,11 +6,13 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QToolButton>
 
 #include "effects/AppUtils.h"
 #include "platform/Paths.h"
 #include "effects/UiText.h"
+#include "shell/EditPreset.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageDialog.h"
 #include "shell/PreviewLayers.h"
@@ -114,18 +116,27 @@ void TMainWindow::BuildHistory(QWidget* bottom, QHBoxLayout* row) {
   document_->History.ClearHistory();
 }
 
-void TMainWindow::BtnUndoClick() {
+void TMainWindow::HistoryStep(bool forward) {
   // A pending strength change is drawn first, so the step starts from what
   // the user sees.
   if (strengthTimer_.IsPending()) UpdateStrengthEff();
-  if (document_->History.Undo()) document_->SetModified(true);
+  // In the preset editor its edits are not yet a step of their own: they
+  // become one first (an edit still waiting for its pause included), so an
+  // undo takes back the edits, not the preset under them.
+  const bool editing = editPreset_ && effectUse_->currentIndex() == 1;
+  if (editing) {
+    editPreset_->TimerApplyEff().Flush();
+    document_->AddHistoryIfChanged(document_->Effects.SaveToString());
+  }
+  const bool stepped = forward ? document_->History.Redo() : document_->History.Undo();
+  if (stepped) document_->SetModified(true);
   document_->Changed(dcHistory | dcEffects);
+  // The editor shows the stack the step restored.
+  if (editing && stepped) editPreset_->OpenEditor();
 }
 
-void TMainWindow::BtnRedoClick() {
-  if (strengthTimer_.IsPending()) UpdateStrengthEff();
-  if (document_->History.Redo()) document_->SetModified(true);
-  document_->Changed(dcHistory | dcEffects);
-}
+void TMainWindow::BtnUndoClick() { HistoryStep(false); }
+
+void TMainWindow::BtnRedoClick() { HistoryStep(true); }
 
 }  // namespace vx

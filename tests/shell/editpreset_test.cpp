@@ -366,8 +366,27 @@ TEST(EditPresetInWindow, OpenOnAShippedPresetEditRenderAndLeaveWithOneHistorySte
   ASSERT_EQ(now.Width(), shown.Width());
   EXPECT_NE(std::memcmp(now.Bits(), shown.Bits(), size_t(now.Width()) * size_t(now.Height()) * 4), 0);
   w.BtnShowPresetsClick();
-  EXPECT_NE(w.Document().Effects.SaveToString(), before);
+  const std::string edited = w.Document().Effects.SaveToString();
+  EXPECT_NE(edited, before);
   EXPECT_EQ(w.Document().History.Count(), history + 1);
+
+  // Undo while the editor is open takes back the editor's own edits, also
+  // one still waiting for its pause, and the editor shows the stack undone.
+  w.BtnShowPresetParamsClick();
+  s = w.EditPreset()->Control<QSlider>("TrackBarBrightness");
+  const int editedValue = s->value();
+  s->setValue(editedValue > 50 ? editedValue - 30 : editedValue + 30);
+  ASSERT_TRUE(w.EditPreset()->TimerApplyEff().IsPending());
+  w.BtnUndoClick();
+  EXPECT_EQ(w.Document().History.Count(), history + 2);
+  EXPECT_EQ(w.Document().History.CurrentItem(), history);
+  EXPECT_EQ(w.Document().Effects.SaveToString(), edited);
+  EXPECT_EQ(w.PageControlEffectUse()->currentIndex(), 1);
+  EXPECT_FALSE(w.EditPreset()->TimerApplyEff().IsPending());
+  EXPECT_EQ(w.EditPreset()->Control<QSlider>("TrackBarBrightness")->value(), editedValue);
+  // Leaving now records nothing more: the stack is the current entry's.
+  w.BtnShowPresetsClick();
+  EXPECT_EQ(w.Document().History.Count(), history + 2);
   w.Document().ImageModifyed = false;
   w.close();
 }

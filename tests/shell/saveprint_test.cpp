@@ -14,6 +14,7 @@
 
 #include "effects/AppUtils.h"
 #include "effects/EffectsManager.h"
+#include "effects/kinds/BasicEffects.h"
 #include "platform/ImageHelpers.h"
 #include "shell/Application.h"
 #include "shell/Gallery.h"
@@ -261,6 +262,54 @@ TEST_F(SavePrint, AfterASaveClosingAsksNothing) {
   w->show();
   EXPECT_TRUE(w->close());
   EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(SavePrint, WhileTheFinalImageIsMadeNoSavePrintPhotoChangeOrCloseStarts) {
+  auto w = Started();
+  w->show();
+  // An effect that, in the middle of the full-size render, tries what a
+  // stray event could: another save, a print, another photo, closing.
+  struct TMeddling : TNegativeEffect {
+    TMainWindow* Window = nullptr;
+    int Tries = 0;
+    void OnPaint32(TBitmap32& b, const TRenderContext& c) override {
+      TNegativeEffect::OnPaint32(b, c);
+      if (!Window || b.Width() != 640) return;  // the preview renders untouched
+      ++Tries;
+      EXPECT_TRUE(Window->Saving());
+      EXPECT_FALSE(Window->SaveImage());
+      Window->ItemPrintClick();
+      EXPECT_FALSE(Window->OpenImage(QString::fromStdString(photoPathB)));
+      EXPECT_FALSE(Window->close());
+    }
+    std::string photoPathB;
+  };
+  auto meddling = std::make_unique<TMeddling>();
+  TMeddling* m = meddling.get();
+  m->photoPathB = (root / "other.png").string();
+  TBitmap32 other(50, 30);
+  other.Clear(0xFF336699u);
+  ASSERT_TRUE(SaveBitmap32ToFile(&other, m->photoPathB));
+  w->Document().Effects.AppendEffect(std::move(meddling));
+  m->Window = w.get();
+  int dialogs = 0;
+  SetSaveFileDialogHook([&](const QString&) {
+    ++dialogs;
+    return TSaveChoice{QString::fromStdString((root / "busy.png").string()), SaveDialogFilters()[1]};
+  });
+  SetPrinterProbeHook([] { return true; });
+  bool previewed = false;
+  SetPrintPreviewHook([&](QPrintPreviewDialog&, QPrinter&) { previewed = true; });
+  EXPECT_TRUE(w->SaveImage());
+  EXPECT_EQ(m->Tries, 1);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_FALSE(previewed);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_FALSE(w->Saving());
+  EXPECT_FALSE(w->Closed());
+  EXPECT_EQ(w->Document().LoadImageFileName, photoPath);
+  EXPECT_TRUE(fs::exists(root / "busy.png"));
+  m->Window = nullptr;
 }
 
 TEST_F(SavePrint, WithoutPrintersOnlyTheWarningIsShown) {

@@ -9,7 +9,7 @@ packages=(
   libfontconfig-dev libfreetype-dev libagg-dev libpugixml-dev libpixman-1-dev
   fonts-open-sans fonts-roboto-unhinted fonts-dejavu-core fonts-urw-base35 plasma-workspace-wallpapers
   qt6-translations-l10n
-  xvfb xauth openssl
+  xvfb xauth openssl poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

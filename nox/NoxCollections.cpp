@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "nox/NoxLayer.h"
+#include "nox/NoxPage.h"
+
 namespace nox {
 
 namespace {
@@ -11,6 +14,17 @@ bool AnyLive(const TNoxObjectList& List) {
   return false;
 }
 }  // namespace
+
+bool TNoxPageCollection::AcceptsItemClass(TNoxClass Cls) const {
+  return Cls && Cls->InheritsFrom(TNoxPage::StaticClass());
+}
+
+bool TNoxLayerCollection::AcceptsItemClass(TNoxClass Cls) const {
+  return Cls && Cls->InheritsFrom(TNoxLayer::StaticClass());
+}
+
+bool TNoxPageCollection::HasLiveItems() const { return AnyLive(*this); }
+bool TNoxLayerCollection::HasLiveItems() const { return AnyLive(*this); }
 
 // ------------------------------------------------------ TNoxEffectCollection
 

@@ -9,12 +9,22 @@
 
 namespace nox {
 
+// Each typed list creates only items of its own kind from documents (pages,
+// layers, effects, filters).
 class TNoxPageCollection : public TNoxGraphicList {
   NOX_CLASS(TNoxPageCollection, TNoxGraphicList)
+
+ public:
+  bool AcceptsItemClass(TNoxClass Cls) const override;
+  bool HasLiveItems() const;
 };
 
 class TNoxLayerCollection : public TNoxGraphicList {
   NOX_CLASS(TNoxLayerCollection, TNoxGraphicList)
+
+ public:
+  bool AcceptsItemClass(TNoxClass Cls) const override;
+  bool HasLiveItems() const;
 };
 
 class TNoxEffectCollection : public TNoxGraphicList {
@@ -27,6 +37,7 @@ class TNoxEffectCollection : public TNoxGraphicList {
   // Applies the enabled effects in order; a bleed that is the first enabled
   // effect is skipped.  Never raises.
   virtual void Apply(TNoxObject* Target, vx::TBitmap32& Buffer, TFloatRect& Rect);
+  bool AcceptsItemClass(TNoxClass Cls) const override { return Cls && Cls->InheritsFrom(TNoxEffect::StaticClass()); }
 
   // True when an item is not deleted (what decides whether the collection
   // is written into its owner's element).
@@ -42,6 +53,7 @@ class TNoxFilterCollection : public TNoxGraphicList {
  public:
   // Runs the enabled filters of the stage Types over Buffer within Rect.
   virtual void Apply(vx::TBitmap32& Buffer, const TFloatRect& Rect, TNoxFilterType Types);
+  bool AcceptsItemClass(TNoxClass Cls) const override { return Cls && Cls->InheritsFrom(TNoxFilter::StaticClass()); }
 
   bool HasLiveItems() const;
 

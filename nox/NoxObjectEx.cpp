@@ -316,7 +316,7 @@ void TNoxObjectList2::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
     if (c.type() != pugi::node_element) continue;
     try {
       TNoxClass cls = FindNoxClass(c.name());
-      if (!cls) continue;
+      if (!cls || !AcceptsItemClass(cls)) continue;
       TNoxObject* item = NoxCreate(cls, this);
       if (auto* o4 = NoxCast<TNoxObject4>(item)) o4->LoadNote(TNoxXmlNote(c), Pack);
     } catch (...) {

@@ -290,9 +290,12 @@ class TNoxObjectList2 : public TNoxObjectList, public TNoxUpdateCore, public TNo
   TNoxHistory* CoreHistory() const override { return History; }
 
   // Creates one item per child element from the class registry; unknown
-  // names and faulty elements are skipped.
+  // names, classes the list does not take and faulty elements are skipped.
   void LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) override;
   void SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) override;
+  // Whether the list creates items of class Cls from documents (any class
+  // unless a typed list says otherwise).
+  virtual bool AcceptsItemClass(TNoxClass /*Cls*/) const { return true; }
 
  protected:
   void Construct() override;

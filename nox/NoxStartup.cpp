@@ -15,9 +15,11 @@
 #include "nox/NoxImage.h"
 #include "nox/NoxLayer.h"
 #include "nox/NoxManagerFolder.h"
+#include "nox/NoxPage.h"
 #include "nox/NoxStroke.h"
 #include "nox/NoxText.h"
 #include "nox/NoxUtils.h"
+#include "nox/NoxView.h"
 
 namespace nox {
 
@@ -44,6 +46,11 @@ void StartImage() {
 
 void StartFonts() { BuildFontList(kFontCharset); }
 
+void StartView() {
+  RegisterNoxClipboardFormats();
+  RegisterNoxViewClasses();
+}
+
 struct TStartStep {
   const char* Unit;
   void (*Start)();
@@ -68,7 +75,8 @@ const TStartStep kSteps[] = {
     {"NoxText", RegisterNoxTextClasses, Nothing},
     {"NoxGrid", RegisterNoxGridClasses, Nothing},
     {"NoxLayer", RegisterNoxLayerClasses, Nothing},
-    {"NoxView", RegisterNoxClipboardFormats, Nothing},
+    {"NoxView", StartView, Nothing},
+    {"NoxPage", RegisterNoxPageClasses, Nothing},
     {"NoxObjectEx", RegisterNoxObjectExClasses, Nothing},
     // The history and its notes are plain classes here, not created by
     // name: the unit's step has nothing to register.

@@ -360,7 +360,7 @@ TEST_F(Window, ClickAppliesThePresetToThePreviewAndStrengthOnlyRedraws) {
   WaitThumbnails(*w);
 }
 
-// Undo and redo through the window's buttons and actions: a preset, a
+// Undo and redo through the buttons, the actions and the keys: a preset, a
 // strength change (not a step of its own), a text layer; the preview, the
 // layers, the gallery and the buttons follow each step, and restoring the
 // gallery's selection never loads its preset again.
@@ -417,8 +417,12 @@ TEST_F(Window, UndoAndRedoRebuildThePreviewLayersAndGallery) {
   EXPECT_TRUE(w->BtnRedo()->isEnabled());
   EXPECT_TRUE(w->MenuItemRedo()->isEnabled());
 
-  // Back to the photo as opened: everything reset, the strength at 100.
-  w->MenuItemUndo()->trigger();
+  // Back to the photo as opened, by the keyboard: everything reset, the
+  // strength at 100.
+  w->show();
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  QTest::keyClick(w.get(), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(doc.History.CurrentItem(), 0);
   EXPECT_EQ(doc.Effects.EffectsCount(), 0);
   EXPECT_EQ(w->TrackBarPresetVal()->value(), 100);
@@ -430,7 +434,7 @@ TEST_F(Window, UndoAndRedoRebuildThePreviewLayersAndGallery) {
   w->BtnRedo()->click();
   EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), negFull));
   EXPECT_EQ(g->Grid()->SelectedIndex(), neg);
-  w->MenuItemRedo()->trigger();
+  QTest::keyClick(w.get(), Qt::Key_Y, Qt::ControlModifier);
   const std::vector<TTextLayer*> back = textLayers();
   ASSERT_EQ(back.size(), 1u);
   EXPECT_EQ(back[0]->OriginalText, "Подпись &#60;b&#62;");

@@ -34,10 +34,12 @@
 #include "platform/Paths.h"
 #include "shell/Application.h"
 #include "shell/ErrorReport.h"
+#include "shell/MainWindowLayers.h"
 #include "shell/MainWindowReplacePhoto.h"
 #include "shell/MainWindowRules.h"
 #include "shell/Menus.h"
 #include "shell/MessageDialog.h"
+#include "shell/PreviewLayers.h"
 #include "shell/StartScreen.h"
 #include "shell/Style.h"
 
@@ -73,6 +75,7 @@ class TBusyScope {
 
 TMainWindow::TMainWindow(TMainWindowOptions options, QWidget* parent)
     : QMainWindow(parent),
+      layers_(std::make_unique<TLayerPages>()),
       options_(std::move(options)),
       document_(std::make_unique<TPhotoDocument>()),
       catalog_(std::make_unique<TPresetCatalog>()),
@@ -141,6 +144,8 @@ void TMainWindow::ReportException(const TExceptionInfo& info) {
 
 TMainWindow::~TMainWindow() {
   SetApplicationExceptionHandler({});
+  // The layers go with the preview, after the pages' state.
+  if (preview_) preview_->Layers().RemoveLayerRemovedListener(layers_->RemovedListener);
   if (gallery_) gallery_->StopThumbnailRenderer();
   if (!closed_) FormClose();
   // The gallery (a child) goes before the stack it refers to.
@@ -205,8 +210,6 @@ void TMainWindow::BuildUi() {
     pagesRow->addWidget(b);
   }
   pageButtons_[0]->setChecked(true);
-  // The frames, text and clipart pages come with their own work.
-  for (int i = 1; i < pageButtons_.size(); ++i) pageButtons_[i]->setEnabled(false);
   pagesPanel_->adjustSize();
   topPanel_->installEventFilter(this);
   titleBar_->MoveWindowFrom(topPanel_);
@@ -300,6 +303,7 @@ void TMainWindow::BuildUi() {
     RedrawPreview();
     preview_->EndUpdate();
   });
+  BuildLayerPages();
   resize(1280, 800);
   UpdateMinimumSize();
 }
@@ -411,6 +415,8 @@ bool TMainWindow::Start() {
   gallery_->ShowSelectedCategory();
   if (preloaded) document_->AddHistory(document_->Effects.SaveToString());
   timerDialogs_.Restart();
+  FillFrameGallery();
+  SetActivePage();
   return true;
 }
 
@@ -429,8 +435,7 @@ void TMainWindow::UpdatePhotoControls() {
   gallery_->setEnabled(has);
   strength_->setEnabled(has);
   if (btnShowParams_) btnShowParams_->setEnabled(has);
-  for (QPushButton* b : pageButtons_)
-    if (b == pageButtons_[0]) b->setEnabled(has);
+  for (QPushButton* b : pageButtons_) b->setEnabled(has);
   SyncMenus();
 }
 
@@ -499,6 +504,7 @@ void TMainWindow::ResetAllToDefault() {
   TEffectsManager& effects = document_->Effects;
   effects.Clear();
   effects.BorderImagePath.clear();
+  SetSelection(nullptr);
   preview_->Layers().Clear();
   // Nothing applied: no preset is framed in the gallery.
   gallery_->ShownPresetFile.clear();
@@ -555,10 +561,13 @@ bool TMainWindow::OpenImage(const QString& fileName) {
   Settings.ReplaceResult = d.ReplaceResult;
   if (!d.Proceed) return false;
   if (d.Reset) ResetAllToDefault();
+  SetSelection(nullptr);
+  UpdateLayerPos(0);
   document_->ResetCropConfirmation();
   document_->SetFileName(fn);
   gallery_->StopThumbnailRenderer();
   LoadStartImage(std::move(photo));
+  UpdateLayerPos(1);
   RecentPhotos().Add(fileName);
   // The frame keeps marking the preset the preview shows: the kept one, or
   // none after a fresh start.
@@ -603,7 +612,7 @@ void TMainWindow::ApplyPreset(int idx, const std::string& presetFile) {
     document_->SetModified(true);
     DoPreview();
   }
-  document_->AddHistory(document_->Effects.SaveToString());
+  AddHistory();
 }
 
 // --- drops --------------------------------------------------------------------------------------
@@ -624,9 +633,18 @@ void TMainWindow::LayoutCentredPanels() {
   int sleft = StrengthPanelLeft(bottomPanel_->width(), str.width());
   sleft = std::max(sleft, btnRedo_->geometry().right() + kCentredPanelGap);
   strengthPanel_->setGeometry(sleft, (bottomPanel_->height() - str.height()) / 2, str.width(), str.height());
+  // The bottom centre panel: the active page's options, centred.
+  if (QWidget* centre = layers_->BottomCentre) {
+    centre->setUpdatesEnabled(false);
+    const int margin = BottomCentreMargin(bottomPanel_->width());
+    const int h = centre->sizeHint().height();
+    centre->setGeometry(margin, (bottomPanel_->height() - h) / 2, std::max(0, bottomPanel_->width() - 2 * margin), h);
+    centre->setUpdatesEnabled(true);
+  }
 }
 
 bool TMainWindow::eventFilter(QObject* watched, QEvent* e) {
+  if (layers_ && LayerGalleryEvent(watched, e)) return true;
   if ((watched == topPanel_ || watched == bottomPanel_) && (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest))
     LayoutCentredPanels();
   return QMainWindow::eventFilter(watched, e);

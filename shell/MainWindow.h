@@ -18,6 +18,7 @@
 #include "platform/Bitmap32.h"
 #include "platform/Geometry.h"
 #include "shell/Application.h"
+#include "shell/ClipartRules.h"
 #include "shell/Gallery.h"
 #include "shell/PhotoDocument.h"
 #include "shell/PresetCatalog.h"
@@ -28,6 +29,7 @@
 
 class QAction;
 class QHBoxLayout;
+class QMouseEvent;
 class QUrl;
 class QLabel;
 class QMenu;
@@ -39,6 +41,13 @@ class QStackedWidget;
 namespace vx {
 
 struct TMainMenus;
+class TBitmapLayer;
+class TCustomLayer;
+class TPositionedLayer;
+class TRubberbandLayer;
+class TRubberbandLayerEx;
+class TThumbnailGrid;
+struct TLayerPages;
 
 struct TMainWindowOptions {
   // Shown modally by Start() unless a photo is given here.
@@ -163,6 +172,53 @@ class TMainWindow : public QMainWindow {
   // rules of MainWindowRules.
   void LayoutCentredPanels();
 
+  // --- the undo history ---
+  // History.Add: records the current state after a change (an applied
+  // preset, an added, moved, restyled or deleted frame, text or clipart).
+  // Called once for each change, never for one that changed nothing.
+  void AddHistory();
+
+  // --- the frames, text and clipart pages (MainWindowLayers.cpp) ---
+  TLayerPages& LayerPages() const { return *layers_; }
+  int ActivePage() const;
+  // A page button or view menu item: that page active, no selection.
+  void ButtonPageViewClick(int page);
+  // The page buttons, the view menu, the bottom panel and the clear button
+  // in line with the active page.
+  void SetActivePage();
+  // The one way the selection changes outside the preview's mouse handling.
+  void SetSelection(TPositionedLayer* layer);
+  TPositionedLayer* Selection() const;
+  TRubberbandLayerEx* RBLayer() const;
+  void FillFrameGallery();
+  void BtnAddFrameClick();
+  void ImageEnMViewBordersDblClick();
+  void BtnDeleteFrameClick();
+  void LoadClipartCategoryes();
+  void SwitchClipartCategory(int index);
+  void StepClipartCategory(bool next);
+  void ShowClipartCategory(int index);
+  // (0, 0): centred in the preview picture; else at that picture point.
+  void AddClipart(int x, int y);
+  void SelectByType(TLayersTypes type, int index, bool last);
+  bool UpdateClipartLayer(TBitmapLayer& layer, std::string* error = nullptr);
+  // 0: record the layers' positions in fractions of the preview picture;
+  // 1: put them back on the (rebuilt) preview picture.
+  void UpdateLayerPos(int mode);
+  void KeepAspMouseUp();
+  void GrayOptMouseUp();
+  void TimerSetImageParamTimer();
+  void BtnDelClipartLayerClick();
+  void PI_DelCurrLayerClick();
+  void BtnClearAllEffectsClick();
+  // What the text page does for the selection (set by the text page).
+  struct TTextPageHooks {
+    std::function<void(bool enabled)> TextEditor;        // enable the text controls
+    std::function<void(bool enabled)> SetDeleteEnabled;  // its delete button
+    std::function<void()> ShowTextLayerParams;          // fill the controls from the selection
+    std::function<void()> RestartTextTimer;             // TimerSetTextParam
+  } TextPage;
+
  protected:
   void closeEvent(QCloseEvent* e) override;
   void dragEnterEvent(QDragEnterEvent* e) override;
@@ -195,6 +251,25 @@ class TMainWindow : public QMainWindow {
   TRenderContext PreviewContext();
   void RenderPreview();
   void RedrawPreview();
+
+  void BuildLayerPages();
+  bool LayerGalleryEvent(QObject* watched, QEvent* e);
+  bool HasLayerOfKind(bool text) const;
+  bool AddSelectedFrame();
+  void SetClipartControlsEnabled();
+  void SetTextControls(bool enabled, bool deleteEnabled);
+  void LoadBandMarker(TRubberbandLayerEx& band);
+  TRubberbandLayerEx* NewBand(TPositionedLayer& child, bool proportional);
+  void FreeBand();
+  bool DeleteSelectedLayer();
+  void ImagePreviewMouseDown(QMouseEvent* e, TCustomLayer* layer, bool doubleClick);
+  void ImagePreviewMouseUp(QMouseEvent* e);
+  void PopupLayerMenu(QMouseEvent* e);
+  void LayerResizing(TRubberbandLayer& band, const TFloatRect& oldLocation, TFloatRect& newLocation);
+  void GalleryMouseDown(TThumbnailGrid& grid, QPoint pos, Qt::KeyboardModifiers mods);
+  void GalleryMouseMove(TThumbnailGrid& grid, QPoint globalPos, Qt::MouseButtons buttons);
+  void GalleryMouseUp(TThumbnailGrid& grid, QPoint globalPos);
+  std::unique_ptr<TLayerPages> layers_;
 
   TMainWindowOptions options_;
   std::unique_ptr<TPhotoDocument> document_;

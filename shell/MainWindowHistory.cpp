@@ -49,20 +49,17 @@ class TMainWindowHistoryHost : public IHistoryHost {
 
   void HistoryDoPreview() override { w_.DoPreview(); }
   void HistoryResetAllToDefault() override { w_.ResetAllToDefault(); }
-  // The preview holds no selection of its own yet: the layers' pages keep
-  // theirs and hear of freed layers through the collection.
-  void HistoryClearSelection() override {}
-  TCustomLayer* HistorySelectedLayer() const override { return nullptr; }
+  void HistoryClearSelection() override {
+    w_.SetSelection(nullptr);
+    w_.FreeBand();
+  }
+  TCustomLayer* HistorySelectedLayer() const override { return w_.Selection(); }
   void HistoryLayerRestored(TPositionedLayer&) override {}
   bool HistoryLoadClipart(TPicturesLayer& layer, std::string& error) override {
     return layer.RebuildBitmap(&error);
   }
   void HistoryInvalidatePreview() override { w_.preview_->update(); }
-  int HistoryActivePage() const override {
-    for (int i = 0; i < w_.pageButtons_.size(); ++i)
-      if (w_.pageButtons_[i]->isChecked()) return i;
-    return kPageEffects;
-  }
+  int HistoryActivePage() const override { return w_.ActivePage(); }
   void HistoryApplyButtons(const THistoryButtons& b) override {
     w_.btnUndo_->setEnabled(b.Undo);
     w_.btnRedo_->setEnabled(b.Redo);

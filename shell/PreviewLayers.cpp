@@ -9,6 +9,7 @@
 #include "platform/ImageHelpers.h"
 #include "platform/PixelFilters.h"
 #include "platform/Rounding.h"
+#include "shell/ClipartRules.h"
 
 namespace vx {
 
@@ -130,26 +131,33 @@ void TTextLayer::RepaintText() {
 
 // --- TPicturesLayer -------------------------------------------------------------------------------------
 
-bool TPicturesLayer::RebuildBitmap(std::string* error) {
-  if (!Image.empty()) {
+bool LoadClipartPicture(TPicturesLayer& layer, std::string* error) {
+  if (!layer.Image.empty()) {
     TBitmap32 loaded;
     std::string reason;
-    const TFloatRect& l = Location();
-    LoadPictureToBitmap32(&loaded, Image, std::max(0, int(std::lround(l.Width()))),
-                          std::max(0, int(std::lround(l.Height()))), reason);
-    if (reason.empty() && loaded.Empty()) reason = "Invalid image format";
+    LoadPictureToBitmap32(&loaded, layer.Image, 0, 0, reason);
+    if (reason.empty() && IsClipartMetafile(layer.Image) && !loaded.Empty()) {
+      const TPoint size = ClipartMetafileSize(layer.Location().Width(), loaded.Width(), loaded.Height());
+      TBitmap32 drawn;
+      LoadPictureToBitmap32(&drawn, layer.Image, size.X, size.Y, reason);
+      loaded = std::move(drawn);
+    }
+    if (reason.empty() && loaded.Empty()) reason = kLoadErrInvalidFormat;
     if (!reason.empty()) {
       if (error) *error = reason;
       return false;
     }
-    loaded.AssignDrawProperties(Bitmap);
+    loaded.AssignDrawProperties(layer.Bitmap);
     loaded.DrawMode = TDrawMode::dmBlend;
-    Bitmap = std::move(loaded);
+    layer.Bitmap = std::move(loaded);
   }
-  if (IsGrayscale) Grayscale32(Bitmap);
-  Changed();
+  if (layer.IsGrayscale) Grayscale32(layer.Bitmap);
+  layer.Bitmap.Resampler = TResamplerKind::rkLinear;
+  layer.Changed();
   return true;
 }
+
+bool TPicturesLayer::RebuildBitmap(std::string* error) { return LoadClipartPicture(*this, error); }
 
 // --- TRubberbandLayer -------------------------------------------------------------------------------------
 
@@ -231,6 +239,7 @@ void TRubberbandLayer::MouseMove(const TLayerMouseEvent& e) {
                                      e.Shift || KeepAspect, minSize);
   const TFloatRect old = Location();
   if (next == old) return;
+  ctrlHeld_ = e.Ctrl;
   if (OnResizing) OnResizing(*this, old, next);
   SetLocation(next);
   if (child_) child_->SetLocation(next);

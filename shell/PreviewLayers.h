@@ -88,12 +88,19 @@ class TPicturesLayer : public TBitmapLayer {
   int32_t Fixa = 4;
   bool AspectProp = true;
 
-  // Reloads Image into the bitmap (metafiles at the location's size), then
-  // greys it when IsGrayscale, alpha kept.  A picture that cannot be read
-  // leaves the bitmap as it was and returns false with the loader's reason.
-  // With no Image only the grey conversion is done.
+  // Reloads Image into the bitmap (LoadClipartPicture).  A picture that
+  // cannot be read leaves the bitmap as it was and returns false with the
+  // loader's reason.  With no Image only the grey conversion is done.
   virtual bool RebuildBitmap(std::string* error = nullptr);
 };
+
+// UpdateClipartLayer: loads the layer's Image into its bitmap: a ".WMF"
+// file drawn again at the width round(1.5 x the layer's width), the height
+// following the picture's aspect; the picture's alpha, blend mode, the
+// bitmap's master alpha kept, a linear resampler; greyed in place (alpha
+// kept) when IsGrayscale.  A file that cannot be read leaves the layer as
+// it was and returns false with the loader's reason.
+bool LoadClipartPicture(TPicturesLayer& layer, std::string* error);
 
 // The selection band: a frame with handles around its child layer that
 // moves and resizes it with the mouse (Shift keeps the aspect, Ctrl the
@@ -119,6 +126,8 @@ class TRubberbandLayer : public TPositionedLayer {
 
   TRBDragState DragState() const { return dragState_; }
   bool Dragging() const { return dragging_; }
+  // Whether Ctrl was held at the drag step being reported (OnResizing).
+  bool CtrlHeld() const { return ctrlHeld_; }
   // The drag state of a press at the buffer point (x, y).
   TRBDragState DragStateAt(double x, double y) const;
 
@@ -143,6 +152,7 @@ class TRubberbandLayer : public TPositionedLayer {
   int listener_ = 0;
   TRBDragState dragState_ = dsNone;
   bool dragging_ = false;
+  bool ctrlHeld_ = false;
   double startX_ = 0, startY_ = 0;
   TFloatRect startLocation_{};
 };

@@ -195,6 +195,11 @@ class TLayerCollection {
   TCustomLayer* MouseUp(const TLayerMouseEvent& e);
   TCustomLayer* MouseListener() const { return capture_; }
   void ReleaseMouse() { capture_ = nullptr; }
+  // Hands the mouse to a layer of the collection until the next release
+  // (a press that created the layer goes on as its drag).
+  void SetMouseListener(TCustomLayer* layer) {
+    if (!layer || IndexOf(layer) >= 0) capture_ = layer;
+  }
 
   // Repaint requests of the layers (the view connects itself); while
   // updates are locked they are collected into one at EndUpdate.

@@ -31,6 +31,7 @@
 #include "shell/MessageDialog.h"
 #include "shell/PreviewLayers.h"
 #include "shell/Style.h"
+#include "shell/TextPage.h"
 #include "shell/ThumbnailGrid.h"
 
 namespace vx {
@@ -184,6 +185,31 @@ void TMainWindow::BuildLayerPages() {
     row->addWidget(L.BtnAddClipart, 1);
     row->addWidget(L.BtnDelClipartLayer);
     col->addLayout(row);
+  }
+
+  // Text: the text page's controls, on the window's selection and history.
+  {
+    TTextPageHost host;
+    host.Preview = preview_;
+    host.Selection = [this]() -> TCustomLayer* { return Selection(); };
+    host.SetSelection = [this](TCustomLayer* l) { SetSelection(dynamic_cast<TPositionedLayer*>(l)); };
+    host.HistoryAdd = [this] { AddHistory(); };
+    host.LayerWritten = [this] {
+      TLayerPages& P = *layers_;
+      if (P.RBLayer && P.FSelection && P.RBLayer->ChildLayer() == P.FSelection)
+        P.RBLayer->SetLocation(P.FSelection->Location());
+    };
+    host.Document = document_.get();
+    auto* col = new QVBoxLayout(L.Pages[pgText]);
+    col->setContentsMargins(0, 0, 0, 0);
+    L.TextPage = new TTextPage(std::move(host), L.Pages[pgText]);
+    col->addWidget(L.TextPage, 1);
+    TextPage.TextEditor = [this](bool on) { layers_->TextPage->TextEditor(on); };
+    TextPage.SetDeleteEnabled = [this](bool on) { layers_->TextPage->BtnDelTextLayer()->setEnabled(on); };
+    TextPage.ShowTextLayerParams = [this] { layers_->TextPage->ShowTextLayerParams(); };
+    TextPage.RestartTextTimer = [this] { layers_->TextPage->TimerSetTextParam().Restart(); };
+    L.TextPage->TextEditor(false);
+    L.TextPage->BtnDelTextLayer()->setEnabled(false);
   }
 
   // The bottom centre panel: the clipart options (and the text page's own

@@ -31,6 +31,7 @@ namespace vx {
 class TDragDropForm;
 class TPositionedLayer;
 class TRubberbandLayerEx;
+class TTextPage;
 class TThumbnailGrid;
 
 // The frames and clipart galleries' thumbnail box: a frame or a clipart
@@ -49,6 +50,9 @@ struct TLayerPages {
   // The bottom centre panel: the active page's commands.
   QWidget* BottomCentre = nullptr;
   QStackedWidget* BottomPages = nullptr;
+
+  // The text page (its own controls and timer).
+  TTextPage* TextPage = nullptr;
 
   // Frames.
   TThumbnailGrid* ImageEnMViewBorders = nullptr;

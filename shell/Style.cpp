@@ -123,6 +123,8 @@ QPushButton:pressed { background-color: @dark; }
 QPushButton:default { border: 1px solid @accent; }
 QPushButton:focus { border: 1px solid @accenthover; }
 QPushButton:disabled { color: @disabled; border-color: @raised; }
+#PanelPageButtons QPushButton { min-width: 84px; font-weight: 600; }
+#PanelPageButtons QPushButton:checked { background-color: @accent; color: @bright; border-color: @accent; }
 
 QToolButton { background-color: @raised; border: 1px solid @border; border-radius: 2px; }
 QToolButton:hover { border-color: @accent; }

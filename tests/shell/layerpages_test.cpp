@@ -33,6 +33,7 @@
 #include "shell/MainWindowRules.h"
 #include "shell/MessageDialog.h"
 #include "shell/PreviewLayers.h"
+#include "shell/TextPage.h"
 #include "shell/ThumbnailGrid.h"
 #include "support/TestApp.h"
 
@@ -701,6 +702,44 @@ TEST_F(LayerPages, UndoAndRedoOfAClipartWhileSelected) {
   QTest::mouseClick(&View(), Qt::LeftButton, {}, ToControl(100, 60));
   EXPECT_EQ(w->Selection(), Cliparts()[0]);
   EXPECT_EQ(w->ActivePage(), pgClipart);
+}
+
+TEST_F(LayerPages, TextLayersShareTheSelectionBandAndClearButton) {
+  Start();
+  TTextPage* page = P().TextPage;
+  ASSERT_NE(page, nullptr);
+  EXPECT_FALSE(page->BtnDelTextLayer()->isEnabled());
+  const size_t h0 = History();
+  w->ButtonPageViewClick(pgText);
+  page->BtnAddText()->click();
+  auto* text = dynamic_cast<TTextLayer*>(w->Selection());
+  ASSERT_NE(text, nullptr);
+  ASSERT_NE(w->RBLayer(), nullptr);
+  EXPECT_EQ(w->RBLayer()->ChildLayer(), text);
+  EXPECT_TRUE(w->RBLayer()->KeepAspect);
+  EXPECT_EQ(w->ActivePage(), pgText);
+  EXPECT_TRUE(page->BtnDelTextLayer()->isEnabled());
+  EXPECT_TRUE(P().BtnClearAllEffects->isEnabled());
+  EXPECT_EQ(History(), h0 + 1);
+  // A clipart selected takes the page over and disables the text controls.
+  ASSERT_GE(SelectClipart("paw.png"), 0);
+  w->AddClipart(30, 30);
+  EXPECT_EQ(w->ActivePage(), pgClipart);
+  EXPECT_FALSE(page->BtnDelTextLayer()->isEnabled());
+  // A click on the text selects it again, on the text page.
+  const TFloatRect l = text->Location();
+  QTest::mouseClick(&View(), Qt::LeftButton, {}, ToControl((l.Left + l.Right) / 2, (l.Top + l.Bottom) / 2));
+  EXPECT_EQ(w->Selection(), text);
+  EXPECT_EQ(w->ActivePage(), pgText);
+  EXPECT_TRUE(page->BtnDelTextLayer()->isEnabled());
+  // The text page's clear button removes the text layers only.
+  const size_t h1 = History();
+  QTest::mouseClick(P().BtnClearAllEffects, Qt::LeftButton);
+  EXPECT_EQ(messages.back(), "Вы хотите удалить все текстовые слои?");
+  EXPECT_EQ(w->Selection(), nullptr);
+  EXPECT_EQ(Cliparts().size(), 1u);
+  EXPECT_EQ(View().Layers().Count(), 2);  // the clipart and the hidden band
+  EXPECT_EQ(History(), h1 + 1);
 }
 
 TEST_F(LayerPages, LayersKeepTheirPlaceWhenThePhotoIsReplaced) {

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "nox/NoxUtils.h"
+#include "nox/NoxWarp.h"
 #include "nox/NoxXml.h"
+#include "platform/PixelFilters.h"
 #include "platform/Rounding.h"
 #include "platform/Vector.h"
 
@@ -41,6 +43,14 @@ bool AlphaAbove(const vx::TBitmap32& Buffer, int x0, int y0, int x1, int y1, int
     }
   }
   return false;
+}
+
+// Strictly inside the convex quadrilateral A, B, C, D (either winding).
+// Unlike the two-triangle test this also holds on the inner diagonal, which
+// would otherwise be a line of dead pixels through every layer.
+bool InsideQuad(TFloatPoint A, TFloatPoint B, TFloatPoint C, TFloatPoint D, TFloatPoint Q) {
+  const int a = PointSide(A, B, Q), b = PointSide(B, C, Q), c = PointSide(C, D, Q), d = PointSide(D, A, Q);
+  return (a == 1 && b == 1 && c == 1 && d == 1) || (a == -1 && b == -1 && c == -1 && d == -1);
 }
 
 }  // namespace
@@ -310,6 +320,636 @@ void TNoxLayer::Paint(vx::TBitmap32& Target, TNoxPaintFlag Flag) {
   }
 }
 
+// ------------------------------------------------------------ TNoxLayerBitmap
+
+namespace {
+
+// Sizes a layer bitmap from a rectangle's size, rounded; a size past the
+// library's bound leaves it empty.
+void SizeTo(vx::TBitmap32& B, double W, double H) {
+  if (!NoxSetBitmapSize(B, vx::RoundHalfEven(W), vx::RoundHalfEven(H))) B.Delete();
+}
+
+TFloatRect Moved(const TFloatRect& r, double dx, double dy) {
+  return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
+}
+
+}  // namespace
+
+void TNoxLayerBitmap::Construct() {
+  inherited::Construct();
+  mBitmap.Delete();
+  mBitmap.AssignDrawProperties(mBuffer);
+  mProps = {0, 0};
+  mPropSwap = false;
+  mProp = false;
+  mTempAngle = 0;
+}
+
+void TNoxLayerBitmap::Destruct() {
+  mBitmap.Delete();
+  mTempBitmap.Delete();
+  inherited::Destruct();
+}
+
+void TNoxLayerBitmap::AssignData(TNoxObject* From, TNoxClass Target) {
+  inherited::AssignData(From, Target);
+  if (!AssignLevel(From, Target, StaticClass())) return;
+  mProp = static_cast<TNoxLayerBitmap*>(From)->mProp;
+}
+
+void TNoxLayerBitmap::DoSetProp(bool NewValue, bool OldValue) {
+  TNoxUpdateBatch batch(this, 0);
+  Record("Prop", ToVariant(NewValue), ToVariant(OldValue));
+  mProp = NewValue;
+}
+
+void TNoxLayerBitmap::HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note) {
+  RestoreProp(Note, Action, "Prop", mProp);
+  inherited::HistoryAction(Action, Note);
+}
+
+void TNoxLayerBitmap::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
+  inherited::LoadNoteProp(Note, Pack);
+  mHitAlpha = Note.GetProperty("HitAlpha", true);
+  mHitAlphaSize = std::clamp(Note.GetProperty("HitAlphaSize", 5), 0, 1000);
+  mProp = Note.GetProperty("Prop", false);
+}
+
+void TNoxLayerBitmap::SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
+  inherited::SaveNoteProp(Note, Pack);
+  Note.SetProperty("HitAlpha", mHitAlpha, true);
+  Note.SetProperty("HitAlphaSize", mHitAlphaSize, 5);
+  Note.SetProperty("Prop", mProp, false);
+}
+
+void TNoxLayerBitmap::RenderBitmap(const TFloatRect&, const TFloatRect&) { mBitmap.Clear(0xFFFF0000u); }
+
+void TNoxLayerBitmap::Change() {
+  UpdateCorners();
+  SetBorder(mEffects->CalcBorder(this));
+  TFloatRect L = Location(), C = Client();
+  LocalLocation(L, C);
+  const TFloatRect B = BoundPosition();
+  if (!Force() && UpdateLevel() > 1) {
+    try {
+      SizeTo(mBitmap, L.Width(), L.Height());
+      CopyResampler(mBitmap, mBuffer);
+      if (!mBitmap.Empty()) {
+        RenderBitmap(L, C);
+        mFilters->Apply(mBitmap, C, ft_Pre);
+        TFloatRect area = C;
+        mEffects->Apply(this, mBitmap, area);
+        // The position in the bitmap's own coordinates (the location's
+        // top-left at the origin).
+        TFloatRect P = Position();
+        const TFloatRect loc = Location();
+        mFilters->Apply(mBitmap, Moved(P, -loc.Left, -loc.Top), ft_Post);
+      }
+    } catch (...) {
+    }
+  }
+  try {
+    SizeTo(mBuffer, B.Width(), B.Height());
+    mBuffer.Clear(0);
+    if (!mBitmap.Empty() && !mBuffer.Empty()) {
+      TNoxQuad q;
+      const size_t corners[4] = {0, 2, 8, 6};
+      for (size_t i = 0; i < 4; ++i) {
+        const TFloatPoint c = mCornerPosition[corners[i]];
+        q[i] = {c.X - B.Left, c.Y - B.Top};
+      }
+      ProjectiveWarp(mBuffer, mBitmap, q);
+    }
+  } catch (...) {
+  }
+  inherited::Change();
+}
+
+int TNoxLayerBitmap::TurnedCornerStyle(int Index, float Angle) {
+  static constexpr int kRing[8] = {2, 1, 4, 7, 8, 9, 6, 3};
+  const int* at = std::find(std::begin(kRing), std::end(kRing), Index);
+  if (at == std::end(kRing)) return Index;
+  const int step = vx::RoundHalfEven(double(Angle) / 45.0);
+  const int i = (((int(at - kRing) + step) % 8) + 8) % 8;
+  return kRing[i];
+}
+
+TCursor TNoxLayerBitmap::HitTest(TFloatPoint Point, TNoxHitTestFlag Flag) {
+  TCursor result = crNone;
+  const TFloatPoint p = ToView(Point);
+  if (Flag & htf_Bitmap) {
+    const bool hit = mHitAlpha ? BufferHitTest(p)
+                               : InsideQuad(mCornerPosition[0], mCornerPosition[2], mCornerPosition[8],
+                                            mCornerPosition[6], p);
+    if (hit) {
+      if (!mView)
+        result = crDefault;
+      else
+        result = mView->CornerCursor(mDragMode == ldm_Transform || mDragMode == ldm_MultyTransform ? 5 : 0);
+    }
+  }
+  if ((Flag & htf_Corner) && mDragMode == ldm_Transform && mView) {
+    for (int k = 0; k < 10; ++k) {
+      if (CornerHit(k + 1, Point, mCornerPosition[size_t(k)]) == crNone) continue;
+      result = mView->CornerCursor(TurnedCornerStyle(k + 1, mAngle));
+      break;
+    }
+  }
+  return result;
+}
+
+void TNoxLayerBitmap::MouseDown(TMouseButton Button, TShiftState Shift, TFloatPoint Point) {
+  inherited::MouseDown(Button, Shift, Point);
+  if (!mView || mDragMode != ldm_Transform) return;
+  mDrag = true;
+  mDragMouse = ToView(Point);
+  mDragCorner = 5;
+  SetForce(true);  // the whole drag is one undo step
+  mTempAngle = mAngle;
+  mTempPosition = Position();
+  mProps = PositionProp();
+  mPropSwap = false;
+  for (int k = 0; k < 10; ++k)
+    if (CornerHit(k + 1, Point, mCornerPosition[size_t(k)]) != crNone) {
+      mDragCorner = k + 1;
+      break;
+    }
+}
+
+void TNoxLayerBitmap::MouseMove(TShiftState Shift, TFloatPoint Point) {
+  inherited::MouseMove(Shift, Point);
+  if (!mDrag || mDragMode != ldm_Transform) return;
+  // Ctrl held during the drag inverts Prop until it is released.
+  const bool ctrl = (Shift & ssCtrl) != 0;
+  if (ctrl != mPropSwap) {
+    SetProp(!mProp);
+    mPropSwap = ctrl;
+  }
+  const TFloatPoint p = ToView(Point);
+  const TFloatPoint d{mDragMouse.X - p.X, mDragMouse.Y - p.Y};
+  if (d.X != 0 || d.Y != 0) {
+    const TFloatPoint r = RotatePoint(d, mAngle);
+    const double p2 = r.Y * mProps.X, p3 = r.X * mProps.Y;
+    TFloatRect& T = mTempPosition;
+    const double w = std::fabs(T.Width()), h = std::fabs(T.Height());
+    int anchor = -1;
+    switch (mDragCorner) {
+      case 1:
+        anchor = 8;
+        if (mProp) {
+          if (w >= h) T.Left -= r.X, T.Top -= p3;
+          else T.Left -= p2, T.Top -= r.Y;
+        } else {
+          T.Top -= r.Y, T.Left -= r.X;
+        }
+        break;
+      case 2:
+        anchor = 7;
+        if (mProp) T.Left -= p2 / 2, T.Top -= r.Y, T.Right += p2 / 2;
+        else T.Top -= r.Y;
+        break;
+      case 3:
+        anchor = 6;
+        if (mProp) {
+          if (w >= h) T.Top += p3, T.Right -= r.X;
+          else T.Top -= r.Y, T.Right += p2;
+        } else {
+          T.Top -= r.Y, T.Right -= r.X;
+        }
+        break;
+      case 4:
+        anchor = 5;
+        T.Left -= r.X;
+        if (mProp) T.Top -= p3 / 2, T.Bottom += p3 / 2;
+        break;
+      case 5: T = Moved(T, -d.X, -d.Y); break;
+      case 6:
+        anchor = 3;
+        T.Right -= r.X;
+        if (mProp) T.Top += p3 / 2, T.Bottom -= p3 / 2;
+        break;
+      case 7:
+        anchor = 2;
+        if (mProp) {
+          if (w >= h) T.Left -= r.X, T.Bottom += p3;
+          else T.Left += p2, T.Bottom -= r.Y;
+        } else {
+          T.Bottom -= r.Y, T.Left -= r.X;
+        }
+        break;
+      case 8:
+        anchor = 1;
+        if (mProp) T.Left += p2 / 2, T.Right -= p2 / 2;
+        T.Bottom -= r.Y;
+        break;
+      case 9:
+        anchor = 0;
+        if (mProp) {
+          if (w >= h) T.Right -= r.X, T.Bottom -= p3;
+          else T.Right -= p2, T.Bottom -= r.Y;
+        } else {
+          T.Bottom -= r.Y, T.Right -= r.X;
+        }
+        break;
+      case 10: mTempAngle = NormalizeAngle(mTempAngle + AngleOf(mDragMouse, mCornerPosition[4], p)); break;
+      default: break;
+    }
+    if (mDragCorner >= 1 && mDragCorner <= 9 && mDragCorner != 5) {
+      const TFloatRect m = Margin(), b = Border();
+      const double minW = 10 + m.Left + m.Right + b.Left + b.Right;
+      const double minH = 10 * mProps.Y + m.Top + m.Bottom + b.Top + b.Bottom;
+      if (T.Width() < minW) {
+        T.Right = T.Left + minW;
+        if (mProp) T.Bottom = T.Top + minH;
+      }
+      if (T.Height() < minH) {
+        T.Bottom = T.Top + minH;
+        if (mProp) T.Right = T.Left + minW;
+      }
+    }
+    if (mDragCorner >= 1 && mDragCorner <= 10) {
+      TNoxUpdateBatch batch(this, 0);
+      if (mDragCorner == 10) {
+        SetAngle(mPage ? mPage->AlignGridAngle(mTempAngle) : mTempAngle);
+      } else {
+        TFloatRect R = T;
+        if (mAngle == 0 && mPage) R = mPage->AlignGridRect(T, mDragCorner, mProp);
+        SetCornerAlign(anchor);
+        TNoxFinally unanchor([this] { mCornerAlign = -1; });
+        SetPosition(R);
+      }
+    }
+  }
+  mDragMouse = p;
+}
+
+void TNoxLayerBitmap::MouseUp(TMouseButton Button, TShiftState Shift, TFloatPoint Point) {
+  inherited::MouseUp(Button, Shift, Point);
+  if (!mDrag || mDragMode != ldm_Transform) return;
+  TNoxUpdateBatch batch(this, 2);
+  // A Ctrl still held when the button goes up gives its switch back.
+  if (mPropSwap) {
+    SetProp(!mProp);
+    mPropSwap = false;
+  }
+  SetForce(false);
+  mDrag = false;
+}
+
+void TNoxLayerBitmap::Paint(vx::TBitmap32& Target, TNoxPaintFlag Flag) {
+  const bool print = (Flag & pf_Print) != 0;
+  if (print) mTempBitmap = mBitmap;
+  TNoxFinally restore([&] {
+    if (print) {
+      mBitmap = std::move(mTempBitmap);
+      mTempBitmap.Delete();
+    }
+  });
+  inherited::Paint(Target, Flag);
+  if (!(Flag & pf_Corner) || mDragMode != ldm_Transform || !mView) return;
+  try {
+    const TFloatPoint a = ToScreen(mCornerPosition[1]), b = ToScreen(mCornerPosition[9]);
+    vx::TLine32 line;
+    line.SetPoints(vx::TArrayOfFloatPoint{vx::TFloatPoint{a.X, a.Y}, vx::TFloatPoint{b.X, b.Y}});
+    line.Draw(Target, 1.0, mView->CornerStrokeColor(2));
+    PaintFrame(Target);
+    for (int k = 0; k < 10; ++k) mView->CornerPaint(k + 1, Target, ToScreen(mCornerPosition[size_t(k)]), mAngle);
+  } catch (...) {
+  }
+}
+
+// ------------------------------------------------------------- TNoxLayerImage
+
+void TNoxLayerImage::Construct() {
+  inherited::Construct();
+  mImage = Create<TNoxImage>(this);
+  mImage->Bitmap().AssignDrawProperties(mBitmap);
+  mFlipX = false;
+  mFlipY = false;
+  mProp = true;
+}
+
+void TNoxLayerImage::Destruct() {
+  if (mImage) mImage->Free();
+  mImage = nullptr;
+  inherited::Destruct();
+}
+
+void TNoxLayerImage::AssignData(TNoxObject* From, TNoxClass Target) {
+  inherited::AssignData(From, Target);
+  auto* src = NoxCast<TNoxLayerImage>(From);
+  if (!src) return;
+  mImage->Assign(src->mImage);
+  if (!AssignLevel(From, Target, StaticClass())) return;
+  mFlipX = src->mFlipX;
+  mFlipY = src->mFlipY;
+}
+
+void TNoxLayerImage::Change() {
+  if (!Force() && UpdateLevel() > 0) {
+    try {
+      mImage->ApplyTo(this);
+    } catch (...) {
+    }
+  }
+  inherited::Change();
+}
+
+void TNoxLayerImage::RenderBitmap(const TFloatRect&, const TFloatRect& C) {
+  mImage->BeginCache(&mBitmap, mBitmap.BoundsRect());
+  TNoxFinally end([this] { mImage->EndCache(); });
+  const TRect b = mBitmap.BoundsRect();
+  mImage->PrepareSurface(mBitmap, TFloatRect{double(b.Left), double(b.Top), double(b.Right), double(b.Bottom)});
+  vx::TBitmap32& img = mImage->Bitmap();
+  if (img.Empty()) return;
+  vx::Flip32(img, mFlipX, mFlipY);
+  CopyDrawMode(img, mBitmap);
+  mBitmap.Draw(RoundRect(C), img.BoundsRect(), img);
+}
+
+void TNoxLayerImage::DoSetProp(bool NewValue, bool OldValue) {
+  // Without proportions the picture must no longer fit the layer to itself,
+  // or the render at the end of a free resize would undo it.
+  if (!NewValue) mImage->SetAutoProp(false);
+  inherited::DoSetProp(NewValue, OldValue);
+}
+
+void TNoxLayerImage::HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note) {
+  RestoreProp(Note, Action, "FlipX", mFlipX);
+  RestoreProp(Note, Action, "FlipY", mFlipY);
+  inherited::HistoryAction(Action, Note);
+}
+
+void TNoxLayerImage::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
+  inherited::LoadNoteProp(Note, Pack);
+  mImage->LoadNoteChild(Note, Pack);
+  mFlipX = Note.GetProperty("FlipX", false);
+  mFlipY = Note.GetProperty("FlipY", false);
+}
+
+void TNoxLayerImage::SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
+  inherited::SaveNoteProp(Note, Pack);
+  mImage->SaveNoteChild(Note, Pack);
+  Note.SetProperty("FlipX", mFlipX, false);
+  Note.SetProperty("FlipY", mFlipY, false);
+}
+
+// ----------------------------------------------------------- TNoxLayerPolygon
+
+namespace {
+
+// Coordinates of one contour as "x;y;..." with "." as decimal point
+// whatever separator the library is set to.
+std::string PointsText(const vx::TArrayOfFixedPoint& pts) {
+  std::string out;
+  auto put = [&](vx::TFixed v) {
+    std::string t = FloatToText(vx::FixedToFloat(v));
+    std::replace(t.begin(), t.end(), ',', '.');
+    out += t;
+    out += ';';
+  };
+  for (const vx::TFixedPoint& p : pts) {
+    put(p.X);
+    put(p.Y);
+  }
+  return out;
+}
+
+// The points of a "x;y;..." text; false (no points) unless it holds an even
+// number of at least two items.
+bool ParsePoints(const std::string& Text, vx::TArrayOfFixedPoint& pts) {
+  std::vector<std::string> items;
+  size_t start = 0;
+  while (start < Text.size()) {
+    size_t end = Text.find(';', start);
+    if (end == std::string::npos) end = Text.size();
+    items.push_back(Text.substr(start, end - start));
+    start = end + 1;
+  }
+  if (items.size() < 2 || items.size() % 2 != 0) return false;
+  pts.clear();
+  pts.reserve(items.size() / 2);
+  for (size_t i = 0; i < items.size(); i += 2)
+    pts.push_back({vx::FloatToFixed(double(ParseFloat(items[i], 0))),
+                   vx::FloatToFixed(double(ParseFloat(items[i + 1], 0)))});
+  return true;
+}
+
+// Largest number of points read from one document's polygon or curve.
+constexpr size_t kMaxDocumentPoints = size_t(1) << 20;
+
+}  // namespace
+
+void TNoxLayerPolygon::Construct() {
+  inherited::Construct();
+  mPolygon = vx::TPolygon32();
+  mPolygon.Antialiased = true;
+  mPolygon.AntialiasMode = vx::TAntialiasMode::am32times;
+  mPolygon.FillMode = vx::TPolyFillMode::pfWinding;
+  mPolygon.Closed = true;
+  mAdaptivePolygon = vx::TPolygon32();
+  mAdaptiveTransform.Clear();
+  mAdaptive = true;
+  mFill = Create<TNoxFillPolygon>(this);
+  mFill->SetSolid(0xFF000000u);
+  mStroke = Create<TNoxStrokePolygon>(this);
+  mStroke->SetSolid(0xFF7F0000u);
+  mStroke->SetEnable(false);
+  mProp = false;
+}
+
+void TNoxLayerPolygon::Destruct() {
+  if (mStroke) mStroke->Free();
+  mStroke = nullptr;
+  if (mFill) mFill->Free();
+  mFill = nullptr;
+  inherited::Destruct();
+}
+
+void TNoxLayerPolygon::AssignData(TNoxObject* From, TNoxClass Target) {
+  inherited::AssignData(From, Target);
+  auto* src = NoxCast<TNoxLayerPolygon>(From);
+  if (!src) return;
+  mFill->Assign(src->mFill);
+  mStroke->Assign(src->mStroke);
+  if (!AssignLevel(From, Target, StaticClass())) return;
+  mPolygon = src->mPolygon;
+  mAdaptive = src->mAdaptive;
+}
+
+void TNoxLayerPolygon::DefaultLocation(float W, float H) {
+  if (!mProp || !mPage || !mPage->PageGraphic()) {
+    inherited::DefaultLocation(W, H);
+    return;
+  }
+  const TFloatRect pc = mPage->PageGraphic()->Client();
+  const double pw = pc.Width(), ph = pc.Height();
+  const double half = std::min(pw * W / 2, ph * H / 2);
+  SetPosition({pw / 2 - half, ph / 2 - half, pw / 2 + half, ph / 2 + half});
+}
+
+void TNoxLayerPolygon::Change() {
+  double g = 0;
+  if (mFill->GrowEnable()) g += mFill->GrowWidth();
+  if (mStroke->Enable()) g += mStroke->Width();
+  const double m = g / 1.2 + 1;
+  SetMargin({m, m, m, m});
+  inherited::Change();
+}
+
+void TNoxLayerPolygon::AdaptPolygon(const TFloatRect& C) {
+  mAdaptivePolygon = mPolygon;
+  if (!mAdaptive) return;
+  const TFloatRect box = mAdaptivePolygon.GetBoundsRect();
+  if (!(box.Width() > 0) || !(box.Height() > 0)) return;
+  mAdaptiveTransform.Clear();
+  mAdaptiveTransform.Translate(-box.Left, -box.Top);
+  mAdaptiveTransform.Scale(C.Width() / box.Width(), C.Height() / box.Height());
+  mAdaptiveTransform.Translate(C.Left, C.Top);
+  mAdaptivePolygon.Transform(mAdaptiveTransform);
+}
+
+void TNoxLayerPolygon::BuildPolygon(vx::TPolygon32& Polygon, const TFloatRect&, const TFloatRect&) {
+  Polygon.Points = mAdaptivePolygon.Points;
+}
+
+void TNoxLayerPolygon::RenderBitmap(const TFloatRect& L, const TFloatRect& C) {
+  try {
+    AdaptPolygon(C);
+    vx::TPolygon32 work;
+    BuildPolygon(work, L, C);
+    work.CopyPropertiesOf(mPolygon);
+    {
+      mFill->BeginCache(&mBitmap, mBitmap.BoundsRect());
+      TNoxFinally end([this] { mFill->EndCache(); });
+      mFill->PrepareSurface(mBitmap, mBitmap.BoundsRect());
+      mFill->DrawPolygon(mBitmap, work);
+    }
+    if (mStroke->Width() > 0) {
+      vx::TBitmap32 stroke;
+      if (!NoxSetBitmapSize(stroke, mBitmap.Width(), mBitmap.Height())) return;
+      stroke.AssignDrawProperties(mBitmap);
+      mStroke->BeginCache(&stroke, stroke.BoundsRect());
+      TNoxFinally end([this] { mStroke->EndCache(); });
+      mStroke->PrepareSurface(stroke, stroke.BoundsRect());
+      mStroke->DrawPolygon(stroke, work);
+      mBitmap.Draw(0, 0, stroke);
+    }
+  } catch (...) {
+  }
+}
+
+void TNoxLayerPolygon::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
+  inherited::LoadNoteProp(Note, Pack);
+  mFill->LoadNoteChild(Note, Pack);
+  mStroke->LoadNoteChild(Note, Pack);
+  mAdaptive = Note.GetProperty("Adaptive", true);
+  mPolygon.Clear();
+  size_t total = 0;
+  for (pugi::xml_node c = Note.Node().child("Contour"); c; c = c.next_sibling("Contour")) {
+    vx::TArrayOfFixedPoint pts;
+    if (!ParsePoints(c.text().get(), pts)) continue;
+    total += pts.size();
+    if (total > kMaxDocumentPoints) break;
+    mPolygon.AddContour(std::move(pts));
+  }
+}
+
+void TNoxLayerPolygon::SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
+  inherited::SaveNoteProp(Note, Pack);
+  mFill->SaveNoteChild(Note, Pack);
+  mStroke->SaveNoteChild(Note, Pack);
+  Note.SetProperty("Adaptive", mAdaptive, true);
+  for (const vx::TArrayOfFixedPoint& contour : mPolygon.Points)
+    if (!contour.empty()) Note.CreateNote("Contour").SetText(PointsText(contour));
+}
+
+// -------------------------------------------------------------- TNoxLayerText
+
+void TNoxLayerText::Construct() {
+  inherited::Construct();
+  mText = Create<TNoxText>(this);
+  mDatabaseTag.clear();
+  mStroke->SetWidth(0.3f);  // the stroke's lower limit makes it 1
+  mProp = true;
+  mHitAlpha = false;
+  mAdaptive = false;
+}
+
+void TNoxLayerText::Destruct() {
+  if (mText) mText->Free();
+  mText = nullptr;
+  inherited::Destruct();
+}
+
+void TNoxLayerText::AssignData(TNoxObject* From, TNoxClass Target) {
+  inherited::AssignData(From, Target);
+  auto* src = NoxCast<TNoxLayerText>(From);
+  if (!src) return;
+  mText->Assign(src->mText);
+  if (!AssignLevel(From, Target, StaticClass())) return;
+  mDatabaseTag = src->mDatabaseTag;
+}
+
+void TNoxLayerText::DefaultLocation(float W, float H) {
+  inherited::DefaultLocation(W, H);
+  if (!mPage) return;
+  SetClient(mText->AdaptiveRect(Client(), true));
+}
+
+void TNoxLayerText::RenderBitmap(const TFloatRect& L, const TFloatRect& C) {
+  try {
+    mPolygon.Clear();
+    mText->AdaptiveRect(C, false);
+    mText->DrawPolygon(mPolygon, C);
+  } catch (...) {
+  }
+  inherited::RenderBitmap(L, C);
+}
+
+void TNoxLayerText::SetDatabaseTag(const std::string& v) {
+  if (v != mDatabaseTag) DoSetDatabaseTag(v, mDatabaseTag);
+}
+
+void TNoxLayerText::DoSetDatabaseTag(const std::string& NewValue, const std::string& OldValue) {
+  // The tag and the text it brings are one undo step.
+  TNoxUpdateBatch batch(this);
+  const bool open = History && History->BeginChange(this);
+  TNoxFinally close([&] {
+    if (open) History->EndChange();
+  });
+  Record("DatabaseTag", ToVariant(NewValue), ToVariant(OldValue));
+  mDatabaseTag = NewValue;
+  TextFromDatabase();
+}
+
+void TNoxLayerText::TextFromDatabase() {
+  if (mDatabaseTag.empty() || !mView) return;
+  std::string value;
+  if (!mView->DatabaseValue(mDatabaseTag, value)) value.clear();
+  mText->SetText(value);
+}
+
+void TNoxLayerText::DatabaseChanged() { TextFromDatabase(); }
+
+void TNoxLayerText::HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note) {
+  RestoreProp(Note, Action, "DatabaseTag", mDatabaseTag);
+  inherited::HistoryAction(Action, Note);
+}
+
+void TNoxLayerText::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
+  inherited::LoadNoteProp(Note, Pack);
+  mText->LoadNoteChild(Note, Pack);
+  mDatabaseTag = Note.GetProperty("DatabaseTag", std::string());
+}
+
+void TNoxLayerText::SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
+  inherited::SaveNoteProp(Note, Pack);
+  mText->SaveNoteChild(Note, Pack);
+  Note.SetProperty("DatabaseTag", mDatabaseTag, std::string());
+}
+
 void RegisterNoxLayerClasses() {
   static bool done = false;
   if (done) return;
@@ -317,7 +957,14 @@ void RegisterNoxLayerClasses() {
   RegisterNoxCollectionClasses();
   RegisterNoxEffectClasses();
   RegisterNoxFilterClasses();
-  RegisterNoxClass(TNoxLayer::StaticClass());
+  RegisterNoxFillClasses();
+  RegisterNoxStrokeClasses();
+  RegisterNoxImageClasses();
+  RegisterNoxTextClasses();
+  for (TNoxClass c : {TNoxLayer::StaticClass(), TNoxLayerBitmap::StaticClass(), TNoxLayerImage::StaticClass(),
+                      TNoxLayerLogo::StaticClass(), TNoxLayerPicture::StaticClass(), TNoxLayerClipart::StaticClass(),
+                      TNoxLayerPolygon::StaticClass(), TNoxLayerText::StaticClass()})
+    RegisterNoxClass(c);
 }
 
 }  // namespace nox

@@ -19,8 +19,13 @@
 #include <vector>
 
 #include "nox/NoxCollections.h"
+#include "nox/NoxFill.h"
 #include "nox/NoxGraphicEx.h"
+#include "nox/NoxImage.h"
+#include "nox/NoxStroke.h"
+#include "nox/NoxText.h"
 #include "platform/Bitmap32.h"
+#include "platform/Vector.h"
 
 namespace nox {
 
@@ -192,6 +197,175 @@ class TNoxLayer : public TNoxGraphic3 {
   TFloatPoint mDragMouse;
   int mDragCorner = 0;
   TFloatRect mTempPosition{0, 0, 0, 0};
+};
+
+// A layer whose content is a bitmap at the size of its location: the
+// render chain (content, pre filters, effects, post filters, the warp onto
+// the position's handles), the single-layer transform with the ten
+// handles, and the handles' cursors turned with the layer.
+class TNoxLayerBitmap : public TNoxLayer {
+  NOX_CLASS(TNoxLayerBitmap, TNoxLayer)
+
+ public:
+  // The unwarped content.
+  vx::TBitmap32& Bitmap() { return mBitmap; }
+  const vx::TBitmap32& Bitmap() const { return mBitmap; }
+
+  bool Prop() const { return mProp; }
+  void SetProp(bool v) {
+    if (v != mProp) DoSetProp(v, mProp);
+  }
+
+  TNoxLayerDragMode SingleDragMode() const override { return ldm_Transform; }
+
+  // The cursor of a handle of corner style Index (2..9, not 5) turned by
+  // Angle: the eight resize styles in their ring order around the frame,
+  // advanced by round(Angle / 45).  Other styles keep their own cursor.
+  static int TurnedCornerStyle(int Index, float Angle);
+
+  TCursor HitTest(TFloatPoint Point, TNoxHitTestFlag Flag) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, TFloatPoint Point) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, TFloatPoint Point) override;
+  void MouseMove(TShiftState Shift, TFloatPoint Point) override;
+  void Paint(vx::TBitmap32& Buffer, TNoxPaintFlag Flag) override;
+
+  void HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note) override;
+  void LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) override;
+  void SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) override;
+
+ protected:
+  void Construct() override;
+  void Destruct() override;
+  void AssignData(TNoxObject* From, TNoxClass Target) override;
+  void Change() override;
+  // The setter pattern's helper, which SetProp (the Prop property) hides.
+  using TNoxUpdateCore::SetProp;
+  // Draws the content into mBitmap; Location and Client local to the
+  // location.  The plain bitmap layer fills it red.
+  virtual void RenderBitmap(const TFloatRect& Location, const TFloatRect& Client);
+  virtual void DoSetProp(bool NewValue, bool OldValue);
+
+  vx::TBitmap32 mBitmap;
+  vx::TBitmap32 mTempBitmap;
+  TFloatPoint mProps;
+  bool mPropSwap = false;
+  bool mProp = false;
+  float mTempAngle = 0;
+};
+
+// A picture file as a layer, optionally mirrored.
+class TNoxLayerImage : public TNoxLayerBitmap {
+  NOX_CLASS(TNoxLayerImage, TNoxLayerBitmap)
+
+ public:
+  TNoxImage* Image() const { return mImage; }
+  bool FlipX() const { return mFlipX; }
+  void SetFlipX(bool v) {
+    if (v != mFlipX) DoSetFlipX(v, mFlipX);
+  }
+  bool FlipY() const { return mFlipY; }
+  void SetFlipY(bool v) {
+    if (v != mFlipY) DoSetFlipY(v, mFlipY);
+  }
+
+  void HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note) override;
+  void LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) override;
+  void SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) override;
+
+ protected:
+  void Construct() override;
+  void Destruct() override;
+  void AssignData(TNoxObject* From, TNoxClass Target) override;
+  void Change() override;
+  void RenderBitmap(const TFloatRect& Location, const TFloatRect& Client) override;
+  void DoSetProp(bool NewValue, bool OldValue) override;
+  virtual void DoSetFlipX(bool NewValue, bool OldValue) { SetProp("FlipX", mFlipX, NewValue, OldValue); }
+  virtual void DoSetFlipY(bool NewValue, bool OldValue) { SetProp("FlipY", mFlipY, NewValue, OldValue); }
+
+  TNoxImage* mImage = nullptr;
+  bool mFlipX = false;
+  bool mFlipY = false;
+};
+
+// Named image layers: their class names tell them apart in documents.
+class TNoxLayerLogo : public TNoxLayerImage {
+  NOX_CLASS(TNoxLayerLogo, TNoxLayerImage)
+};
+class TNoxLayerPicture : public TNoxLayerImage {
+  NOX_CLASS(TNoxLayerPicture, TNoxLayerImage)
+};
+class TNoxLayerClipart : public TNoxLayerImage {
+  NOX_CLASS(TNoxLayerClipart, TNoxLayerImage)
+};
+
+// A filled and stroked polygon as a layer.  With Adaptive the polygon's
+// bounding box is stretched onto the client rectangle.  Documents keep the
+// polygon ("Contour" children, "x;y;" pairs written with ".") and the
+// Adaptive flag; a document without them gives an empty adaptive polygon.
+class TNoxLayerPolygon : public TNoxLayerBitmap {
+  NOX_CLASS(TNoxLayerPolygon, TNoxLayerBitmap)
+
+ public:
+  vx::TPolygon32& Polygon() { return mPolygon; }
+  const vx::TPolygon32& AdaptivePolygon() const { return mAdaptivePolygon; }
+  const vx::TAffineTransformation& AdaptiveTransform() const { return mAdaptiveTransform; }
+  bool Adaptive() const { return mAdaptive; }
+  void SetAdaptive(bool v) { mAdaptive = v; }
+  TNoxFillPolygon* Fill() const { return mFill; }
+  TNoxStrokePolygon* Stroke() const { return mStroke; }
+
+  void DefaultLocation(float W, float H) override;
+  void LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) override;
+  void SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) override;
+
+ protected:
+  void Construct() override;
+  void Destruct() override;
+  void AssignData(TNoxObject* From, TNoxClass Target) override;
+  void Change() override;
+  void RenderBitmap(const TFloatRect& Location, const TFloatRect& Client) override;
+  // Fills Polygon with the shape to draw (the adapted polygon).
+  virtual void BuildPolygon(vx::TPolygon32& Polygon, const TFloatRect& Location, const TFloatRect& Client);
+  void AdaptPolygon(const TFloatRect& Client);
+
+  vx::TPolygon32 mPolygon;
+  vx::TPolygon32 mAdaptivePolygon;
+  vx::TAffineTransformation mAdaptiveTransform;
+  bool mAdaptive = true;
+  TNoxFillPolygon* mFill = nullptr;
+  TNoxStrokePolygon* mStroke = nullptr;
+};
+
+// A text object's outlines as a polygon layer; its text can come from the
+// view's database under DatabaseTag.
+class TNoxLayerText : public TNoxLayerPolygon {
+  NOX_CLASS(TNoxLayerText, TNoxLayerPolygon)
+
+ public:
+  TNoxText* Text() const { return mText; }
+  const std::string& DatabaseTag() const { return mDatabaseTag; }
+  void SetDatabaseTag(const std::string& v);
+  // Whether the layer can read a database (it has a view).
+  bool HasDatabase() const { return mView != nullptr; }
+
+  void DefaultLocation(float W, float H) override;
+  void DatabaseChanged() override;
+  void HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note) override;
+  void LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) override;
+  void SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) override;
+
+ protected:
+  void Construct() override;
+  void Destruct() override;
+  void AssignData(TNoxObject* From, TNoxClass Target) override;
+  void RenderBitmap(const TFloatRect& Location, const TFloatRect& Client) override;
+  virtual void DoSetDatabaseTag(const std::string& NewValue, const std::string& OldValue);
+  // The text takes the database's value for the tag (empty when the
+  // database has no such name); nothing for an empty tag or without a view.
+  void TextFromDatabase();
+
+  TNoxText* mText = nullptr;
+  std::string mDatabaseTag;
 };
 
 void RegisterNoxLayerClasses();

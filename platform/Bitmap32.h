@@ -57,6 +57,7 @@
 // (platform/Resample.h says what each kind does).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -274,5 +275,65 @@ class TAffineTransformation {
 // fade out; target pixels none of whose weighted taps falls inside the
 // source are left alone.
 void Transform(TBitmap32& dst, const TBitmap32& src, const TAffineTransformation& t);
+
+// The sampling and drawing rules of Transform, for every routine that draws
+// a source through a mapping of its own (the vector library's projective
+// warp): SampleSource reads src at the pixel-centre position (sx, sy) with
+// the nearest or bilinear rule above and answers false where no tap of
+// non-zero weight falls inside the source; CombineSample writes one sample
+// over d with the draw settings s of src.
+inline TColor32 BilinearMix(TColor32 c00, TColor32 c10, TColor32 c01, TColor32 c11, uint32_t fx, uint32_t fy) {
+  const uint32_t w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy, w11 = fx * fy;
+  TColor32 out = 0;
+  for (int sh = 0; sh < 32; sh += 8) {
+    const uint32_t v = ((c00 >> sh) & 0xFF) * w00 + ((c10 >> sh) & 0xFF) * w10 + ((c01 >> sh) & 0xFF) * w01 +
+                       ((c11 >> sh) & 0xFF) * w11 + 32768u;
+    out |= (v >> 16) << sh;
+  }
+  return out;
+}
+
+inline bool SampleSource(const TBitmap32& src, double sx, double sy, bool linear, TColor32& out) {
+  constexpr double limit = double(1 << 30);
+  if (!(sx > -limit && sx < limit && sy > -limit && sy < limit)) return false;
+  const int W = src.Width(), H = src.Height();
+  if (!linear) {
+    const int64_t ix = int64_t(std::floor(sx + 0.5)), iy = int64_t(std::floor(sy + 0.5));
+    if (ix < 0 || iy < 0 || ix >= W || iy >= H) return false;
+    out = src.Pixel(int(ix), int(iy));
+    return true;
+  }
+  const int64_t qx = int64_t(std::nearbyint(sx * 256.0)), qy = int64_t(std::nearbyint(sy * 256.0));
+  const int64_t ix = qx >> 8, iy = qy >> 8;
+  const uint32_t fx = uint32_t(qx & 255), fy = uint32_t(qy & 255);
+  // Some tap of non-zero weight must fall inside the source.
+  const bool inX = (ix >= 0 && ix < W) || (fx != 0 && ix + 1 >= 0 && ix + 1 < W);
+  const bool inY = (iy >= 0 && iy < H) || (fy != 0 && iy + 1 >= 0 && iy + 1 < H);
+  if (!inX || !inY) return false;
+  if (ix >= 0 && iy >= 0 && ix + 1 < W && iy + 1 < H) {
+    const TColor32* r0 = src.ScanLine(int(iy)) + ix;
+    const TColor32* r1 = r0 + W;
+    out = BilinearMix(r0[0], r0[1], r1[0], r1[1], fx, fy);
+    return true;
+  }
+  auto at = [&](int64_t xx, int64_t yy) {
+    return (xx >= 0 && yy >= 0 && xx < W && yy < H) ? src.Pixel(int(xx), int(yy)) : src.OuterColor;
+  };
+  out = BilinearMix(at(ix, iy), at(ix + 1, iy), at(ix, iy + 1), at(ix + 1, iy + 1), fx, fy);
+  return true;
+}
+
+inline void CombineSample(TColor32 c, TColor32& d, const TDrawSettings& s, const TBitmap32& src) {
+  switch (s.Mode) {
+    case TDrawMode::dmOpaque: d = c; break;
+    case TDrawMode::dmBlend:
+      d = s.Combine == TCombineMode::cmMerge ? MergeRegEx(c, d, s.MasterAlpha) : BlendRegEx(c, d, s.MasterAlpha);
+      break;
+    case TDrawMode::dmTransparent:
+      if (c != s.OuterColor) d = c;
+      break;
+    case TDrawMode::dmCustom: src.OnPixelCombine(c, d, s.MasterAlpha); break;
+  }
+}
 
 }  // namespace vx

@@ -75,21 +75,6 @@ bool TAffineTransformation::Invert(TAffineTransformation& inv) const {
   return true;
 }
 
-namespace {
-
-inline TColor32 Bilinear(TColor32 c00, TColor32 c10, TColor32 c01, TColor32 c11, uint32_t fx, uint32_t fy) {
-  const uint32_t w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy, w11 = fx * fy;
-  TColor32 out = 0;
-  for (int sh = 0; sh < 32; sh += 8) {
-    const uint32_t v = ((c00 >> sh) & 0xFF) * w00 + ((c10 >> sh) & 0xFF) * w10 + ((c01 >> sh) & 0xFF) * w01 +
-                       ((c11 >> sh) & 0xFF) * w11 + 32768u;
-    out |= (v >> 16) << sh;
-  }
-  return out;
-}
-
-}  // namespace
-
 void Transform(TBitmap32& dst, const TBitmap32& src, const TAffineTransformation& t) {
   if (dst.Empty() || src.Empty() || &dst == &src) return;
   if (src.DrawMode == TDrawMode::dmCustom && !src.OnPixelCombine) return;
@@ -106,35 +91,12 @@ void Transform(TBitmap32& dst, const TBitmap32& src, const TAffineTransformation
   if (x1 <= x0 || y1 <= y0) return;
   const TDrawSettings s = DrawSettingsOf(src);
   const bool linear = src.Resampler == TResamplerKind::rkLinear || src.Resampler == TResamplerKind::rkKernel;
-  const int W = src.Width(), H = src.Height();
-  const double limit = double(1 << 30);
 
   auto row = [&](int y, std::vector<TColor32>& px, std::vector<uint8_t>& hit) {
     for (int x = x0; x < x1; ++x) {
       const TFloatPoint p = inv.Transform({x + 0.5, y + 0.5});
-      double sx = p.X - 0.5, sy = p.Y - 0.5;  // in pixel-centre indices
       const size_t k = size_t(x - x0);
-      hit[k] = 0;
-      if (!(sx > -limit && sx < limit && sy > -limit && sy < limit)) continue;
-      if (!linear) {
-        const int64_t ix = int64_t(std::floor(sx + 0.5)), iy = int64_t(std::floor(sy + 0.5));
-        if (ix < 0 || iy < 0 || ix >= W || iy >= H) continue;
-        px[k] = src.Pixel(int(ix), int(iy));
-        hit[k] = 1;
-        continue;
-      }
-      const int64_t qx = RoundHalfEven64(sx * 256.0), qy = RoundHalfEven64(sy * 256.0);
-      const int64_t ix = qx >> 8, iy = qy >> 8;
-      const uint32_t fx = uint32_t(qx & 255), fy = uint32_t(qy & 255);
-      // Some tap of non-zero weight must fall inside the source.
-      const bool inX = (ix >= 0 && ix < W) || (fx != 0 && ix + 1 >= 0 && ix + 1 < W);
-      const bool inY = (iy >= 0 && iy < H) || (fy != 0 && iy + 1 >= 0 && iy + 1 < H);
-      if (!inX || !inY) continue;
-      auto at = [&](int64_t xx, int64_t yy) {
-        return (xx >= 0 && yy >= 0 && xx < W && yy < H) ? src.Pixel(int(xx), int(yy)) : src.OuterColor;
-      };
-      px[k] = Bilinear(at(ix, iy), at(ix + 1, iy), at(ix, iy + 1), at(ix + 1, iy + 1), fx, fy);
-      hit[k] = 1;
+      hit[k] = SampleSource(src, p.X - 0.5, p.Y - 0.5, linear, px[k]) ? 1 : 0;
     }
   };
   // Blend and opaque modes write disjoint rows in parallel; a custom
@@ -147,18 +109,7 @@ void Transform(TBitmap32& dst, const TBitmap32& src, const TAffineTransformation
       TColor32* d = dst.ScanLine(y) + x0;
       for (int k = 0; k < x1 - x0; ++k) {
         if (!hit[size_t(k)]) continue;
-        const TColor32 c = px[size_t(k)];
-        switch (s.Mode) {
-          case TDrawMode::dmOpaque: d[k] = c; break;
-          case TDrawMode::dmBlend:
-            d[k] = s.Combine == TCombineMode::cmMerge ? MergeRegEx(c, d[k], s.MasterAlpha)
-                                                      : BlendRegEx(c, d[k], s.MasterAlpha);
-            break;
-          case TDrawMode::dmTransparent:
-            if (c != s.OuterColor) d[k] = c;
-            break;
-          case TDrawMode::dmCustom: src.OnPixelCombine(c, d[k], s.MasterAlpha); break;
-        }
+        CombineSample(px[size_t(k)], d[k], s, src);
       }
     }
   }, s.Mode != TDrawMode::dmCustom);

@@ -697,11 +697,7 @@ void TNoxLayerImage::SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
 
 // ----------------------------------------------------------- TNoxLayerPolygon
 
-namespace {
-
-// Coordinates of one contour as "x;y;..." with "." as decimal point
-// whatever separator the library is set to.
-std::string PointsText(const vx::TArrayOfFixedPoint& pts) {
+std::string NoxPointsText(const vx::TArrayOfFixedPoint& pts) {
   std::string out;
   auto put = [&](vx::TFixed v) {
     std::string t = FloatToText(vx::FixedToFloat(v));
@@ -716,9 +712,7 @@ std::string PointsText(const vx::TArrayOfFixedPoint& pts) {
   return out;
 }
 
-// The points of a "x;y;..." text; false (no points) unless it holds an even
-// number of at least two items.
-bool ParsePoints(const std::string& Text, vx::TArrayOfFixedPoint& pts) {
+bool NoxParsePoints(const std::string& Text, vx::TArrayOfFixedPoint& pts) {
   std::vector<std::string> items;
   size_t start = 0;
   while (start < Text.size()) {
@@ -736,10 +730,6 @@ bool ParsePoints(const std::string& Text, vx::TArrayOfFixedPoint& pts) {
   return true;
 }
 
-// Largest number of points read from one document's polygon or curve.
-constexpr size_t kMaxDocumentPoints = size_t(1) << 20;
-
-}  // namespace
 
 void TNoxLayerPolygon::Construct() {
   inherited::Construct();
@@ -849,9 +839,9 @@ void TNoxLayerPolygon::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   size_t total = 0;
   for (pugi::xml_node c = Note.Node().child("Contour"); c; c = c.next_sibling("Contour")) {
     vx::TArrayOfFixedPoint pts;
-    if (!ParsePoints(c.text().get(), pts)) continue;
+    if (!NoxParsePoints(c.text().get(), pts)) continue;
     total += pts.size();
-    if (total > kMaxDocumentPoints) break;
+    if (total > kNoxMaxDocumentPoints) break;
     mPolygon.AddContour(std::move(pts));
   }
 }
@@ -862,7 +852,7 @@ void TNoxLayerPolygon::SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   mStroke->SaveNoteChild(Note, Pack);
   Note.SetProperty("Adaptive", mAdaptive, true);
   for (const vx::TArrayOfFixedPoint& contour : mPolygon.Points)
-    if (!contour.empty()) Note.CreateNote("Contour").SetText(PointsText(contour));
+    if (!contour.empty()) Note.CreateNote("Contour").SetText(NoxPointsText(contour));
 }
 
 // -------------------------------------------------------------- TNoxLayerText

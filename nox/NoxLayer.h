@@ -33,6 +33,15 @@ enum TNoxLayerDragMode : int { ldm_None = 0, ldm_Transform = 1, ldm_MultyTransfo
 
 class TNoxLayer;
 
+// The points of one contour in documents: "x;y;x;y;..." (each number
+// followed by ";"), written with "." as decimal point whatever separator the
+// library is set to, read with either.  Reading answers false (and no
+// points) unless the text holds an even number of at least two items.
+std::string NoxPointsText(const vx::TArrayOfFixedPoint& Points);
+bool NoxParsePoints(const std::string& Text, vx::TArrayOfFixedPoint& Points);
+// At most this many points are read from one document's shape.
+constexpr size_t kNoxMaxDocumentPoints = size_t(1) << 20;
+
 // What a layer asks of the view its page belongs to.
 //
 // The view holds twelve handle kinds ("corners"), by index: 0 the cursor

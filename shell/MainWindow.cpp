@@ -192,8 +192,12 @@ void TMainWindow::BuildUi() {
     recentItems_ << a;
   }
   btnRecent_->setMenu(recentMenu_);
+  btnEdit_ = new QPushButton(QStringLiteral("Редактор"), topPanel_);
+  btnEdit_->setObjectName(QStringLiteral("BtnEditImage"));
+  btnEdit_->setToolTip(QStringLiteral("Кадрирование, поворот и коррекция (Ctrl+E)"));
   top->addWidget(btnReplace_);
   top->addWidget(btnRecent_);
+  top->addWidget(btnEdit_);
   top->addStretch(1);
   // The page buttons float over the top panel, centred by LayoutCentredPanels.
   pagesPanel_ = new QWidget(topPanel_);
@@ -283,6 +287,13 @@ void TMainWindow::BuildUi() {
 
   BuildMenus();
   connect(btnReplace_, &QPushButton::clicked, this, [this] { OpenPhotoCommand(); });
+  auto* editor = new QAction(QStringLiteral("Открыть редактор"), this);
+  editor->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
+  addAction(editor);
+  connect(editor, &QAction::triggered, this, [this] {
+    if (btnEdit_->isEnabled()) BtnEditImageClick();
+  });
+  connect(btnEdit_, &QPushButton::clicked, this, [this] { BtnEditImageClick(); });
   connect(btnSave_, &QPushButton::clicked, this, [this] { BtnSaveImageClick(); });
   connect(strength_, &QSlider::valueChanged, this, [this] {
     strengthLabel_->setText(StrengthText(strength_->value()));
@@ -314,7 +325,8 @@ void TMainWindow::UpdateMinimumSize() {
   const QMargins bottom = bottomPanel_->layout()->contentsMargins();
   const auto width = [](const QWidget* w) { return std::max(w->minimumWidth(), w->sizeHint().width()); };
   TMainWindowMinimum m;
-  m.PhotoCommands = top.left() + width(btnReplace_) + topPanel_->layout()->spacing() + width(btnRecent_);
+  m.PhotoCommands = top.left() + width(btnReplace_) + topPanel_->layout()->spacing() + width(btnRecent_) +
+                    topPanel_->layout()->spacing() + width(btnEdit_);
   m.PageButtons = pagesPanel_->sizeHint().width();
   m.SaveButton = width(btnSave_) + top.right();
   m.SidePanel = kSidePanelWidth;
@@ -432,6 +444,7 @@ void TMainWindow::UpdatePhotoControls() {
   const bool has = document_->HasPhoto();
   btnSave_->setEnabled(has);
   btnCompare_->setEnabled(has);
+  btnEdit_->setEnabled(has);
   gallery_->setEnabled(has);
   strength_->setEnabled(has);
   if (btnShowParams_) btnShowParams_->setEnabled(has);
@@ -627,7 +640,7 @@ void TMainWindow::LayoutCentredPanels() {
   // photo commands of a narrow window.
   const QSize pages = pagesPanel_->sizeHint();
   int left = PageButtonsLeft(topPanel_->width(), pages.width(), btnSave_->width());
-  left = std::max(left, btnRecent_->geometry().right() + kCentredPanelGap);
+  left = std::max(left, btnEdit_->geometry().right() + kCentredPanelGap);
   pagesPanel_->setGeometry(left, (topPanel_->height() - pages.height()) / 2, pages.width(), pages.height());
   const QSize str = strengthPanel_->sizeHint();
   int sleft = StrengthPanelLeft(bottomPanel_->width(), str.width());

@@ -19,6 +19,7 @@
 #include "platform/Geometry.h"
 #include "shell/Application.h"
 #include "shell/ClipartRules.h"
+#include "shell/CropEditorRules.h"
 #include "shell/Gallery.h"
 #include "shell/PhotoDocument.h"
 #include "shell/PresetCatalog.h"
@@ -106,6 +107,15 @@ class TMainWindow : public QMainWindow {
   // stored when the window closes).
   void ShowAboutDialog();
   void ShowSettingsDialog();
+  // The crop and correction editor ("Редактор", Ctrl+E): on "Применить"
+  // the preview takes its cropped, corrected picture and the window its
+  // values; on Cancel the angle is put back.  UpdateAngle: the editor's
+  // turns (+90 or -90).  CropEditorValues: what the final picture applies
+  // (ApplyCropEditorValues).
+  void BtnEditImageClick();
+  void UpdateAngle(int rotate);
+  TCropEditorValues CropEditorValues() const;
+  QPushButton* BtnEditImage() const { return btnEdit_; }
   // The update and news checks: RunStartupChecks is what the start-up timer
   // runs in the program (the news first; the update check when the news
   // started nothing); CheckUpdatesNow is the menu's manual check.
@@ -284,6 +294,7 @@ class TMainWindow : public QMainWindow {
   QPushButton* btnSave_ = nullptr;
   QPushButton* btnReplace_ = nullptr;
   QToolButton* btnRecent_ = nullptr;
+  QPushButton* btnEdit_ = nullptr;
   QToolButton* btnCompare_ = nullptr;
   QList<QPushButton*> pageButtons_;
   QWidget* sidePanel_ = nullptr;

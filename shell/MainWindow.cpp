@@ -192,12 +192,8 @@ void TMainWindow::BuildUi() {
     recentItems_ << a;
   }
   btnRecent_->setMenu(recentMenu_);
-  btnEdit_ = new QPushButton(QStringLiteral("Редактор"), topPanel_);
-  btnEdit_->setObjectName(QStringLiteral("BtnEditImage"));
-  btnEdit_->setToolTip(QStringLiteral("Кадрирование, поворот и коррекция (Ctrl+E)"));
   top->addWidget(btnReplace_);
   top->addWidget(btnRecent_);
-  top->addWidget(btnEdit_);
   top->addStretch(1);
   // The page buttons float over the top panel, centred by LayoutCentredPanels.
   pagesPanel_ = new QWidget(topPanel_);
@@ -260,6 +256,9 @@ void TMainWindow::BuildUi() {
   btnCompare_->setText(QStringLiteral("◐"));
   btnCompare_->setToolTip(QStringLiteral("Сравнить с оригиналом"));
   btnCompare_->setFixedSize(34, 30);
+  btnEdit_ = new QPushButton(QStringLiteral("Редактор"), bottom);
+  btnEdit_->setObjectName(QStringLiteral("BtnEditImage"));
+  btnEdit_->setToolTip(QStringLiteral("Кадрирование, поворот и коррекция (Ctrl+E)"));
   strengthPanel_ = new QWidget(bottom);
   strengthPanel_->setObjectName(QStringLiteral("PanelPresetVal"));
   auto* sl = new QHBoxLayout(strengthPanel_);
@@ -276,6 +275,7 @@ void TMainWindow::BuildUi() {
   bl->addWidget(btnCompare_);
   BuildHistory(bottom, bl);
   bl->addStretch(1);
+  bl->addWidget(btnEdit_);
   sl->addWidget(strengthLabel_);
   sl->addWidget(strength_);
   strengthPanel_->adjustSize();
@@ -325,15 +325,14 @@ void TMainWindow::UpdateMinimumSize() {
   const QMargins bottom = bottomPanel_->layout()->contentsMargins();
   const auto width = [](const QWidget* w) { return std::max(w->minimumWidth(), w->sizeHint().width()); };
   TMainWindowMinimum m;
-  m.PhotoCommands = top.left() + width(btnReplace_) + topPanel_->layout()->spacing() + width(btnRecent_) +
-                    topPanel_->layout()->spacing() + width(btnEdit_);
+  m.PhotoCommands = top.left() + width(btnReplace_) + topPanel_->layout()->spacing() + width(btnRecent_);
   m.PageButtons = pagesPanel_->sizeHint().width();
   m.SaveButton = width(btnSave_) + top.right();
   m.SidePanel = kSidePanelWidth;
   m.CompareButton = bottom.left() + btnCompare_->width() + 2 * bottomPanel_->layout()->spacing() +
                     btnUndo_->width() + btnRedo_->width();
   m.StrengthPanel = strengthPanel_->sizeHint().width();
-  m.BottomMargin = bottom.right();
+  m.BottomMargin = bottom.right() + bottomPanel_->layout()->spacing() + width(btnEdit_);
   m.Bars = kTitlePanelHeight + kTopPanelHeight;
   m.SidePanelHeight = sidePanel_->minimumSizeHint().height();
   m.PreviewHeight = kMinPreviewHeight;
@@ -640,10 +639,12 @@ void TMainWindow::LayoutCentredPanels() {
   // photo commands of a narrow window.
   const QSize pages = pagesPanel_->sizeHint();
   int left = PageButtonsLeft(topPanel_->width(), pages.width(), btnSave_->width());
-  left = std::max(left, btnEdit_->geometry().right() + kCentredPanelGap);
+  left = std::max(left, btnRecent_->geometry().right() + kCentredPanelGap);
   pagesPanel_->setGeometry(left, (topPanel_->height() - pages.height()) / 2, pages.width(), pages.height());
   const QSize str = strengthPanel_->sizeHint();
   int sleft = StrengthPanelLeft(bottomPanel_->width(), str.width());
+  // Between the history buttons and the editor button at the right end.
+  sleft = std::min(sleft, btnEdit_->geometry().left() - kCentredPanelGap - str.width());
   sleft = std::max(sleft, btnRedo_->geometry().right() + kCentredPanelGap);
   strengthPanel_->setGeometry(sleft, (bottomPanel_->height() - str.height()) / 2, str.width(), str.height());
   // The bottom centre panel: the active page's options, centred.

@@ -6,38 +6,47 @@
 namespace vx {
 
 TCropEditorValues TMainWindow::CropEditorValues() const {
+  const TPhotoDocument& d = Document();
   TCropEditorValues v;
-  v.RotateAngle = RotateAngle;
-  v.B = EditorB;
-  v.C = EditorC;
-  v.S = EditorS;
-  v.Location = EditorLocation;
-  v.FirstShow = EditorFirstShow;
+  v.RotateAngle = d.RotateAngle;
+  v.B = d.EditorB;
+  v.C = d.EditorC;
+  v.S = d.EditorS;
+  v.Location = d.EditorLocation;
+  v.FirstShow = d.EditorFirstShow;
   return v;
 }
 
-void TMainWindow::UpdateAngle(int rotate) { RotateAngle = NextRotateAngle(RotateAngle, rotate); }
+void TMainWindow::UpdateAngle(int rotate) {
+  TPhotoDocument& d = Document();
+  d.RotateAngle = NextRotateAngle(d.RotateAngle, rotate);
+  d.Changed(dcCrop);
+}
 
 void TMainWindow::BtnEditImageClick() {
-  if (!OriginalBitmap || OriginalBitmap->Empty()) return;
+  TPhotoDocument& d = Document();
+  if (!d.HasPhoto()) return;
   // The editor works on the uncropped preview-size photo the first render made.
-  if (OriginalNoCropBitmap.Empty()) RestorePreview();
-  const int oldAngle = RotateAngle;
+  if (d.OriginalNoCropBitmap.Empty()) RestorePreview();
+  const int oldAngle = d.RotateAngle;
   const TCropEditorValues start = CropEditorStartValues(CropEditorValues());
-  RotateAngle = start.RotateAngle;
-  TFormFirstEditor editor(OriginalNoCropBitmap, start, [this](int r) { UpdateAngle(r); }, this);
+  d.RotateAngle = start.RotateAngle;
+  TFormFirstEditor editor(d.OriginalNoCropBitmap, start, [this](int r) { UpdateAngle(r); }, this);
   if (RunDialog(editor) == QDialog::Accepted) {
-    EditorB = editor.Brightness;
-    EditorC = editor.Contrast;
-    EditorS = editor.Saturation;
-    EditorLocation = editor.EditorLocation;
-    PreviewImg = std::move(editor.PreviewImg);
-    PreviewImg.Resampler = TResamplerKind::rkLinear;
-    EditorFirstShow = false;
-    ImageModifyed = true;
+    TPhotoDocument::TEditScope scope(d);
+    d.EditorB = editor.Brightness;
+    d.EditorC = editor.Contrast;
+    d.EditorS = editor.Saturation;
+    d.EditorLocation = editor.EditorLocation;
+    d.PreviewImg = std::move(editor.PreviewImg);
+    d.PreviewImg.Resampler = TResamplerKind::rkLinear;
+    d.EditorFirstShow = false;
+    d.Changed(dcCrop | dcCorrections | dcPreviewSource);
+    d.SetModified(true);
     DoPreview();
-  } else {
-    RotateAngle = oldAngle;
+  } else if (d.RotateAngle != oldAngle) {
+    d.RotateAngle = oldAngle;
+    d.Changed(dcCrop);
   }
 }
 

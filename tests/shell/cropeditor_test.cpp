@@ -350,7 +350,7 @@ TEST_F(WindowCrop, CropAndTurnShowInThePreviewAndCancelPutsTheAngleBack) {
   w.Settings.FastSpeed = false;  // the preview is the photo itself
   ASSERT_TRUE(w.Start());
   ASSERT_TRUE(w.BtnEditImage()->isEnabled());
-  const TBitmap32 uncropped = w.OriginalNoCropBitmap;
+  const TBitmap32 uncropped = w.Document().OriginalNoCropBitmap;
   ASSERT_EQ(uncropped.Width(), 120);
   // Two turns, then Cancel: nothing changes.
   SetDialogRunHookForTesting([](QDialog& d) {
@@ -362,8 +362,8 @@ TEST_F(WindowCrop, CropAndTurnShowInThePreviewAndCancelPutsTheAngleBack) {
     return d.result();
   });
   w.BtnEditImageClick();
-  EXPECT_EQ(w.RotateAngle, 0);
-  EXPECT_TRUE(w.EditorFirstShow);
+  EXPECT_EQ(w.Document().RotateAngle, 0);
+  EXPECT_TRUE(w.Document().EditorFirstShow);
   EXPECT_EQ(w.ImagePreview()->Bitmap().Width(), 120);
   // A turn and a crop, applied: the preview shows the cropped, turned photo.
   SetDialogRunHookForTesting([](QDialog& d) {
@@ -376,16 +376,16 @@ TEST_F(WindowCrop, CropAndTurnShowInThePreviewAndCancelPutsTheAngleBack) {
     return d.result();
   });
   w.BtnEditImageClick();
-  EXPECT_EQ(w.RotateAngle, 90);
-  EXPECT_FALSE(w.EditorFirstShow);
-  EXPECT_EQ(w.EditorLocation, (TFloatRect{10, 20, 50, 100}));
+  EXPECT_EQ(w.Document().RotateAngle, 90);
+  EXPECT_FALSE(w.Document().EditorFirstShow);
+  EXPECT_EQ(w.Document().EditorLocation, (TFloatRect{10, 20, 50, 100}));
   TBitmap32 turned;
   uncropped.Rotate90(turned);
   EXPECT_TRUE(Same(w.ImagePreview()->Bitmap(), CropBitmap(turned, TRect{10, 20, 50, 100})));
-  EXPECT_TRUE(w.ImageModifyed);
+  EXPECT_TRUE(w.Document().ImageModifyed);
   // The final picture's source follows: the full-size photo (here the same
   // size as the preview) turned and cut alike.
-  EXPECT_TRUE(Same(ApplyCropEditorValues(photo, w.OriginalNoCropBitmap, w.CropEditorValues()),
+  EXPECT_TRUE(Same(ApplyCropEditorValues(photo, w.Document().OriginalNoCropBitmap, w.CropEditorValues()),
                    CropBitmap(turned, TRect{10, 20, 50, 100})));
   // The next opening starts on that crop of the turned photo.
   SetDialogRunHookForTesting([](QDialog& d) {
@@ -398,7 +398,7 @@ TEST_F(WindowCrop, CropAndTurnShowInThePreviewAndCancelPutsTheAngleBack) {
     return d.result();
   });
   w.BtnEditImageClick();
-  EXPECT_EQ(w.RotateAngle, 90);
+  EXPECT_EQ(w.Document().RotateAngle, 90);
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 #include <array>
 #include <cmath>
 
-#include "platform/ImageHelpers.h"
-#include "platform/PixelFilters.h"
 #include "platform/Rounding.h"
 #include "platform/ThreadPool.h"
 
@@ -176,25 +174,6 @@ TCropEditorValues CropEditorStartValues(const TCropEditorValues& current) {
   TCropEditorValues v;
   v.FirstShow = true;
   return v;
-}
-
-TFloatRect CropFractions(const TFloatRect& l, double w, double h) {
-  if (w <= 0 || h <= 0) return TFloatRect{0, 0, 1, 1};
-  return TFloatRect{l.Left / w, l.Top / h, l.Right / w, l.Bottom / h};
-}
-
-TBitmap32 ApplyCropEditorValues(const TBitmap32& photo, const TBitmap32& noCropPreview,
-                                const TCropEditorValues& v) {
-  if (v.FirstShow) return photo;
-  const TBitmap32 turned = TurnedBitmap(photo, v.RotateAngle);
-  const bool quarter = v.RotateAngle == 90 || v.RotateAngle == 270;
-  const double pw = quarter ? noCropPreview.Height() : noCropPreview.Width();
-  const double ph = quarter ? noCropPreview.Width() : noCropPreview.Height();
-  TBitmap32 out;
-  CropToFraction32(out, turned, CropFractions(v.Location, pw, ph));
-  if (out.Empty()) out = turned;
-  if (v.B != 0 || v.C != 0 || v.S != 0) AdjustBCS32(&out, v.B, v.C, v.S);
-  return out;
 }
 
 }  // namespace vx

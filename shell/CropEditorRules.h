@@ -66,8 +66,8 @@ TRect CropRectOf(const TFloatRect& location, int W, int H);
 // bitmap when the rectangle is empty.
 TBitmap32 CropBitmap(const TBitmap32& src, const TRect& r);
 
-// The rotation, crop and correction the editor hands to the main window,
-// and what the final picture applies of it.
+// The rotation, crop and correction the editor hands to the main window
+// (the final picture applies them: PrepareFinalPhoto).
 struct TCropEditorValues {
   int RotateAngle = 0;  // 0, 90, 180 or 270
   int B = 0, C = 0, S = 0;
@@ -80,16 +80,5 @@ struct TCropEditorValues {
 // correction), so a new photo never opens turned or corrected by the
 // previous photo's choice.
 TCropEditorValues CropEditorStartValues(const TCropEditorValues& current);
-
-// The crop of a full-size photo as fractions of the turned preview-size
-// photo (previewW x previewH after the turn).  Zero sizes give the whole.
-TFloatRect CropFractions(const TFloatRect& location, double previewW, double previewH);
-
-// The full-size source of the final picture: the photo itself while the
-// editor was never applied; else turned by the angle, cut to the crop's
-// fractions of the turned preview-size photo, and corrected when any of
-// the three values is not 0.
-TBitmap32 ApplyCropEditorValues(const TBitmap32& photo, const TBitmap32& noCropPreview,
-                                const TCropEditorValues& values);
 
 }  // namespace vx

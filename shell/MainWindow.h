@@ -110,8 +110,8 @@ class TMainWindow : public QMainWindow {
   // The crop and correction editor ("Редактор", Ctrl+E): on "Применить"
   // the preview takes its cropped, corrected picture and the window its
   // values; on Cancel the angle is put back.  UpdateAngle: the editor's
-  // turns (+90 or -90).  CropEditorValues: what the final picture applies
-  // (ApplyCropEditorValues).
+  // turns (+90 or -90).  CropEditorValues: the document's crop, turn and
+  // corrections as the editor takes them.
   void BtnEditImageClick();
   void UpdateAngle(int rotate);
   TCropEditorValues CropEditorValues() const;

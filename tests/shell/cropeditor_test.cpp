@@ -20,6 +20,7 @@
 #include "shell/EditorDialogs.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageDialog.h"
+#include "shell/SavePrint.h"
 #include "shell/Settings.h"
 #include "support/TestApp.h"
 
@@ -157,32 +158,16 @@ TEST(CropBand, EndCropRectangleIsClampedAndRounded) {
   for (const Case& c : cases) EXPECT_EQ(CropRectOf(c.loc, 400, 300), c.want);
 }
 
-TEST(FinalSource, TheFullSizePhotoTakesTheTurnCropAndCorrection) {
-  const TBitmap32 photo = Photo(80, 40, 5);
-  TBitmap32 preview;
-  ResizeBitmap32(&photo, &preview, 40, true, 20);  // half size
-  // Never applied: the photo as it is, whatever the values say.
+TEST(StartValues, ANewPhotoStartsTheEditorFromNothing) {
   TCropEditorValues v;
-  v.RotateAngle = 90;
-  v.Location = {1, 2, 3, 4};
-  EXPECT_TRUE(Same(ApplyCropEditorValues(photo, preview, v), photo));
-  // Turned by 90: the crop taken on the turned 20 x 40 preview cuts the
-  // turned 40 x 80 photo at the same fractions.
   v.FirstShow = false;
-  v.Location = {5, 10, 15, 30};
-  TBitmap32 turned;
-  photo.Rotate90(turned);
-  const TBitmap32 out = ApplyCropEditorValues(photo, preview, v);
-  ASSERT_EQ(out.Width(), 20);
-  ASSERT_EQ(out.Height(), 40);
-  EXPECT_TRUE(Same(out, CropBitmap(turned, TRect{10, 20, 30, 60})));
-  // With a correction the same pixels are corrected.
+  v.RotateAngle = 90;
   v.B = 20;
-  TBitmap32 want = CropBitmap(turned, TRect{10, 20, 30, 60});
-  AdjustBCS32(&want, 20, 0, 0);
-  EXPECT_TRUE(Same(ApplyCropEditorValues(photo, preview, v), want));
-  // A new photo starts the editor from nothing.
-  EXPECT_EQ(CropEditorStartValues(v).RotateAngle, 90);
+  v.Location = {5, 10, 15, 30};
+  const TCropEditorValues kept = CropEditorStartValues(v);
+  EXPECT_EQ(kept.RotateAngle, 90);
+  EXPECT_EQ(kept.B, 20);
+  EXPECT_EQ(kept.Location, v.Location);
   v.FirstShow = true;
   const TCropEditorValues fresh = CropEditorStartValues(v);
   EXPECT_EQ(fresh.RotateAngle, 0);
@@ -383,10 +368,17 @@ TEST_F(WindowCrop, CropAndTurnShowInThePreviewAndCancelPutsTheAngleBack) {
   uncropped.Rotate90(turned);
   EXPECT_TRUE(Same(w.ImagePreview()->Bitmap(), CropBitmap(turned, TRect{10, 20, 50, 100})));
   EXPECT_TRUE(w.Document().ImageModifyed);
-  // The final picture's source follows: the full-size photo (here the same
-  // size as the preview) turned and cut alike.
-  EXPECT_TRUE(Same(ApplyCropEditorValues(photo, w.Document().OriginalNoCropBitmap, w.CropEditorValues()),
-                   CropBitmap(turned, TRect{10, 20, 50, 100})));
+  // The saved picture follows: the full-size photo (here the same size as
+  // the preview) turned and cut alike.
+  const std::string saved = (root / "saved.png").string();
+  SetSaveFileDialogHook([&](const QString&) { return TSaveChoice{QString::fromStdString(saved), QString()}; });
+  w.BtnSaveImageClick();
+  SetSaveFileDialogHook({});
+  TBitmap32 file;
+  std::string error;
+  LoadPictureToBitmap32(&file, saved, 0, 0, error);
+  ASSERT_TRUE(error.empty()) << error;
+  EXPECT_TRUE(Same(file, CropBitmap(turned, TRect{10, 20, 50, 100})));
   // The next opening starts on that crop of the turned photo.
   SetDialogRunHookForTesting([](QDialog& d) {
     auto& e = dynamic_cast<TFormFirstEditor&>(d);

@@ -287,12 +287,6 @@ void TMainWindow::BuildUi() {
 
   BuildMenus();
   connect(btnReplace_, &QPushButton::clicked, this, [this] { OpenPhotoCommand(); });
-  auto* editor = new QAction(QStringLiteral("Открыть редактор"), this);
-  editor->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
-  addAction(editor);
-  connect(editor, &QAction::triggered, this, [this] {
-    if (btnEdit_->isEnabled()) BtnEditImageClick();
-  });
   connect(btnEdit_, &QPushButton::clicked, this, [this] { BtnEditImageClick(); });
   connect(btnSave_, &QPushButton::clicked, this, [this] { BtnSaveImageClick(); });
   connect(strength_, &QSlider::valueChanged, this, [this] {

@@ -143,8 +143,10 @@ void TMainWindow::BuildMenus() {
     if (pageButtons_.size() > 1) pageButtons_[1]->click();
   });
   M.PopupMenuEditor->addSeparator();
-  M.OpenEditor = item(M.PopupMenuEditor, "MenuItemOpenEditor", "Открыть редактор", nullptr, nullptr);
-  M.OpenEditor->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
+  // The crop and correction editor, as the "Редактор" button opens it.
+  M.OpenEditor = item(M.PopupMenuEditor, "MenuItemOpenEditor", "Открыть редактор", "Ctrl+E", [this] {
+    if (btnEdit_ && btnEdit_->isEnabled()) BtnEditImageClick();
+  });
 
   M.PopupMenuView = menu("PopupMenuView");
   M.ViewGroup = new QActionGroup(this);

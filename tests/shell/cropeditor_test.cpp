@@ -19,6 +19,7 @@
 #include "shell/CropEditorRules.h"
 #include "shell/EditorDialogs.h"
 #include "shell/MainWindow.h"
+#include "shell/Menus.h"
 #include "shell/MessageDialog.h"
 #include "shell/SavePrint.h"
 #include "shell/Settings.h"
@@ -391,6 +392,14 @@ TEST_F(WindowCrop, CropAndTurnShowInThePreviewAndCancelPutsTheAngleBack) {
   });
   w.BtnEditImageClick();
   EXPECT_EQ(w.Document().RotateAngle, 90);
+  // The menu's "Открыть редактор" (Ctrl+E) opens the same editor.
+  int shown = 0;
+  SetDialogRunHookForTesting([&](QDialog& d) {
+    shown += dynamic_cast<TFormFirstEditor*>(&d) != nullptr;
+    return int(QDialog::Rejected);
+  });
+  w.Menus().OpenEditor->trigger();
+  EXPECT_EQ(shown, 1);
 }
 
 }  // namespace

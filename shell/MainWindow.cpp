@@ -638,7 +638,11 @@ void TMainWindow::LayoutCentredPanels() {
   const QSize str = strengthPanel_->sizeHint();
   int sleft = StrengthPanelLeft(bottomPanel_->width(), str.width());
   // Between the history buttons and the editor button at the right end.
-  sleft = std::min(sleft, btnEdit_->geometry().left() - kCentredPanelGap - str.width());
+  // (Its place from the layout's rule: on a resize the layout may not have
+  // moved it yet.)
+  const int editLeft = bottomPanel_->width() - bottomPanel_->layout()->contentsMargins().right() -
+                       std::max(btnEdit_->minimumWidth(), btnEdit_->sizeHint().width());
+  sleft = std::min(sleft, editLeft - kCentredPanelGap - str.width());
   sleft = std::max(sleft, btnRedo_->geometry().right() + kCentredPanelGap);
   strengthPanel_->setGeometry(sleft, (bottomPanel_->height() - str.height()) / 2, str.width(), str.height());
   // The bottom centre panel: the active page's options, centred.

@@ -655,7 +655,7 @@ void TFormEditPreset::BuildPages() {
     grainGrid_->SetShowCaptions(false);
     grainGrid_->setMinimumHeight(190);
     LoadImages(2, *grainGrid_);
-    grainGrid_->installEventFilter(this);
+    grainGrid_->SetGalleryLayout(true);
     grainPages_->addWidget(s0);
     grainPages_->addWidget(grainGrid_);
     p->addWidget(grainPages_, 1);
@@ -853,7 +853,7 @@ void TFormEditPreset::BuildPages() {
     textureGrid_->SetCellSize(QSize(92, 92));
     textureGrid_->SetShowCaptions(false);
     LoadImages(0, *textureGrid_);
-    textureGrid_->installEventFilter(this);
+    textureGrid_->SetGalleryLayout(true);
     p->addWidget(textureGrid_, 1);
     connect(textureGrid_, &TThumbnailGrid::itemSelected, this, [this](int i) {
       values_.TextureImage = textureGrid_->Item(i).FileName.toStdString();
@@ -1004,12 +1004,6 @@ bool TFormEditPreset::eventFilter(QObject* watched, QEvent* e) {
         edit->SetValue(to);
       }
     }
-  } else if (e->type() == QEvent::Resize && (watched == grainGrid_ || watched == textureGrid_)) {
-    auto* g = static_cast<TThumbnailGrid*>(watched);
-    const int bar = g->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    const TThumbnailGridLayout l = ThumbnailGridLayout(g->width(), bar, g->CellSize().width());
-    g->SetHorizontalBorder(l.HorizontalBorder);
-    g->SetGridWidth(l.Columns);
   } else if (e->type() == QEvent::EnabledChange) {
     if (auto* s = qobject_cast<QSlider*>(watched))
       for (const char* prop : {"captionLabel", "valueLabel"})

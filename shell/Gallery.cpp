@@ -98,7 +98,7 @@ TPresetGallery::TPresetGallery(TPresetCatalog& catalog, QWidget* parent)
   grid_->SetSelectionColor(style::kAccent);
   grid_->SetSelectOnPress(false);
   grid_->SetSpacing(4, 6);
-  grid_->SetHorizontalBorder(6);
+  grid_->SetGalleryLayout(true);
   grid_->SetCellPainter([this](QPainter& p, int index, const QRect& cell, bool selected) {
     PaintCell(p, index, cell, selected);
   });

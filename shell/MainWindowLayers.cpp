@@ -309,7 +309,7 @@ void TMainWindow::BuildLayerPages() {
   // Dragging out of the two galleries.
   for (TThumbnailGrid* g : {L.ImageEnMViewBorders, L.ImageEnMViewClipart}) {
     g->viewport()->installEventFilter(this);
-    g->installEventFilter(this);
+    g->SetGalleryLayout(true);
   }
   // The preview's mouse.
   connect(preview_, &TImage32View::mousePressed, this,
@@ -333,17 +333,8 @@ bool TMainWindow::LayerGalleryEvent(QObject* watched, QEvent* e) {
   TLayerPages& L = *layers_;
   TThumbnailGrid* grid = nullptr;
   for (TThumbnailGrid* g : {L.ImageEnMViewBorders, L.ImageEnMViewClipart})
-    if (g && (watched == g->viewport() || watched == g)) grid = g;
+    if (g && watched == g->viewport()) grid = g;
   if (!grid) return false;
-  if (watched == grid) {
-    if (e->type() == QEvent::Resize) {
-      const int bar = grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-      const TThumbnailGridLayout l = ThumbnailGridLayout(grid->width(), bar, grid->CellSize().width());
-      grid->SetHorizontalBorder(l.HorizontalBorder);
-      grid->SetGridWidth(l.Columns);
-    }
-    return false;
-  }
   switch (e->type()) {
     case QEvent::MouseButtonPress: {
       auto* m = static_cast<QMouseEvent*>(e);

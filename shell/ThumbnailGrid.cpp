@@ -1,9 +1,12 @@
 #include "shell/ThumbnailGrid.h"
 
+#include "shell/GalleryRules.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
 #include <cstring>
 
@@ -254,6 +257,7 @@ void TThumbnailGrid::ScrollToItem(int index) {
 
 void TThumbnailGrid::Relayout() {
   if (updateDepth_ > 0) return;
+  if (galleryLayout_) ApplyGalleryLayout();
   const int cols = ColumnCount();
   const int rows = (Count() + cols - 1) / cols;
   const int content = rows > 0 ? vSpacing_ + rows * RowHeight() : 0;
@@ -352,6 +356,18 @@ QPixmap TThumbnailGrid::GrabCell(int index) {
 void TThumbnailGrid::resizeEvent(QResizeEvent* e) {
   QAbstractScrollArea::resizeEvent(e);
   Relayout();
+}
+
+void TThumbnailGrid::SetGalleryLayout(bool on) {
+  galleryLayout_ = on;
+  Relayout();
+}
+
+void TThumbnailGrid::ApplyGalleryLayout() {
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const TThumbnailGridLayout l = ThumbnailGridLayout(width(), bar, cell_.width());
+  hBorder_ = l.HorizontalBorder;
+  gridWidth_ = l.Columns;
 }
 
 // --- mouse and keys --------------------------------------------------------------------------------

@@ -93,6 +93,10 @@ class TThumbnailGrid : public QAbstractScrollArea {
   // Columns: 0 (default) as many as fit, else that many.
   int GridWidth() const { return gridWidth_; }
   void SetGridWidth(int columns);
+  // The galleries' layout on every resize: columns and horizontal border
+  // from the width by ThumbnailGridLayout (GalleryRules.h).
+  bool GalleryLayout() const { return galleryLayout_; }
+  void SetGalleryLayout(bool on);
   int ColumnCount() const;
 
   QColor BackgroundColor() const { return background_; }
@@ -163,6 +167,7 @@ class TThumbnailGrid : public QAbstractScrollArea {
 
  private:
   void Relayout();
+  void ApplyGalleryLayout();
   void UpdateItem(int index);
   void SetHovered(int index);
   void UserSelect(int index);
@@ -181,6 +186,7 @@ class TThumbnailGrid : public QAbstractScrollArea {
   int border_ = 3;
   int hSpacing_ = 4, vSpacing_ = 4, hBorder_ = 4;
   int gridWidth_ = 0;
+  bool galleryLayout_ = false;
   QColor background_{0x1E, 0x1E, 0x1E};
   QColor thumbBackground_{0x1E, 0x1E, 0x1E};
   QColor selection_{191, 65, 27};

@@ -26,6 +26,7 @@
 #include "platform/support/MetafileWriter.h"
 #include "shell/ClipartRules.h"
 #include "shell/DragDropForm.h"
+#include "shell/Gallery.h"
 #include "shell/GalleryRules.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowLayers.h"
@@ -350,7 +351,11 @@ TEST_F(LayerPages, PageButtonsSwitchPagesAndTheClearButton) {
   // The galleries lay out by the gallery rule.
   TThumbnailGrid* g = P().ImageEnMViewClipart;
   const int bar = g->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  EXPECT_EQ(g->HorizontalBorder(), ThumbnailGridLayout(g->width(), bar, g->CellSize().width()).HorizontalBorder);
+  for (TThumbnailGrid* grid : {g, P().ImageEnMViewBorders, w->BrowserImages()->Grid()}) {
+    const TThumbnailGridLayout want = ThumbnailGridLayout(grid->width(), bar, grid->CellSize().width());
+    EXPECT_EQ(grid->HorizontalBorder(), want.HorizontalBorder) << grid->objectName().toStdString();
+    EXPECT_EQ(grid->GridWidth(), want.Columns);
+  }
 }
 
 TEST_F(LayerPages, FrameIsAddedShownAndDeletedWithItsQuestion) {

@@ -29,7 +29,9 @@ THistoryButtons HistoryButtonStates(const THistoryButtonInput& in) {
 
 // --- the list -------------------------------------------------------------------------------------
 
-void THistory::Add(const std::string& Val) { Append(GenerateSaveString(Val)); }
+void THistory::Add(const std::string& Val) {
+  if (!restoring_) Append(GenerateSaveString(Val));
+}
 
 void THistory::Append(std::string snapshot) {
   if (FCurrentItem + 1 < Count()) FHistory.resize(size_t(FCurrentItem + 1));
@@ -39,6 +41,7 @@ void THistory::Append(std::string snapshot) {
 }
 
 bool THistory::AddIfChanged(const std::string& Val) {
+  if (restoring_) return false;
   std::string s = GenerateSaveString(Val);
   if (FCurrentItem >= 0 && FCurrentItem < Count() && FHistory[size_t(FCurrentItem)] == s) return false;
   Append(std::move(s));
@@ -68,7 +71,12 @@ bool THistory::Redo() {
 }
 
 bool THistory::StepTo(int index) {
-  if (!host_) return false;
+  if (!host_ || restoring_) return false;
+  restoring_ = true;
+  struct TRestoring {
+    bool& flag;
+    ~TRestoring() { flag = false; }
+  } restoring{restoring_};
   bool ok = true;
   std::string error;
   if (index == 0 && FHistory[0].empty()) {

@@ -102,7 +102,10 @@ class THistory {
 
   // Records the state after a change: `Val` is the stack's SaveToString.
   // Drops the redo tail, appends, moves to the new entry, UpdateButtons.
+  // While a step rebuilds the window nothing is recorded: what the rebuild
+  // sets off (a timer firing under a message box) is no change of the user's.
   void Add(const std::string& Val);
+  bool Restoring() const { return restoring_; }
   // Add unless the snapshot equals the current entry (leaving the preset
   // editor without a change records nothing); true when it recorded.
   bool AddIfChanged(const std::string& Val);
@@ -140,6 +143,7 @@ class THistory {
   std::string RestoreLayers(const THistorySnapshot& s);
 
   IHistoryHost* host_ = nullptr;
+  bool restoring_ = false;
   std::vector<std::string> FHistory;
   int FCurrentItem = 0;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -47,7 +48,11 @@ class TFakeHost : public IHistoryHost {
     Preset = index;
     PresetSelections.push_back(index);
   }
-  void HistoryDoPreview() override { ++Previews; }
+  void HistoryDoPreview() override {
+    ++Previews;
+    if (DuringPreview) DuringPreview();
+  }
+  std::function<void()> DuringPreview;
   void HistoryResetAllToDefault() override {
     ++Resets;
     Effects.Clear();
@@ -558,6 +563,33 @@ TEST(History, AnUnreadableStepChangesNothingAndIsReportedOnce) {
   EXPECT_NE(dynamic_cast<TTextLayer*>(host.Layers.Items(0)), nullptr);
   ASSERT_EQ(host.Errors.size(), 1u);
   EXPECT_NE(host.Errors[0].find(clip), std::string::npos);
+}
+
+TEST(History, WhatARebuildSetsOffRecordsNothingAndStartsNoStep) {
+  TFakeHost host;
+  THistory h(&host);
+  h.ClearHistory();
+  for (int i = 1; i <= 3; ++i) h.Add(host.EffectString(i));
+  // A timer firing under the render's message box records, another click
+  // steps: both while the step rebuilds the window.
+  host.DuringPreview = [&] {
+    EXPECT_TRUE(h.Restoring());
+    h.Add(host.EffectString(9));
+    EXPECT_FALSE(h.AddIfChanged(host.EffectString(8)));
+    EXPECT_FALSE(h.Undo());
+    EXPECT_FALSE(h.Redo());
+  };
+  ASSERT_TRUE(h.Undo());
+  EXPECT_FALSE(h.Restoring());
+  EXPECT_EQ(h.Count(), 4);
+  EXPECT_EQ(h.CurrentItem(), 2);
+  EXPECT_EQ(host.Effects.EffectsCount(), 2);
+  ASSERT_TRUE(h.Redo());
+  EXPECT_EQ(h.CurrentItem(), 3);
+  EXPECT_EQ(host.Effects.EffectsCount(), 3);
+  host.DuringPreview = nullptr;
+  h.Add(host.EffectString(4));
+  EXPECT_EQ(h.Count(), 5);
 }
 
 TEST(History, ButtonsFollowThePageAndTheSelection) {

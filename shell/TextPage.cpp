@@ -146,6 +146,7 @@ void TTextPage::Build() {
   controls_ << editText_;
 
   // Font, size, zoom, style, alignment.
+  col->addWidget(Caption("Шрифт:", this));
   fonts_ = new QComboBox(this);
   fonts_->setObjectName(QStringLiteral("FontsBoxText"));
   fonts_->setMaxVisibleItems(18);
@@ -213,7 +214,7 @@ void TTextPage::Build() {
     radio_[i]->setObjectName(QString::fromLatin1(radioNames[i]));
     fillGroup->addButton(radio_[i], i);
     controls_ << radio_[i];
-    fill->addWidget(radio_[i], i, 0);
+    fill->addWidget(radio_[i], i == 2 ? 3 : i, 0);
   }
   solid_ = MakeShape(this, "ShapeTextSolid");
   auto* solidRow = new QHBoxLayout;
@@ -235,15 +236,20 @@ void TTextPage::Build() {
   auto* texRow = new QHBoxLayout;
   texRow->addWidget(texture_);
   texRow->addStretch(1);
-  fill->addLayout(texRow, 2, 1);
-  fill->setColumnStretch(1, 1);
-  col->addLayout(fill);
+  fill->addLayout(texRow, 3, 1);
+  // The gradient's style under its colours, indented like the radio texts.
   gradStyle_ = new QComboBox(this);
   gradStyle_->setObjectName(QStringLiteral("ComboBoxTextGradient"));
   for (const char* name : kGradientStyleNames) gradStyle_->addItem(U(name));
   gradStyle_->setMaxVisibleItems(23);
   controls_ << gradStyle_;
-  col->addWidget(gradStyle_);
+  auto* styleRow = new QHBoxLayout;
+  styleRow->setContentsMargins(20, 0, 0, 0);
+  styleRow->addWidget(gradStyle_);
+  fill->addLayout(styleRow, 2, 0, 1, 2);
+  fill->setColumnStretch(1, 1);
+  col->addWidget(Caption("Заливка:", this));
+  col->addLayout(fill);
   textureEdit_ = new QLineEdit(this);
   textureEdit_->setObjectName(QStringLiteral("EditTextTexture"));
   textureEdit_->setVisible(false);

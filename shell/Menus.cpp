@@ -10,9 +10,11 @@
 
 #include "effects/UiText.h"
 #include "shell/MainWindow.h"
+#include "shell/MainWindowLayers.h"
 #include "shell/MessageDialog.h"
 #include "shell/Settings.h"
 #include "shell/Style.h"
+#include "shell/TextPage.h"
 
 namespace vx {
 
@@ -135,7 +137,9 @@ void TMainWindow::BuildMenus() {
     BtnShowPresetParamsClick();
   });
   M.PopupMenuEditor->addSeparator();
-  M.AddText = item(M.PopupMenuEditor, "MenuItemAddText", "Добавить текст", nullptr, nullptr);
+  M.AddText = item(M.PopupMenuEditor, "MenuItemAddText", "Добавить текст", nullptr, [this] {
+    if (layers_ && layers_->TextPage) layers_->TextPage->BtnAddTextClick();
+  });
   M.AddClipart = item(M.PopupMenuEditor, "MenuItemAddClipart", "Добавить клипарт", nullptr, [this] {
     if (pageButtons_.size() > 3) pageButtons_[3]->click();
   });
@@ -203,6 +207,7 @@ void TMainWindow::SyncMenus() {
   M.Print->setEnabled(has && idle);
   M.ClearAll->setEnabled(has && idle);
   M.EditEffect->setEnabled(btnShowParams_ && btnShowParams_->isEnabled());
+  M.AddText->setEnabled(pageButtons_.size() > 2 && pageButtons_[2]->isEnabled());
   M.AddClipart->setEnabled(pageButtons_.size() > 3 && pageButtons_[3]->isEnabled());
   M.AddFrame->setEnabled(pageButtons_.size() > 1 && pageButtons_[1]->isEnabled());
   for (int i = 0; i < M.ViewPages.size() && i < pageButtons_.size(); ++i) {

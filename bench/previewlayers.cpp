@@ -1,9 +1,11 @@
 // Dragging a clipart layer over a 1600-pixel preview holding a frame, three
 // clipart layers and two text layers: one repaint of the layers per mouse
-// step (goal: under 8 ms); and rebuilding a text layer after a change.
+// step (goal: under 8 ms); rebuilding a text layer after a change; and the
+// text page writing all its controls into a layer.
 #include <benchmark/benchmark.h>
 
 #include "shell/PreviewLayers.h"
+#include "shell/TextPageRules.h"
 
 namespace vx {
 namespace {
@@ -84,6 +86,31 @@ void BM_TextRebuild(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TextRebuild)->Unit(benchmark::kMillisecond);
+
+// The text page's timer: every control written into the selected layer
+// (gradient fill, outline, a changed turn kept about the picture's centre)
+// and the layer repainted.
+void BM_TextPageWrite(benchmark::State& state) {
+  TLayerCollection layers;
+  auto* text = layers.Add<TTextLayer>();
+  text->SetLocation({400, 300, 400, 300});
+  TTextControls c;
+  c.Text = "С днём\nрождения!";
+  c.SizeText = "72";
+  c.Fill = TGR32_TextFillMode::tfmGradient;
+  c.GradientColor1 = 0x00D4FF;
+  c.GradientColor2 = 0x2020C0;
+  c.GradientStyle = 10;
+  c.ContureSize = 3;
+  const TTextFiles files;
+  int k = 0;
+  for (auto _ : state) {
+    c.Angle = (k++ & 1) ? 15 : -15;
+    WriteTextControls(c, *text, files);
+    benchmark::DoNotOptimize(text->Bitmap.Bits());
+  }
+}
+BENCHMARK(BM_TextPageWrite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vx

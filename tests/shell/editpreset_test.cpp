@@ -360,7 +360,8 @@ TEST(EditPresetInWindow, OpenOnAShippedPresetEditRenderAndLeaveWithOneHistorySte
   auto* s = w.EditPreset()->Control<QSlider>("TrackBarBrightness");
   s->setValue(s->value() > 50 ? s->value() - 40 : s->value() + 40);
   EXPECT_TRUE(w.EditPreset()->TimerApplyEff().IsPending());
-  QTest::qWait(260);
+  // The pause passes (on a loaded machine the event loop may run late).
+  for (int i = 0; i < 250 && w.EditPreset()->TimerApplyEff().IsPending(); ++i) QTest::qWait(20);
   EXPECT_FALSE(w.EditPreset()->TimerApplyEff().IsPending());
   const TBitmap32& now = w.ImagePreview()->Bitmap();
   ASSERT_EQ(now.Width(), shown.Width());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "nox/NoxFlatEffect.h"
 #include "nox/NoxXml.h"
@@ -59,7 +60,8 @@ TFloatRect TNoxEffect::CalcBorder(TNoxObject*, const TFloatRect& Border) { retur
 void TNoxEffect::Apply(TNoxObject* Target, vx::TBitmap32&, TFloatRect& Rect) {
   try {
     Rect = CalcBorder(Target, Rect);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Drawing never raises: the buffer stays as far as it got.
   }
 }
 
@@ -120,7 +122,8 @@ void TNoxEffectConture::Apply(TNoxObject* Target, vx::TBitmap32& Buffer, TFloatR
     inner.Bottom = std::max(inner.Bottom, inner.Top);
     FlatFrameBorder(Buffer, inner, Rounded(mSize), 0, mColor);
     Rect = CalcBorder(Target, Rect);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Drawing never raises: the buffer stays as far as it got.
   }
 }
 
@@ -212,7 +215,8 @@ void TNoxEffectFrame::Apply(TNoxObject* Target, vx::TBitmap32& Buffer, TFloatRec
       TNoxFinally unload([img] { img->Unload(); });
       img->ReloadImageEn(TPoint{Buffer.Width(), Buffer.Height()}, false);
     }
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Drawing never raises: the buffer stays as far as it got.
   }
 }
 
@@ -314,7 +318,8 @@ void TNoxEffectShadow::Apply(TNoxObject* Target, vx::TBitmap32& Buffer, TFloatRe
     else
       FlatSoftShadow(Buffer, mColor, mOffset, mPersent, mTransparent, mSmooth);
     if (!mPersent) Rect = CalcBorder(Target, Rect);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Drawing never raises: the buffer stays as far as it got.
   }
 }
 
@@ -383,7 +388,8 @@ void TNoxEffectGlow::Apply(TNoxObject* Target, vx::TBitmap32& Buffer, TFloatRect
   try {
     FlatSoftShadow(Buffer, mColor, TFloatPoint{0, 0}, mPersent, mTransparent, mSmooth);
     if (!mPersent) Rect = CalcBorder(Target, Rect);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Drawing never raises: the buffer stays as far as it got.
   }
 }
 
@@ -461,7 +467,8 @@ void TNoxEffectReflect::Apply(TNoxObject* Target, vx::TBitmap32& Buffer, TFloatR
     }
     FlatReflectRows(Buffer, Rounded(Rect), 0, 1.5f, mDepth, mOffset);
     Rect = CalcBorder(Target, Rect);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Drawing never raises: the buffer stays as far as it got.
   }
 }
 
@@ -504,7 +511,8 @@ void TNoxEffectBleed::Apply(TNoxObject*, vx::TBitmap32& Buffer, TFloatRect& Rect
   try {
     const TRect inner = Rounded(Rect);
     if (Buffer.BoundsRect() != inner) FlatExtendEdges(Buffer, Buffer.BoundsRect(), inner);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Drawing never raises: the buffer stays as far as it got.
   }
 }
 

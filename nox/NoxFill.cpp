@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "nox/NoxUtils.h"
 #include "nox/NoxXml.h"
@@ -78,7 +79,7 @@ void TNoxFill::BeginCache(TNoxCacheSurface Surface, const TRect& Rect) {
     CopyDrawMode(*cache, *Surface.Bitmap);
     Draw(*cache);
     mCache = std::move(cache);
-  } catch (...) {
+  } catch (const std::exception&) {
     mCache.reset();
   }
 }
@@ -92,7 +93,8 @@ void TNoxFill::PrepareSurface(vx::TBitmap32& Surface, const TRect&) {
   if (!mCache || mCache->Empty()) return;
   try {
     PrepareSurfaceFrom(*mCache, Surface);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Drawing never raises: the buffer stays as far as it got.
   }
 }
 
@@ -133,7 +135,8 @@ void TNoxFill::Draw(vx::TBitmap32& Buffer) {
       Buffer.MasterAlpha = uint32_t(a);
     else
       vx::BlendColor32(Buffer, BackColor, a);  // weight alpha(BackColor) - a
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Drawing never raises: the buffer stays as far as it got.
   }
 }
 
@@ -145,7 +148,8 @@ void TNoxFill::Draw(vx::TBitmap32& Buffer, const TFloatRect& Rect) {
     const TRect r{vx::RoundHalfEven(Rect.Left), vx::RoundHalfEven(Rect.Top), vx::RoundHalfEven(Rect.Right),
                   vx::RoundHalfEven(Rect.Bottom)};
     Buffer.Draw(r, mCache->BoundsRect(), *mCache);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Drawing never raises: the buffer stays as far as it got.
   }
 }
 
@@ -161,7 +165,8 @@ void TNoxFill::DrawPolygon(vx::TBitmap32& Buffer, vx::TPolygon32& Polygon) {
     BeginCache(&Buffer, Buffer.BoundsRect());
     TNoxFinally end([this] { EndCache(); });
     FillWithCache(Buffer, Polygon);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Drawing never raises: the buffer stays as far as it got.
   }
 }
 
@@ -263,7 +268,8 @@ void TNoxFillPolygon::DrawPolygon(vx::TBitmap32& Buffer, vx::TPolygon32& Polygon
     TNoxFinally end([this] { EndCache(); });
     if (mGrowEnable) GrowPolygon(Polygon);
     FillWithCache(Buffer, Polygon);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Drawing never raises: the buffer stays as far as it got.
   }
 }
 

@@ -1,3 +1,4 @@
+#include <exception>
 #include "nox/NoxFilter.h"
 
 #include "nox/NoxUtils.h"
@@ -80,7 +81,8 @@ void TNoxFilterMask::Apply(vx::TBitmap32& Buffer, const TFloatRect& Rect) {
     Buffer.SetClipRect(TRect{vx::RoundHalfEven(Rect.Left), vx::RoundHalfEven(Rect.Top), vx::RoundHalfEven(Rect.Right),
                              vx::RoundHalfEven(Rect.Bottom)});
     vx::MaskToAlpha32(Buffer, mask, true, mInverse);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Drawing never raises: the buffer stays as far as it got.
   }
 }
 

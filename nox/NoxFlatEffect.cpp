@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include "platform/ImageProc.h"
 #include "platform/Rounding.h"
@@ -42,7 +43,8 @@ void FlatIEToBitmap32(TBitmap32& Target, const TIEBitmap& Source) {
         }
       }
     });
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Drawing never raises: the buffer stays as far as it got.
   }
 }
 
@@ -72,7 +74,8 @@ void FlatBitmap32ToIE(TIEBitmap& Target, const TBitmap32& Source) {
         }
       }
     });
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Drawing never raises: the buffer stays as far as it got.
   }
 }
 
@@ -115,7 +118,8 @@ void FlatReflectRows(TBitmap32& Bitmap, const TRect& Rect, float Start, float Fa
         dst[x] = vx::SetAlpha(c, ClampAlpha(int(vx::AlphaComponent(c)) - g));
       }
     }
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Drawing never raises: the buffer stays as far as it got.
   }
 }
 
@@ -132,12 +136,14 @@ void FlatReflection(TBitmap32& Bitmap, float Gap, float Depth, float Fade, float
       std::memcpy(work.ScanLine(y), Bitmap.ScanLine(y), size_t(w) * sizeof(TColor32));
     FlatReflectRows(work, TRect{0, 0, w, H}, Start, Fade, float(H) * Depth, float(H) * Gap);
     work.AssignDrawProperties(Bitmap);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Drawing never raises: the buffer stays as far as it got.
   }
   try {
     Bitmap.Clear(0);
     if (!work.Empty()) Bitmap.Draw(Bitmap.BoundsRect(), work.BoundsRect(), work);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Drawing never raises: the buffer stays as far as it got.
   }
 }
 
@@ -159,7 +165,8 @@ void FlatFrameBorder(TBitmap32& Bitmap, const TRect& Inner, const TRect& Widths,
         for (int x = x1; x < x2; ++x) row[x] = vx::BlendRegEx(c, row[x], 255);
       }
     }
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Drawing never raises: the buffer stays as far as it got.
   }
 }
 
@@ -172,7 +179,8 @@ void FlatShrinkIntoFrame(TBitmap32& Bitmap, const TFloatRect& Margins, TColor32 
     TBitmap32 copy(Bitmap);
     Bitmap.Clear(vx::SetAlpha(Color, ClampAlpha(255 - Transparency)));
     Bitmap.Draw(TRect{ml, mt, w - mr, h - mb}, copy.BoundsRect(), copy);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Drawing never raises: the buffer stays as far as it got.
   }
 }
 
@@ -196,7 +204,8 @@ void RunShadow(TBitmap32& Bitmap, TFloatPoint Offset, bool Relative, float Radiu
     vx::TImageEnProc proc(&ie);
     op(proc, vx::RoundHalfEven(ox), vx::RoundHalfEven(oy), radius);
     FlatIEToBitmap32(Bitmap, ie);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Drawing never raises: the buffer stays as far as it got.
   }
 }
 

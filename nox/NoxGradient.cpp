@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "nox/NoxManagerFolder.h"
 #include "nox/NoxUtils.h"
@@ -183,7 +184,8 @@ void TNoxGradientData::Empty() {
     SetShift(1);
     SetAngle(0);
     SetReverse(false);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // The reset stops where it failed; nothing raises out of it.
   }
 }
 
@@ -228,7 +230,7 @@ bool TNoxGradientData::DrawCovering(vx::TBitmap32& Buffer) {
     CopyResampler(turned, Buffer);
     Buffer.Draw(Buffer.BoundsRect(), turned.BoundsRect(), turned);
     return whole;
-  } catch (...) {
+  } catch (const std::exception&) {
     return false;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <new>
 #include <vector>
 
@@ -219,7 +220,7 @@ void TNoxGraphic::Print(vx::TBitmap32& Buffer) {
       NoxSetBitmapSize(Buffer, vx::RoundHalfEven(size.X), vx::RoundHalfEven(size.Y));
     }
     if (!Buffer.Empty()) Paint(Buffer, pf_Print);
-  } catch (...) {
+  } catch (const std::exception&) {
     // Drawing never raises.
   }
 }
@@ -311,7 +312,7 @@ void TNoxGraphicList::Paint(vx::TBitmap32& Buffer, TNoxPaintFlag Flag) {
     if (!g || !g->Visible()) continue;
     try {
       g->Paint(Buffer, Flag);
-    } catch (...) {
+    } catch (const std::exception&) {
       // One item failing does not stop the others.
     }
   }

@@ -343,7 +343,8 @@ void TNoxHistory::DropRedo() {
     mList.pop_back();
     try {
       note->Execute(fha_Abort);
-    } catch (...) {
+    } catch (const std::exception&) {
+      // A note that fails to undo is dropped; the history goes on.
     }
   }
   mCurrent = int(mList.size());
@@ -356,7 +357,8 @@ void TNoxHistory::TrimDepth() {
     mList.erase(mList.begin());
     try {
       note->Execute(fha_Apply);
-    } catch (...) {
+    } catch (const std::exception&) {
+      // A note that fails to apply is dropped; the history goes on.
     }
   }
   mCurrent = int(mList.size());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 
 #include "nox/NoxGraphicEx.h"
 #include "nox/NoxManagerFolder.h"
@@ -50,7 +51,8 @@ void PrepareSurfaceFrom(vx::TBitmap32& Source, vx::TBitmap32& Surface) {
   Surface.Clear(0);
   try {
     Surface.Draw(0, 0, Source);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Drawing never raises: the buffer stays as far as it got.
   }
   const size_t n = Surface.PixelCount();
   TColor32* p = Surface.Bits();
@@ -116,7 +118,8 @@ void TNoxImage::PrepareSurface(vx::TBitmap32& Surface, const TFloatRect&) {
   if (!Enable() || mBitmap.Empty()) return;
   try {
     PrepareSurfaceFrom(mBitmap, Surface);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Drawing never raises: the buffer stays as far as it got.
   }
 }
 
@@ -180,7 +183,7 @@ bool TNoxImage::LoadImageEn(const std::string& FileName, TPoint Size, bool Crope
     mBitmap = std::move(loaded);
     mBitmap.AssignDrawProperties(keep);
     return !mBitmap.Empty();
-  } catch (...) {
+  } catch (const std::exception&) {
     mBitmap.SetSize(0, 0);
     AddFailed(FileName);
     return false;
@@ -193,7 +196,7 @@ TPoint TNoxImage::LoadImageEnSize(const std::string& FileName) const {
     vx::PictureReadResult r = vx::ReadPictureFile(NativePath(FileName));
     if (!r.Ok()) return {0, 0};
     return {r.Bitmap.Width(), r.Bitmap.Height()};
-  } catch (...) {
+  } catch (const std::exception&) {
     return {0, 0};
   }
 }
@@ -223,7 +226,7 @@ bool TNoxImage::SaveImageEn(const std::string& FileName, const TNoxImageParam* P
                                      : vx::EncodePicture(ie, format);
     // A temporary file renamed into place: nothing is left when writing fails.
     return WriteFileAtomic(FileName, std::string(bytes.begin(), bytes.end()));
-  } catch (...) {
+  } catch (const std::exception&) {
     return false;
   }
 }
@@ -248,7 +251,7 @@ bool TNoxImage::SaveImageEn(const std::string& FileName, int Size, const TNoxIma
     std::swap(mBitmap, scaled);
     TNoxFinally back([&] { std::swap(mBitmap, scaled); });
     return SaveImageEn(FileName, Prop);
-  } catch (...) {
+  } catch (const std::exception&) {
     return false;
   }
 }
@@ -369,7 +372,7 @@ bool TNoxTexture::DrawCovering(vx::TBitmap32& Buffer) {
     for (int j = 0; j <= t.Rows; ++j)
       for (int i = 0; i <= t.Columns; ++i) Buffer.Draw(t.TileWidth * i, t.TileHeight * j, tile);
     return tile.DrawMode == vx::TDrawMode::dmOpaque && Buffer.ClipRect() == Buffer.BoundsRect();
-  } catch (...) {
+  } catch (const std::exception&) {
     return false;
   }
 }
@@ -425,7 +428,8 @@ void TNoxPicture::Draw(vx::TBitmap32& Buffer) {
     const TRect target = PictureTarget(mMode, Buffer.Width(), Buffer.Height(), mBitmap.Width(), mBitmap.Height());
     if (target.IsEmpty()) return;
     Buffer.Draw(target, mBitmap.BoundsRect(), mBitmap);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Drawing never raises: the buffer stays as far as it got.
   }
 }
 

@@ -1,6 +1,7 @@
 #include "nox/NoxIni.h"
 
 #include <cstdio>
+#include <exception>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -121,7 +122,7 @@ bool TNoxIni::Load(const std::string& FileName) {
     if (text.Encoding == vx::TTextEncoding::Ansi && !text.Bom) text = vx::DecodeTextLines(bytes, vx::TTextEncoding::Utf8);
     FromText(vx::JoinLines(text.Lines));
     return true;
-  } catch (...) {
+  } catch (const std::exception&) {
     return false;
   }
 }
@@ -136,7 +137,7 @@ bool TNoxIni::Save(const std::string& FileName) {
       return std::remove(n.c_str()) == 0 || !FileExistsLib(FileName);
     }
     return WriteFileAtomic(FileName, text);
-  } catch (...) {
+  } catch (const std::exception&) {
     return false;
   }
 }

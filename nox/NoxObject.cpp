@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <exception>
 #include <unordered_map>
 
 namespace nox {
@@ -93,7 +94,8 @@ void TNoxObject::Release() {
     ~Final() {
       try {
         self->DetachOwner();
-      } catch (...) {
+      } catch (const std::exception&) {
+        // Teardown goes on whatever detaching raised.
       }
       std::vector<TNoxFreeObserver*> obs;
       obs.swap(self->mObservers);
@@ -107,12 +109,13 @@ void TNoxObject::Release() {
   };
   try {
     BeforeFree();
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Teardown goes on whatever the object raised before it.
   }
   Final fin{this};
   try {
     Destruct();
-  } catch (...) {
+  } catch (const std::exception&) {
     // Teardown keeps going: the object is released whatever its members did.
   }
 }

@@ -38,7 +38,8 @@ void NoxRunFinal(int uncaughtBefore, F& step) {
   if (std::uncaught_exceptions() > uncaughtBefore) {
     try {
       step();
-    } catch (...) {
+    } catch (const std::exception&) {
+      // Already unwinding: the first exception is the one that travels on.
     }
   } else {
     step();

@@ -1,3 +1,4 @@
+#include <exception>
 #include "nox/NoxObjectEx.h"
 
 #include "nox/NoxPacked.h"
@@ -87,7 +88,7 @@ template <class F>
 bool NoThrow(F step) {
   try {
     return step();
-  } catch (...) {
+  } catch (const std::exception&) {
     return false;
   }
 }
@@ -319,7 +320,7 @@ void TNoxObjectList2::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
       if (!cls || !AcceptsItemClass(cls)) continue;
       TNoxObject* item = NoxCreate(cls, this);
       if (auto* o4 = NoxCast<TNoxObject4>(item)) o4->LoadNote(TNoxXmlNote(c), Pack);
-    } catch (...) {
+    } catch (const std::exception&) {
       // A faulty element is skipped; the next one is read.
     }
   }

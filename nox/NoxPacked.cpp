@@ -1,5 +1,6 @@
 #include "nox/NoxPacked.h"
 
+#include <exception>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -132,7 +133,7 @@ bool TNoxPackedBlock::Pack(TNoxPackedStream& Stream) {
     mBlockSize = uint32_t(end - p);
     if (!Stream.Seek(p) || !Stream.WriteU32(mBlockSize) || !Stream.Seek(end)) return false;
     return true;
-  } catch (...) {
+  } catch (const std::exception&) {
     return false;
   }
 }
@@ -292,7 +293,7 @@ bool TNoxPacked::Pack(const std::string& FileName) {
     if (std::fclose(f) != 0) ok = false;
     f = nullptr;
     return ok && out.Commit();
-  } catch (...) {
+  } catch (const std::exception&) {
     if (f) std::fclose(f);
     return false;
   }
@@ -316,7 +317,7 @@ bool TNoxPacked::UnPack(const std::string& FileName, const std::string& OutPath)
     bool ok = UnPackStream(f, uint64_t(st.st_size), OutPath);
     std::fclose(f);
     return ok;
-  } catch (...) {
+  } catch (const std::exception&) {
     return false;
   }
 }
@@ -361,7 +362,7 @@ bool TNoxPacked::UnPackStream(std::FILE* File, uint64_t Size, const std::string&
       block->UnPack(s, OutPath);  // a block that cannot be written does not stop the others
     }
     return true;
-  } catch (...) {
+  } catch (const std::exception&) {
     return false;
   }
 }

@@ -1,6 +1,7 @@
 #include "nox/NoxStroke.h"
 
 #include <cmath>
+#include <exception>
 
 #include "nox/NoxXml.h"
 #include "platform/Numeric.h"
@@ -96,7 +97,8 @@ void TNoxStrokePolygon::DrawPolygon(vx::TBitmap32& Buffer, vx::TPolygon32& Polyg
         line.Draw(Buffer, mWidth, filler);
       }
     }
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Drawing never raises: the buffer stays as far as it got.
   }
 }
 

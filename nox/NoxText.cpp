@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "nox/NoxGraphicEx.h"
 #include "nox/NoxUtils.h"
@@ -76,7 +77,7 @@ void TNoxText::CallSize(float& W, float& H, bool Scaled) const {
     }
     W = float(w);
     H = float(h);
-  } catch (...) {
+  } catch (const std::exception&) {
     W = H = 0;
   }
 }
@@ -118,7 +119,8 @@ void TNoxText::DrawPolygon(vx::TPolygon32& Polygon, const TFloatRect& Rect) cons
       l.Text.Angle = 0;
       s += l.LineGap + r.Bottom;
     }
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Drawing never raises: the buffer stays as far as it got.
   }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ImageHelpers.h"
 
+#include <exception>
 #include <system_error>
 
 #include "platform/ImageProc.h"
@@ -211,7 +212,7 @@ bool SaveBitmap32ToFile(const TBitmap32* bmp, const std::filesystem::path& fileN
   try {
     TIEBitmap ie = Bitmap32ToIEBitmap(*bmp);
     return WritePictureFile(ie, fileName, dpi == -1 ? -1 : dpi, nullptr, status);
-  } catch (...) {
+  } catch (const std::exception&) {
     return false;
   }
 }
@@ -263,7 +264,7 @@ void AdjustBCS32(TBitmap32* bmp, int brightness, int contrast, int saturation) {
     TBitmap32 result;
     IEBitmapToBitmap32(&ie, &result);
     if (result.SameSize(*bmp)) std::memcpy(bmp->Bits(), result.Bits(), bmp->PixelCount() * sizeof(TColor32));
-  } catch (...) {
+  } catch (const std::exception&) {
     // The bitmap keeps what it had.
   }
   bmp->DrawMode = TDrawMode::dmBlend;

@@ -626,7 +626,7 @@ void Mosaic32(TBitmap32& bitmap, int cellCount, int angle, bool supersampling, u
       const uint8_t* s = pic.ScanLine(y);
       for (int x = 0; x < r.Width(); ++x) d[x] = Color32(s[3 * x + 2], s[3 * x + 1], s[3 * x], 255);
     }
-  } catch (...) {
+  } catch (const std::exception&) {
     bitmap.ResetAlpha(255);
   }
 }

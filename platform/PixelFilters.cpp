@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -218,7 +219,7 @@ void Flip32(TBitmap32& bitmap, bool horizontal, bool vertical) {
   if (r.IsEmpty()) return;
   try {
     FlipRows(bitmap, r, horizontal, vertical);
-  } catch (...) {
+  } catch (const std::exception&) {
     // The filter gives up on a failed copy; the bitmap stays as far as it got.
   }
 }
@@ -511,7 +512,7 @@ void Emboss32(TBitmap32& bitmap, int depth, double azimuth, double elevation) {
     ForEachRowBand(top, bottom - 2, n, [&](int lo, int hi) {
       for (int b = lo; b < hi; ++b) EmbossRow(L, row(b), row(b + 1), row(b + 2), out(b + 1), n);
     });
-  } catch (...) {
+  } catch (const std::exception&) {
     // The filter gives up; the bitmap stays as far as it got.
   }
 }

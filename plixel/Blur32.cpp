@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <vector>
 
 #include "plixel/Simd.h"
@@ -317,7 +318,8 @@ extern "C" PLIXEL_API void PLIXEL_CALL blur32(uint32_t* pixels, uint32_t width, 
     Segments bands(height, kBandSegment, kBand, 1, k.size - 1, true);
     RowPass(rows, pixels, width, 0, height, k);
     ColumnPass(bands, pixels, width, height, 0, width, k);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Nothing crosses the C boundary: without its buffers the image stays as it was.
   }
 }
 
@@ -331,7 +333,8 @@ extern "C" PLIXEL_API void PLIXEL_CALL blur32_rows(uint32_t* pixels, uint32_t wi
   try {
     Segments rows(width, kRowSegment, 1, kRowBlock, k.size - 1, false);
     RowPass(rows, pixels, width, first, last, k);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Nothing crosses the C boundary: without its buffers the image stays as it was.
   }
 }
 
@@ -346,6 +349,7 @@ extern "C" PLIXEL_API void PLIXEL_CALL blur32_columns(uint32_t* pixels, uint32_t
   try {
     Segments bands(height, kBandSegment, kBand, 1, k.size - 1, true);
     ColumnPass(bands, pixels, width, height, first, last, k);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Nothing crosses the C boundary: without its buffers the image stays as it was.
   }
 }

@@ -63,6 +63,8 @@ TExceptionInfo DescribeCurrentException() {
   } catch (const std::exception& e) {
     info.Message = QString::fromUtf8(e.what());
   } catch (...) {
+    // Not one of ours (every exception of the program is a standard one):
+    // reported by its type name alone.
     info.Message = QString();
   }
   return info;
@@ -86,6 +88,8 @@ bool TVelvixApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (...) {
+    // The outermost handler of the GUI thread: whatever reached it ends in
+    // the error report and the program goes on.
     const TExceptionInfo info = DescribeCurrentException();
     try {
       HandleApplicationException(info);
@@ -153,6 +157,7 @@ int RunProgram(int argc, char** argv, const TMainWindowFactory& createMainWindow
     try {
       window = createMainWindow ? createMainWindow() : nullptr;
     } catch (...) {
+      // The outermost handler of the start: reported, and the program ends.
       HandleApplicationException(DescribeCurrentException());
       window = nullptr;
     }

@@ -25,6 +25,7 @@
 #include "effects/AppUtils.h"
 #include "effects/kinds/Colorize.h"
 #include "effects/kinds/CurvesLevels.h"
+#include "platform/ScopeExit.h"
 #include "shell/Controls.h"
 #include "shell/CurvesLevelsRules.h"
 #include "shell/EditorDialogs.h"
@@ -1125,28 +1126,23 @@ void TFormEditPreset::ShowEffPage() {
 
 void TFormEditPreset::EffectParamsToForm(TImageEffect& effect) {
   editControlParams_ = true;
-  try {
-    const std::string first =
-        textureGrid_->Count() > 0 ? textureGrid_->Item(0).FileName.toStdString() : std::string();
-    vx::EffectParamsToForm(effect, values_, first);
-    LoadControls();
-    TImageEffect* sel = Selected();
-    if (sel && sel->EFType == effect.EFType) {
-      const QSignalBlocker b(alpha_);
-      alpha_->setValue(values_.CurrentAlpha);
-    }
-    if (sel && sel->ShowBlendMode) {
-      const QSignalBlocker b(blend_);
-      blend_->setCurrentIndex(values_.BlendIndex);
-      panelBlend_->setVisible(true);
-    } else {
-      panelBlend_->setVisible(false);
-    }
-  } catch (...) {
-    editControlParams_ = false;
-    throw;
+  const TScopeExit done([this] { editControlParams_ = false; });
+  const std::string first =
+      textureGrid_->Count() > 0 ? textureGrid_->Item(0).FileName.toStdString() : std::string();
+  vx::EffectParamsToForm(effect, values_, first);
+  LoadControls();
+  TImageEffect* sel = Selected();
+  if (sel && sel->EFType == effect.EFType) {
+    const QSignalBlocker b(alpha_);
+    alpha_->setValue(values_.CurrentAlpha);
   }
-  editControlParams_ = false;
+  if (sel && sel->ShowBlendMode) {
+    const QSignalBlocker b(blend_);
+    blend_->setCurrentIndex(values_.BlendIndex);
+    panelBlend_->setVisible(true);
+  } else {
+    panelBlend_->setVisible(false);
+  }
 }
 
 void TFormEditPreset::SaveCurrentParam() {
@@ -1155,27 +1151,23 @@ void TFormEditPreset::SaveCurrentParam() {
   if (host_.HasPhoto && !host_.HasPhoto()) return;
   editControlParams_ = true;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  try {
-    TImageEffect* target = host_.Effects->GetEffect(oldSelectedIDX_);
-    if (target->EFType == eftPixelizedEffect && values_.PixelAuto && host_.PreviewControlSize) {
-      const QSize s = host_.PreviewControlSize();
-      ApplyAutoPixelSize(values_, s.width(), s.height());
-      const QSignalBlocker b(pixelSlider_);
-      pixelSlider_->setValue(values_.PixelSize);
-    }
-    const bool enabled = target->Enabled;
-    std::unique_ptr<TImageEffect> built = EffectParamsFromForm(target->EFType, values_, true, target);
-    built->Enabled = enabled;
-    host_.Effects->UpdEffect(oldSelectedIDX_, built.get());
-  } catch (...) {
+  // However the store ends, the selection is taken over and the cursor restored.
+  const TScopeExit done([this] {
     oldSelectedIDX_ = list_->currentRow();
     editControlParams_ = false;
     QApplication::restoreOverrideCursor();
-    throw;
+  });
+  TImageEffect* target = host_.Effects->GetEffect(oldSelectedIDX_);
+  if (target->EFType == eftPixelizedEffect && values_.PixelAuto && host_.PreviewControlSize) {
+    const QSize size = host_.PreviewControlSize();
+    ApplyAutoPixelSize(values_, size.width(), size.height());
+    const QSignalBlocker b(pixelSlider_);
+    pixelSlider_->setValue(values_.PixelSize);
   }
-  oldSelectedIDX_ = list_->currentRow();
-  editControlParams_ = false;
-  QApplication::restoreOverrideCursor();
+  const bool enabled = target->Enabled;
+  std::unique_ptr<TImageEffect> built = EffectParamsFromForm(target->EFType, values_, true, target);
+  built->Enabled = enabled;
+  host_.Effects->UpdEffect(oldSelectedIDX_, built.get());
 }
 
 void TFormEditPreset::OpenEditor() {
@@ -1184,18 +1176,13 @@ void TFormEditPreset::OpenEditor() {
   bool dummy = false;
   bool& cp = host_.ChangeParams ? *host_.ChangeParams : dummy;
   cp = true;
-  try {
-    SetOldSelectedIDX(list_->currentRow());
-    if (TImageEffect* e = Selected()) {
-      EffectParamsToForm(*e);
-    }
-    ShowEffPage();
-    UpdateBtns();
-  } catch (...) {
-    cp = false;
-    throw;
+  const TScopeExit done([&cp] { cp = false; });
+  SetOldSelectedIDX(list_->currentRow());
+  if (TImageEffect* e = Selected()) {
+    EffectParamsToForm(*e);
   }
-  cp = false;
+  ShowEffPage();
+  UpdateBtns();
 }
 
 void TFormEditPreset::ListClick(int row, int x) {

@@ -4,6 +4,7 @@
 // error diffusion.
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <unordered_map>
 
 #include <gif_lib.h>
@@ -220,7 +221,7 @@ int WriteFn(GifFileType* g, const GifByteType* buf, int len) {
   auto* o = static_cast<OutBuf*>(g->UserData);
   try {
     o->bytes.insert(o->bytes.end(), buf, buf + len);
-  } catch (...) {
+  } catch (const std::exception&) {
     return 0;
   }
   return len;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include <tiffio.h>
@@ -45,7 +46,7 @@ tmsize_t WriteProc(thandle_t h, void* buf, tmsize_t len) {
   size_t end = s->pos + size_t(len);
   try {
     if (end > s->wdata->size()) s->wdata->resize(end);
-  } catch (...) {
+  } catch (const std::exception&) {
     return -1;
   }
   if (len) std::memcpy(s->wdata->data() + s->pos, buf, size_t(len));

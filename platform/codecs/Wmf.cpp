@@ -14,6 +14,7 @@
 // - when it refuses a file (a truncated one, or no fonts on the machine)
 //   our own renderer in Metafile.cpp reads it instead.
 #include <cstdlib>
+#include <exception>
 #include <mutex>
 #include <unordered_set>
 
@@ -57,7 +58,7 @@ void* PoolMalloc(void* ctx, size_t n) {
   if (p) {
     try {
       pool->live.insert(p);
-    } catch (...) {
+    } catch (const std::exception&) {
       std::free(p);
       return nullptr;
     }
@@ -82,7 +83,7 @@ void* PoolRealloc(void* ctx, void* m, size_t n) {
   if (!p) p = m;  // the old block stays valid and goes back into the pool
   try {
     pool->live.insert(p);
-  } catch (...) {
+  } catch (const std::exception&) {
     std::free(p);
     return nullptr;
   }

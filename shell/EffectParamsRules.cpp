@@ -1,8 +1,12 @@
 #include "shell/EffectParamsRules.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <variant>
 
 #include "effects/AppUtils.h"
+#include "effects/EffectDescriptor.h"
 #include "effects/EffectFactory.h"
 #include "effects/kinds/BasicEffects.h"
 #include "effects/kinds/BlurNoise.h"
@@ -96,6 +100,13 @@ T* As(TImageEffect* e) {
   return dynamic_cast<T*>(e);
 }
 }  // namespace
+
+TSliderRange ParamSlider(TEffTypes kind, const char* key) {
+  const TEffectParam* row = KindDescriptor(kind).Find(key);
+  if (!row || row->Type != TParamType::Integer || !row->Range.Valid())
+    throw std::logic_error(std::string("no slider row ") + key + " for " + EffTypeToStr(kind));
+  return TSliderRange{int(row->Range.Min), int(row->Range.Max), int(std::get<int32_t>(row->Initial))};
+}
 
 void EffectParamsToForm(TImageEffect& effect, TEffectFormValues& v, const std::string& firstTexture) {
   using namespace sliders;

@@ -56,24 +56,45 @@ struct TSliderRange {
   int Min, Max, Initial;
   int Clamp(int v) const { return v < Min ? Min : (v > Max ? Max : v); }
 };
+// The slider of an integer parameter that a page shows as it is stored: the
+// range of the kind's descriptor row for that key, starting at the row's
+// constructor value.  A key without such a row is a fault of the tables
+// (std::logic_error).
+TSliderRange ParamSlider(TEffTypes kind, const char* key);
 namespace sliders {
+// Parameters shown as stored: range and start come from the descriptor rows.
+inline const TSliderRange kBrightness = ParamSlider(eftBCSEffect, "B");
+inline const TSliderRange kContrast = ParamSlider(eftBCSEffect, "C");
+inline const TSliderRange kSaturation = ParamSlider(eftBCSEffect, "S");
+inline const TSliderRange kHue = ParamSlider(eftHSLEffect, "H");
+inline const TSliderRange kLightness = ParamSlider(eftHSLEffect, "L");
+inline const TSliderRange kVignetteScale = ParamSlider(eftVignetteEffect, "Sc");
+inline const TSliderRange kLightenDark = ParamSlider(eftShadowCorrectionEffect, "LightenDarkAreas");
+inline const TSliderRange kDimmingLight = ParamSlider(eftShadowCorrectionEffect, "DimmingLightAreas");
+inline const TSliderRange kDetail = ParamSlider(eftShadowCorrectionEffect, "Specification");
+inline const TSliderRange kShadowSaturation = ParamSlider(eftShadowCorrectionEffect, "Saturation");
+inline const TSliderRange kRealism = ParamSlider(eftShadowCorrectionEffect, "Realism");
+inline const TSliderRange kDepth = ParamSlider(eftShadowCorrectionEffect, "DepthOfProcessing");
+inline const TSliderRange kBlurAmount = ParamSlider(eftBlurEffect, "Amount");
+inline const TSliderRange kNoiseAmount = ParamSlider(eftNoiseEffect, "NoiseAmount");
+inline const TSliderRange kGrain = ParamSlider(eftPhotoNoise_Effect, "NoiseVal");
+inline const TSliderRange kSharpen = ParamSlider(eftSharpen_Effect, "Param");
+inline const TSliderRange kLightZoom = ParamSlider(eftNewCoolLight_Effect, "MaskZoom");
+inline const TSliderRange kSecureSize = ParamSlider(eftNewCoolLight_Effect, "SecureSize");
+inline const TSliderRange kSecureX = ParamSlider(eftNewCoolLight_Effect, "SecureX");
+inline const TSliderRange kSecureY = ParamSlider(eftNewCoolLight_Effect, "SecureY");
+inline const TSliderRange kHighPass = ParamSlider(eftHighPass_Effect, "Param");
+// Controls that show something else than the stored value (the strength,
+// an inverted, scaled or converted value) or start elsewhere than the
+// constructor value: their own ranges.
 inline constexpr TSliderRange kCurrentAlpha{0, 255, 255};
-inline constexpr TSliderRange kBrightness{-100, 100, 0}, kContrast{-100, 100, 0}, kSaturation{-100, 100, 0};
-inline constexpr TSliderRange kHue{-180, 180, 0}, kLightness{-255, 255, 0};
 inline constexpr TSliderRange kMosaicCount{20, 4000, 30}, kMosaicLine{0, 7, 0};
-inline constexpr TSliderRange kVignetteOpacity{0, 255, 55}, kVignetteScale{80, 120, 80};
+inline constexpr TSliderRange kVignetteOpacity{0, 255, 55};  // 255 - Opacity
 inline constexpr TSliderRange kPixelSize{2, 100, 10};
-inline constexpr TSliderRange kLightenDark{2, 200, 20}, kDimmingLight{0, 200, 0}, kDetail{0, 100, 85};
-inline constexpr TSliderRange kShadowSaturation{2, 200, 50}, kRealism{0, 200, 170}, kDepth{0, 100, 50};
-inline constexpr TSliderRange kBlurAmount{1, 100, 10}, kBlurAlpha{1, 100, 10};
-inline constexpr TSliderRange kNoiseAmount{1, 255, 10};
+inline constexpr TSliderRange kBlurAlpha{1, 100, 10};
 inline constexpr TSliderRange kColorCorrection{-100, 100, 0};
-inline constexpr TSliderRange kGrain{1, 255, 75};
-inline constexpr TSliderRange kSharpen{2, 5, 2};
-inline constexpr TSliderRange kLightZoom{100, 170, 100}, kLightSaturation{-100, 0, 0};
-inline constexpr TSliderRange kSecureSize{0, 100, 50}, kSecureX{0, 100, 50}, kSecureY{0, 100, 50};
-inline constexpr TSliderRange kHighPass{0, 8, 1};
-inline constexpr TSliderRange kTextureSize{1, 20, 5}, kTextureSaturation{-100, 0, 0};
+inline constexpr TSliderRange kLightSaturation{-100, 0, 0};
+inline constexpr TSliderRange kTextureSize{1, 20, 5}, kTextureSaturation{-100, 0, 0};  // size * 10
 }  // namespace sliders
 
 // Alignment radio groups: 0 left / top, 1 right / bottom, 2 centre (-1 none
@@ -87,36 +108,46 @@ struct TEffectFormValues {
   int CurrentAlpha = sliders::kCurrentAlpha.Initial;  // TrackBarCurrentAlpha
   int BlendIndex = 0;                                 // ComboBoxBlendingMode
 
-  int Brightness = 0, Contrast = 0, Saturation = 0;   // page 1
-  int Hue = 0, Lightness = 0;                         // page 2
+  int Brightness = sliders::kBrightness.Initial;      // page 1
+  int Contrast = sliders::kContrast.Initial;
+  int Saturation = sliders::kSaturation.Initial;
+  int Hue = sliders::kHue.Initial;                    // page 2
+  int Lightness = sliders::kLightness.Initial;
   int MosaicCount = 30, MosaicLine = 0, MosaicCell = 2;  // page 3 (ButtonMosaic1..3)
-  int VignetteOpacity = 55, VignetteScale = 80, VignetteMask = 0;  // page 4
+  int VignetteOpacity = sliders::kVignetteOpacity.Initial;  // page 4
+  int VignetteScale = sliders::kVignetteScale.Initial, VignetteMask = 0;
   int OldPhotoMask = 0;                               // page 5
   int PixelSize = 10;                                 // page 6
   bool PixelAuto = false;
-  int LightenDark = 20, DimmingLight = 0, Detail = 85, ShadowSaturation = 50, Realism = 170, Depth = 50;  // page 7
+  int LightenDark = sliders::kLightenDark.Initial;    // page 7
+  int DimmingLight = sliders::kDimmingLight.Initial, Detail = sliders::kDetail.Initial;
+  int ShadowSaturation = sliders::kShadowSaturation.Initial, Realism = sliders::kRealism.Initial;
+  int Depth = sliders::kDepth.Initial;
   bool ContrastEnhancement = false;
   std::string MaskImage;                              // page 8 (EffImageS)
   int MaskEffectIndex = 0;
   bool MaskFill = true;
   int MaskAlignH = 0, MaskAlignV = 0;
-  int BlurAmount = 10, BlurAlpha = 10;                // page 9
-  int NoiseAmount = 10, NoiseColor = 0;               // page 10
+  int BlurAmount = sliders::kBlurAmount.Initial;      // page 9
+  int BlurAlpha = sliders::kBlurAlpha.Initial;
+  int NoiseAmount = sliders::kNoiseAmount.Initial, NoiseColor = 0;  // page 10
   std::array<int, 8> CcHue{}, CcSaturation{}, CcLightness{}, CcBW{};  // page 12
   bool CcBWChecked = false;
-  int GrainType = 0, GrainValue = 75;                 // page 13
+  int GrainType = 0, GrainValue = sliders::kGrain.Initial;  // page 13
   std::string GrainImage;                             // EffImagePhotoNoise
-  int SharpenValue = 2;                               // page 14
+  int SharpenValue = sliders::kSharpen.Initial;       // page 14
   std::string LightImage;                             // page 15 (EffImageLightEff)
   bool LightFill = true;
   int LightAlignH = 0, LightAlignV = 0;
   bool FlipV = false, FlipH = false;
   bool UseSecure = false;
-  int SecureSize = 50, SecureX = 50, SecureY = 50, LightZoom = 100, LightSaturation = 0;
+  int SecureSize = sliders::kSecureSize.Initial, SecureX = sliders::kSecureX.Initial;
+  int SecureY = sliders::kSecureY.Initial, LightZoom = sliders::kLightZoom.Initial;
+  int LightSaturation = sliders::kLightSaturation.Initial;
   int ColorizeIndex = 0, ColorizeBlendIndex = 0;      // page 16
   bool CustomColorShown = false;                      // ShapeEditColor visible
   int32_t CustomColor = 0xFFFFFF;
-  int HighPassValue = 1;                              // page 17
+  int HighPassValue = sliders::kHighPass.Initial;     // page 17
   int ToningType = 0;                                 // page 18 (RadioButtonToning1..3)
   int32_t ToningColor = 0xFF8000, ToningGrad1 = 47871, ToningGrad2 = 0xFF0000;
   int ToningStyleIndex = 0, ToningBlendIndex = 0;

@@ -74,8 +74,8 @@ THSLEffect::THSLEffect() { SetConstructorValues(); }
 const TEffectDescriptor& THSLEffect::Describe() {
   static const TEffectDescriptor d =
       DescribeKind(eftHSLEffect, "THSLEffect",
-                   {Param<&THSLEffect::Hue>("H", 0, 0), Param<&THSLEffect::Saturation>("S", 0, 0),
-                    Param<&THSLEffect::Lightness>("L", 0, 0)});
+                   {Param<&THSLEffect::Hue>("H", 0, 0, {-180, 180}), Param<&THSLEffect::Saturation>("S", 0, 0),
+                    Param<&THSLEffect::Lightness>("L", 0, 0, {-255, 255})});
   return d;
 }
 
@@ -178,7 +178,7 @@ TVignetteEffect::TVignetteEffect() { SetConstructorValues(); }
 const TEffectDescriptor& TVignetteEffect::Describe() {
   static const TEffectDescriptor d = DescribeKind(eftVignetteEffect, "TVignetteEffect",
                                                   {Param<&TVignetteEffect::Opacity>("Op", 200, 255, {0, 255}),
-                                                   Param<&TVignetteEffect::Scale>("Sc", 80, 100),
+                                                   Param<&TVignetteEffect::Scale>("Sc", 80, 100, {80, 120}),
                                                    MaskFileParam<TVignetteEffect, kVignetteFolder>()});
   return d;
 }

@@ -30,7 +30,7 @@ TBlurEffect::TBlurEffect() { SetConstructorValues(); }
 const TEffectDescriptor& TBlurEffect::Describe() {
   static const TEffectDescriptor d =
       DescribeKind(eftBlurEffect, "TBlurEffect",
-                   {Param<&TBlurEffect::FAmount>("Amount", 10, 10), Param<&TBlurEffect::FBlurAlpha>("BlurAlpha", 100, 255)});
+                   {Param<&TBlurEffect::FAmount>("Amount", 10, 10, {1, 100}), Param<&TBlurEffect::FBlurAlpha>("BlurAlpha", 100, 255)});
   return d;
 }
 
@@ -66,7 +66,7 @@ const TEffectDescriptor& TNoiseEffect::Describe() {
   static const TEffectDescriptor d =
       DescribeKind(eftNoiseEffect, "TNoiseEffect",
                    {Param<&TNoiseEffect::FNoiseColor>("NoiseColor", 0, 0, {0, 2}),
-                    Param<&TNoiseEffect::FNoiseAmount>("NoiseAmount", 10, 10)});
+                    Param<&TNoiseEffect::FNoiseAmount>("NoiseAmount", 10, 10, {1, 255})});
   return d;
 }
 
@@ -99,7 +99,7 @@ const TEffectDescriptor& TPhotoNoise_Effect::Describe() {
     };
     return DescribeKind(eftPhotoNoise_Effect, "TPhotoNoise_Effect",
                         {Param<&TPhotoNoise_Effect::PHNType>("PHNType", int32_t(phnFast1), 0, {0, 2}),
-                         Param<&TPhotoNoise_Effect::NoiseVal>("NoiseVal", 75, 75), std::move(mask)});
+                         Param<&TPhotoNoise_Effect::NoiseVal>("NoiseVal", 75, 75, {1, 255}), std::move(mask)});
   }();
   return d;
 }
@@ -228,7 +228,7 @@ THighPass_Effect::THighPass_Effect() { SetConstructorValues(); }
 
 const TEffectDescriptor& THighPass_Effect::Describe() {
   static const TEffectDescriptor d =
-      DescribeKind(eftHighPass_Effect, "THighPass_Effect", {vx::Param<&THighPass_Effect::Param>("Param", 1, 0)});
+      DescribeKind(eftHighPass_Effect, "THighPass_Effect", {vx::Param<&THighPass_Effect::Param>("Param", 1, 0, {0, 8})});
   return d;
 }
 

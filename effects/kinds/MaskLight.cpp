@@ -197,7 +197,7 @@ const TEffectDescriptor& TNewCoolLight_Effect::Describe() {
         eftNewCoolLight_Effect, "TNewCoolLight_Effect",
         {std::move(image), Param<&T::FillImage>("FillImage", true, true),
          Param<&T::FitImageTypeH>("FitImageTypeH", 1, 0, {0, 2}), Param<&T::FitImageTypeV>("FitImageTypeV", 1, 1, {0, 2}),
-         Param<&T::MaskZoom>("MaskZoom", 100, 100),
+         Param<&T::MaskZoom>("MaskZoom", 100, 100, {100, 170}),
          Param<&T::UseSecure>("UseSecure", false, false), Param<&T::SecureX>("SecureX", 50, 50, {0, 100}),
          Param<&T::SecureY>("SecureY", 50, 50, {0, 100}), Param<&T::SecureSize>("SecureSize", 50, 50, {0, 100}),
          Param<&T::MaskSaturation>("MaskSaturation", 50, 50)});

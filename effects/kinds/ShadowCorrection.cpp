@@ -288,10 +288,11 @@ const TEffectDescriptor& TShadowCorrectionEffect::Describe() {
   using T = TShadowCorrectionEffect;
   static const TEffectDescriptor d =
       DescribeKind(eftShadowCorrectionEffect, "TShadowCorrectionEffect",
-                   {Param<&T::LightenDarkAreas>("LightenDarkAreas", 20, 20),
-                    Param<&T::DimmingLightAreas>("DimmingLightAreas", 0, 0), Param<&T::Detail>(kDetailKey, 85, 85),
-                    Param<&T::Saturation>("Saturation", 50, 50), Param<&T::Realism>("Realism", 170, 170),
-                    Param<&T::DepthOfProcessing>("DepthOfProcessing", 50, 50),
+                   {Param<&T::LightenDarkAreas>("LightenDarkAreas", 20, 20, {2, 200}),
+                    Param<&T::DimmingLightAreas>("DimmingLightAreas", 0, 0, {0, 200}),
+                    Param<&T::Detail>(kDetailKey, 85, 85, {0, 100}), Param<&T::Saturation>("Saturation", 50, 50, {2, 200}),
+                    Param<&T::Realism>("Realism", 170, 170, {0, 200}),
+                    Param<&T::DepthOfProcessing>("DepthOfProcessing", 50, 50, {0, 100}),
                     Param<&T::ContrastEnhancement>("ContrastEnhancement", 0, 0, {0, 1})});
   return d;
 }

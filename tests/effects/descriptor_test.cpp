@@ -118,6 +118,12 @@ TEST_P(KindRows, DescriptorNamesTheKind) {
     if (p.Field) {
       EXPECT_EQ(p.Initial.index(), size_t(p.Type)) << p.Key;
       EXPECT_EQ(p.ReadDefault.index(), size_t(p.Type)) << p.Key;
+      // The editor offers the constructor value: a new effect shown on its
+      // page and stored again keeps it.
+      if (p.Type == TParamType::Integer && p.Range.Valid()) {
+        EXPECT_GE(std::get<int32_t>(p.Initial), p.Range.Min) << p.Key;
+        EXPECT_LE(std::get<int32_t>(p.Initial), p.Range.Max) << p.Key;
+      }
     } else {
       EXPECT_TRUE(p.Read && p.Write && p.Copy) << p.Key << ": a block of keys without a field has its own code";
     }

@@ -2,10 +2,14 @@
 // and at 24 megapixels: a full render (OnPaint) and a strength-only redraw
 // (DrawEffects).  The effects are simple ones of this file, so the numbers
 // measure the pipeline itself (copies, blends, draws, the frame-less final
-// draw), not the effect kinds.
+// draw), not the effect kinds.  The counter "buffers" is the peak memory the
+// renders add to the photo and the image rendered, in full-size bitmaps
+// (what the stack keeps between renders included).
 #include <benchmark/benchmark.h>
 
 #include <memory>
+
+#include "bench/PeakMemory.h"
 
 #include "effects/EffectsManager.h"
 #include "effects/LayerBlend.h"
@@ -70,13 +74,17 @@ void BM_OnPaint(benchmark::State& state) {
   TEffectsManager m;
   FivePreset(m);
   m.SetAlpha(80);
-  TBitmap32 img;
+  TBitmap32 img = photo;
+  const vxbench::PeakMemory peak;
   for (auto _ : state) {
     img = photo;
     m.OnPaint(img, vx::TRenderContext{});
     benchmark::DoNotOptimize(img.Bits());
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * w * h);
+  const double bitmapMiB = double(w) * h * 4 / (1024.0 * 1024.0);
+  state.counters["peak_MiB"] = peak.AddedMiB();
+  state.counters["buffers"] = peak.AddedMiB() / bitmapMiB;
 }
 
 void BM_StrengthRedraw(benchmark::State& state) {

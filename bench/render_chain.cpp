@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "bench/PeakMemory.h"
 #include "bench/PeerRatio.h"
 #include "effects/EffectsManager.h"
 #include "platform/ImageHelpers.h"
@@ -70,9 +71,11 @@ bool RenderOurs(const TChain& c) {
 
 void BM_RenderSoftFocus(benchmark::State& state) {
   const TChain& c = Chain();
+  const vxbench::PeakMemory peak;
   for (auto _ : state)
     if (!RenderOurs(c)) state.SkipWithError("the render failed");
   state.counters["threads"] = vx::ThreadPoolSize();
+  state.counters["peak_MiB"] = peak.AddedMiB();
 }
 BENCHMARK(BM_RenderSoftFocus)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -102,8 +105,18 @@ void BM_RenderSoftFocusBesideVips(benchmark::State& state) {
   bool ok = true;
   vxbench::RunBesidePeer(
       state, [] {}, [&] { ok = ok && RenderOurs(c); }, [&] { ok = ok && RenderVips(c); });
+  // The peak memory of one more render on each side, apart.
+  vxbench::PeakMemory peak;
+  ok = ok && RenderOurs(c);
+  const double oursPeak = peak.AddedMiB();
+  peak.Restart();
+  ok = ok && RenderVips(c);
+  const double peerPeak = peak.AddedMiB();
   if (!ok) state.SkipWithError("a render failed");
   state.counters["threads"] = vx::ThreadPoolSize();
+  state.counters["peak_MiB"] = oursPeak;
+  state.counters["peer_peak_MiB"] = peerPeak;
+  if (peerPeak > 0) state.counters["peak_ratio"] = oursPeak / peerPeak;
 }
 BENCHMARK(BM_RenderSoftFocusBesideVips)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 #endif

@@ -15,6 +15,7 @@
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "platform/TextFile.h"
+#include "platform/ThreadPool.h"
 
 namespace vx {
 
@@ -254,16 +255,46 @@ std::string TEffectsManager::PresetsFolder() { return ProgramPath("Data/Presets/
 // ---------------------------------------------------------------------------
 // Render pipeline
 
+namespace {
+
+// The properties of `from` without its pixels.
+TBitmap32 DrawPropertiesOf(const TBitmap32& from) {
+  TBitmap32 props;
+  props.AssignDrawProperties(from);
+  return props;
+}
+
+// render.ResetAlpha() followed by render.Draw(whole, src.BoundsRect(), src)
+// for a source of render's size drawn with `s` over render's whole area, in
+// one pass over the rows; with resetSource the source's alpha is reset too
+// first (the source is a working bitmap, so it keeps that alpha).
+void ResetAlphaAndDraw(TBitmap32& render, TBitmap32& src, const TDrawSettings& s, bool resetSource) {
+  const int w = render.Width();
+  ForEachRowBand(0, render.Height(), int64_t(w) * 2, [&](int lo, int hi) {
+    for (int y = lo; y < hi; ++y) {
+      TColor32* d = render.ScanLine(y);
+      TColor32* p = src.ScanLine(y);
+      SetRowAlpha(d, w, 255);
+      if (resetSource) SetRowAlpha(p, w, 255);
+      CombineRow(p, d, w, s);
+    }
+  });
+}
+
+}  // namespace
+
 bool TEffectsManager::OnPaint(TBitmap32& Bitmap32, const TRenderContext& Context) {
   if (Context.Cancelled()) return false;
-  // The render is made apart and becomes the kept render only when it is
-  // finished, so a cancelled one changes nothing.
-  TBitmap32 render = Bitmap32;
+  // The render is made in a working bitmap and becomes the kept render only
+  // when it is finished, so a cancelled one changes nothing.  The working
+  // bitmaps live as long as the stack: a render of the size of the last one
+  // allocates nothing, and a render leaves them fit for the next whatever
+  // point it stopped at (each effect starts from a fresh copy).
+  TBitmap32& render = FWorkRender;
+  TBitmap32& b = FWorkEffect;
+  CopyPixelsInto(render, Bitmap32);
   render.ResetClipRect();
   bool result = false;
-  // Working copies, declared once so that their buffers are reused from one
-  // effect to the next.
-  TBitmap32 b, lower;
   for (size_t i = 0; i < FImageEffects.size(); ++i) {
     TImageEffect& effect = *FImageEffects[i];
     if (!effect.Enabled) continue;
@@ -272,28 +303,47 @@ bool TEffectsManager::OnPaint(TBitmap32& Bitmap32, const TRenderContext& Context
     const int32_t strength = effect.MasterAlpha;
     if (strength < 1 || strength > 255) continue;
     const TRect whole = render.BoundsRect();
-    b = render;
+    CopyPixelsInto(b, render);
     effect.OnPaint32(b, Context);
     if (ValidBlend(effect.BlendingMode)) {
       // The result laid as the upper layer over the image before the effect;
       // b takes the merged pixels and keeps the draw settings the effect left.
-      lower = render;
-      MergeLayerInto(lower, b, effect.BlendingMode, 255);
-      std::swap(b, lower);
-      b.AssignDrawProperties(lower);
+      if (b.SameSize(render)) {
+        MergeLayerOnto(render, b, effect.BlendingMode);
+      } else {
+        TBitmap32 lower = render;
+        MergeLayerInto(lower, b, effect.BlendingMode, 255);
+        lower.AssignDrawProperties(b);
+        b = std::move(lower);
+      }
     }
-    if (strength < 255 && effect.EFType != eftNewCoolMaskEffect) {
+    const bool partial = strength < 255 && effect.EFType != eftNewCoolMaskEffect;
+    if (partial) {
       b.DrawMode = TDrawMode::dmBlend;
       b.ResetClipRect();
-      b.ResetAlpha();
       b.MasterAlpha = uint32_t(strength);
     }
-    render.ResetAlpha();
     render.MasterAlpha = 255;
-    render.Draw(whole, b.BoundsRect(), b);
+    if (!b.SameSize(render) || b.DrawMode == TDrawMode::dmCustom) {
+      // Stretched, or combined by a callback in pixel order: the plain steps.
+      if (partial) b.ResetAlpha();
+      render.ResetAlpha();
+      render.Draw(whole, b.BoundsRect(), b);
+    } else if (b.DrawMode == TDrawMode::dmOpaque) {
+      // An opaque result of the same size replaces every pixel, alpha
+      // included: the buffers change places instead of a copy.
+      const TBitmap32 props = DrawPropertiesOf(render);
+      std::swap(render, b);
+      render.AssignDrawProperties(props);
+      render.ResetClipRect();
+    } else {
+      ResetAlphaAndDraw(render, b, DrawSettingsOf(b), partial);
+    }
   }
   if (Context.Cancelled()) return false;
-  FRenderImage = std::move(render);
+  // The finished render is kept; the kept one before it becomes the
+  // working bitmap of the next render.
+  std::swap(FRenderImage, FWorkRender);
   if (!FEffectRect.IsEmpty()) Bitmap32.SetClipRect(FEffectRect);
   DrawKeptRender(Bitmap32, Context);
   Bitmap32.DrawMode = TDrawMode::dmBlend;
@@ -308,9 +358,25 @@ void TEffectsManager::DrawKeptRender(TBitmap32& Bitmap32, const TRenderContext& 
   const int percent = FAlpha < 0 ? 0 : (FAlpha > 100 ? 100 : FAlpha);
   FRenderImage.MasterAlpha = uint32_t(RoundHalfEven(percent * 255 / 100.0));
   FRenderImage.ResetClipRect();
-  FRenderImage.ResetAlpha();
   FRenderImage.DrawMode = TDrawMode::dmBlend;
-  Bitmap32.Draw(Bitmap32.BoundsRect(), FRenderImage.BoundsRect(), FRenderImage);
+  if (!FRenderImage.SameSize(Bitmap32) || FRenderImage.Empty()) {
+    FRenderImage.ResetAlpha();
+    Bitmap32.Draw(Bitmap32.BoundsRect(), FRenderImage.BoundsRect(), FRenderImage);
+  } else {
+    // The alpha reset of the kept render and its draw inside the bitmap's
+    // clip rectangle in one pass over the rows.
+    const TDrawSettings s = DrawSettingsOf(FRenderImage);
+    const TRect clip = Bitmap32.ClipRect();
+    const int w = FRenderImage.Width();
+    ForEachRowBand(0, FRenderImage.Height(), int64_t(w) * 2, [&](int lo, int hi) {
+      for (int y = lo; y < hi; ++y) {
+        TColor32* src = FRenderImage.ScanLine(y);
+        SetRowAlpha(src, w, 255);
+        if (y >= clip.Top && y < clip.Bottom && clip.Left < clip.Right)
+          CombineRow(src + clip.Left, Bitmap32.ScanLine(y) + clip.Left, clip.Width(), s);
+      }
+    });
+  }
   DrawFrame(Bitmap32, Bitmap32.BoundsRect(), Context);
 }
 

@@ -162,6 +162,10 @@ class TEffectsManager {
   TRect FEffectRect{};
   std::vector<std::unique_ptr<TImageEffect>> FImageEffects;
   TBitmap32 FRenderImage;
+  // The render's working bitmaps, kept between renders: the render in the
+  // making, and the copy each effect works on.  With FRenderImage these are
+  // the three full-size buffers a render holds beside its input.
+  TBitmap32 FWorkRender, FWorkEffect;
 };
 
 }  // namespace vx

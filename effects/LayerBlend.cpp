@@ -585,6 +585,24 @@ void MergeLayerInto(TBitmap32& lower, const TBitmap32& upper, int operation, uin
   });
 }
 
+void MergeLayerOnto(const TBitmap32& lower, TBitmap32& upper, int operation) {
+  const TIERenderOperation op = RenderOperationFromInt(operation);
+  const int w = upper.Width(), h = upper.Height();
+  if (w <= 0 || h <= 0) return;
+  if (IsPerChannelOperation(op)) ChannelLut(op);
+  OpaqueLower();
+  ForEachRowBand(0, h, int64_t(w) * 4, [&](int y0, int y1) {
+    // Each row is merged into a row of its own and then copied up, so the
+    // merge reads the upper row whole as it was.
+    std::vector<TColor32> merged(static_cast<size_t>(w)), scratch(static_cast<size_t>(w));
+    for (int y = y0; y < y1; ++y) {
+      TColor32* up = upper.ScanLine(y);
+      MergeRowFast(op, lower.ScanLine(y), up, w, y, 255, 255, merged.data(), scratch.data());
+      std::memcpy(up, merged.data(), size_t(w) * sizeof(TColor32));
+    }
+  });
+}
+
 void MergeSolidInto(TBitmap32& lower, TColor32 color, int operation, uint8_t upperTransparency) {
   const TIERenderOperation op = RenderOperationFromInt(operation);
   const int w = lower.Width(), h = lower.Height();

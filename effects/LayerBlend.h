@@ -104,6 +104,12 @@ void BlendPixelBGR(TIERenderOperation op, const uint8_t* lower, const uint8_t* u
 // pixels covered by neither are transparent black).
 void MergeLayerInto(TBitmap32& lower, const TBitmap32& upper, int operation, uint8_t upperTransparency = 255);
 
+// The same merge at full opacity for two bitmaps of the same size, the
+// result written into `upper` instead (lower unchanged): what MergeLayerInto
+// would leave in a copy of lower.  The size of upper is not checked against
+// lower's; callers give two of the same size.
+void MergeLayerOnto(const TBitmap32& lower, TBitmap32& upper, int operation);
+
 // The same with an upper layer of one colour (its alpha included) covering
 // the whole lower bitmap: no layer image is made.
 void MergeSolidInto(TBitmap32& lower, TColor32 color, int operation, uint8_t upperTransparency = 255);

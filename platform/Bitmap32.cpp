@@ -139,10 +139,32 @@ void TBitmap32::FillRect(const TRect& r, TColor32 c) {
 }
 
 void TBitmap32::ResetAlpha(uint8_t a) {
-  for (int y = clip_.Top; y < clip_.Bottom; ++y) {
-    TColor32* p = ScanLine(y);
-    for (int x = clip_.Left; x < clip_.Right; ++x) p[x] = SetAlpha(p[x], a);
+  if (clip_.IsEmpty()) return;
+  const int l = clip_.Left, r = clip_.Right;
+  ForEachRowBand(clip_.Top, clip_.Bottom, r - l, [&](int lo, int hi) {
+    for (int y = lo; y < hi; ++y) SetRowAlpha(ScanLine(y) + l, r - l, a);
+  });
+}
+
+void SetRowAlpha(TColor32* p, int n, uint8_t a) {
+  const TColor32 high = TColor32(a) << 24;
+  for (int i = 0; i < n; ++i) p[i] = (p[i] & 0x00FFFFFFu) | high;
+}
+
+void CopyPixelsInto(TBitmap32& dst, const TBitmap32& src) {
+  if (&dst == &src) return;
+  if (!dst.SameSize(src)) {
+    // A buffer of another size is given back before the new one is made,
+    // so that the two are never alive together.
+    dst = TBitmap32();
+    dst.SetSize(src.Width(), src.Height());
   }
+  const int w = src.Width();
+  ForEachRowBand(0, src.Height(), w, [&](int lo, int hi) {
+    std::memcpy(dst.ScanLine(lo), src.ScanLine(lo), size_t(hi - lo) * size_t(w) * sizeof(TColor32));
+  });
+  dst.AssignDrawProperties(src);
+  dst.SetClipRect(src.ClipRect());
 }
 
 void TBitmap32::AssignDrawProperties(const TBitmap32& src) {
@@ -167,8 +189,6 @@ TDrawSettings DrawSettingsOf(const TBitmap32& src) {
   return s;
 }
 
-namespace {
-
 void CombineRow(const TColor32* s, TColor32* d, int n, const TDrawSettings& st) {
   switch (st.Mode) {
     case TDrawMode::dmOpaque:
@@ -192,6 +212,8 @@ void CombineRow(const TColor32* s, TColor32* d, int n, const TDrawSettings& st) 
       break;
   }
 }
+
+namespace {
 
 // Largest side of a target rectangle that is drawn at all.
 constexpr int64_t kMaxDrawSide = int64_t(1) << 28;

@@ -234,6 +234,15 @@ struct TDrawSettings {
   const TPixelCombine* OnPixelCombine = nullptr;
 };
 TDrawSettings DrawSettingsOf(const TBitmap32& src);
+// One row of the one-to-one transfer: n source pixels combined into n
+// target pixels as `s` says (a custom combination is called in pixel order).
+void CombineRow(const TColor32* src, TColor32* dst, int n, const TDrawSettings& s);
+// The alpha of n pixels becomes a; the row form of ResetAlpha.
+void SetRowAlpha(TColor32* p, int n, uint8_t a);
+// dst becomes a copy of src (size, pixels, draw properties, clip rectangle),
+// as dst = src, but reusing dst's buffer when the sizes agree and copying
+// the rows over the thread pool.
+void CopyPixelsInto(TBitmap32& dst, const TBitmap32& src);
 void StretchTransfer(TBitmap32& dst, const TRect& dstRect, const TRect& dstClip, const TBitmap32& src,
                      const TRect& srcRect, const TDrawSettings& s);
 

@@ -231,6 +231,25 @@ TEST(MergeLayerInto, FastPathEqualsReference) {
   }
 }
 
+// The merge written into the upper bitmap gives what the merge into a copy
+// of the lower one gives, for every operation and both kinds of upper rows
+// (all opaque, and with translucent pixels).
+TEST(MergeLayerInto, MergeOntoTheUpperEqualsMergeIntoTheLower) {
+  const int w = 67, h = 23;
+  const TBitmap32 lower = RandomBitmap(w, h, 21, true);
+  const TBitmap32 upper = RandomBitmap(w, h, 22, true);
+  const TBitmap32 opaqueUpper = RandomBitmap(w, h, 23, false);
+  for (int op = 0; op < kRenderOperationCount; ++op) {
+    for (const TBitmap32* up : {&upper, &opaqueUpper}) {
+      TBitmap32 into = lower, onto = *up;
+      MergeLayerIntoReference(into, *up, op, 255);
+      MergeLayerOnto(lower, onto, op);
+      for (size_t i = 0; i < into.PixelCount(); ++i)
+        ASSERT_EQ(onto.Bits()[i], into.Bits()[i]) << "operation " << op << " at " << i;
+    }
+  }
+}
+
 // Every upper alpha over an opaque lower image against the plain formula,
 // with many channel pairs per alpha.
 TEST(MergeLayerInto, OpaqueLowerEveryAlphaEqualsReference) {

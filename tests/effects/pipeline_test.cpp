@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <thread>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "effects/EffectsManager.h"
 #include "effects/LayerBlend.h"
 #include "platform/ImageHelpers.h"
+#include "platform/Rounding.h"
+#include "platform/ThreadPool.h"
 #include "support/EngineFakes.h"
 
 using namespace vx;
@@ -390,4 +395,186 @@ TEST(Pipeline, StacksRenderOnTwoThreadsAtOnce) {
     EXPECT_TRUE(SamePixels(results[k], expected)) << k;
     ref.DeleteEffect(1);
   }
+}
+
+// ---------------------------------------------------------------------------
+// The working bitmaps kept by the stack between renders
+
+namespace {
+
+// The render written out step by step with fresh bitmaps for every effect:
+// what the stack's render must give, however its buffers are kept.
+TBitmap32 PlainRender(const std::vector<std::unique_ptr<TestEffect>>& stack, const TBitmap32& input, int alpha) {
+  TBitmap32 render = input;
+  render.ResetClipRect();
+  for (const auto& e : stack) {
+    if (!e->Enabled || e->MasterAlpha < 1 || e->MasterAlpha > 255) continue;
+    TBitmap32 b = render;
+    e->Paint(b);
+    if (e->BlendingMode >= 1 && e->BlendingMode < kRenderOperationCount) {
+      TBitmap32 lower = render;
+      MergeLayerIntoReference(lower, b, e->BlendingMode, 255);
+      lower.AssignDrawProperties(b);
+      b = lower;
+    }
+    if (e->MasterAlpha < 255 && e->EFType != eftNewCoolMaskEffect) {
+      b.DrawMode = TDrawMode::dmBlend;
+      b.ResetClipRect();
+      b.ResetAlpha();
+      b.MasterAlpha = uint32_t(e->MasterAlpha);
+    }
+    render.ResetAlpha();
+    render.MasterAlpha = 255;
+    render.Draw(render.BoundsRect(), b.BoundsRect(), b);
+  }
+  render.MasterAlpha = uint32_t(RoundHalfEven(alpha * 255 / 100.0));
+  render.ResetAlpha();
+  render.DrawMode = TDrawMode::dmBlend;
+  TBitmap32 out = input;
+  out.Draw(out.BoundsRect(), render.BoundsRect(), render);
+  return out;
+}
+
+// Pixels of every alpha, the same for a given size.
+void Speckle(TBitmap32& b) {
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < b.PixelCount(); ++i) {
+    h = (h ^ uint32_t(i)) * 16777619u;
+    b.Bits()[i] = h ^ (h >> 13);
+  }
+}
+
+struct StackEntry {
+  int strength, blend;
+  TEffTypes kind;
+  std::function<void(TBitmap32&)> paint;
+};
+
+// Every road through the pipeline: opaque and translucent results at full
+// and partial strength, blend operations, kind 18, a result drawn by merge,
+// a colour key, a clip rectangle left by the effect and a result of another
+// size stretched over the render.
+std::vector<StackEntry> AllRoads() {
+  auto blendMode = [](TBitmap32& b) {
+    Speckle(b);
+    b.DrawMode = TDrawMode::dmBlend;
+  };
+  return {
+      {255, 0, eftNegativeEffect, vxtest::InvertColours},
+      {128, 0, eftNegativeEffect, Speckle},
+      {255, 0, eftNegativeEffect, blendMode},
+      {255, ielScreen, eftNegativeEffect, Speckle},
+      {90, ielMul, eftNegativeEffect, blendMode},
+      {70, 0, eftNewCoolMaskEffect, blendMode},
+      {255, 0, eftNegativeEffect,
+       [](TBitmap32& b) {
+         Speckle(b);
+         b.DrawMode = TDrawMode::dmBlend;
+         b.CombineMode = TCombineMode::cmMerge;
+         b.SetClipRect(TRect{1, 1, 3, 3});
+       }},
+      {255, 0, eftNegativeEffect,
+       [](TBitmap32& b) {
+         vxtest::InvertColours(b);
+         b.DrawMode = TDrawMode::dmTransparent;
+         b.OuterColor = b.Pixel(0, 0);
+       }},
+      {200, ielOverlay, eftNegativeEffect,
+       [](TBitmap32& b) {
+         TBitmap32 half = b;
+         b.SetSize(std::max(1, b.Width() / 2), std::max(1, b.Height() / 2));
+         b.Draw(b.BoundsRect(), half.BoundsRect(), half);
+         vxtest::InvertColours(b);
+       }},
+      {255, 0, eftNegativeEffect, vxtest::InvertColours},
+  };
+}
+
+struct TwoStacks {
+  TEffectsManager m;
+  std::vector<std::unique_ptr<TestEffect>> plain;
+  explicit TwoStacks(const std::vector<StackEntry>& entries) {
+    for (const auto& e : entries) {
+      for (int copy = 0; copy < 2; ++copy) {
+        auto fx = std::make_unique<TestEffect>(e.kind, e.paint);
+        fx->MasterAlpha = e.strength;
+        fx->BlendingMode = e.blend;
+        if (copy == 0)
+          m.AppendEffect(std::move(fx));
+        else
+          plain.push_back(std::move(fx));
+      }
+    }
+  }
+};
+
+}  // namespace
+
+TEST(PipelineBuffers, RendersAgainAndAtOtherSizesGiveTheFreshBytes) {
+  // The same stack rendered again, at another size, and back; a second
+  // stack rendered in between; each result as the plain render's, and the
+  // kept render as a fresh stack's.  Both the pooled and the serial split.
+  for (bool serial : {false, true}) {
+    SetThreadPoolSerial(serial);
+    TwoStacks one(AllRoads()), two(AllRoads());
+    two.m.SetAlpha(60);
+    const TBitmap32 pictures[] = {vxtest::TestPicture(97, 61), vxtest::TestPicture(5, 4, 200),
+                                  vxtest::TestPicture(97, 61, 90), vxtest::TestPicture(300, 3),
+                                  vxtest::TestPicture(640, 240)};
+    for (int round = 0; round < 2; ++round) {
+      for (const TBitmap32& pic : pictures) {
+        for (TwoStacks* s : {&one, &two}) {
+          TBitmap32 img = pic;
+          ASSERT_TRUE(s->m.OnPaint(img, {}));
+          EXPECT_TRUE(SamePixels(img, PlainRender(s->plain, pic, s->m.Alpha())))
+              << "serial " << serial << " round " << round << " size " << pic.Width();
+          TwoStacks fresh(AllRoads());
+          TBitmap32 freshImg = pic;
+          fresh.m.OnPaint(freshImg, {});
+          EXPECT_TRUE(SamePixels(s->m.RenderImage(), fresh.m.RenderImage()));
+        }
+      }
+    }
+  }
+  SetThreadPoolSerial(false);
+}
+
+TEST(PipelineBuffers, ARenderCancelledHalfWayLeavesTheBuffersFitForTheNext) {
+  vxtest::TestRender r;
+  TwoStacks s(AllRoads());
+  const TBitmap32 pic = vxtest::TestPicture(40, 30);
+  // Stopped at each effect in turn, after it has scribbled over its copy.
+  for (int stopAt = 0; stopAt < s.m.EffectsCount(); ++stopAt) {
+    auto* e = static_cast<TestEffect*>(s.m.GetEffect(stopAt));
+    const auto paint = e->Paint;
+    e->Paint = [&](TBitmap32& b) {
+      paint(b);
+      r.Stop = true;
+    };
+    TBitmap32 img = vxtest::TestPicture(40, 30, 120);
+    r.Stop = false;
+    EXPECT_FALSE(s.m.OnPaint(img, r.Context()));
+    e->Paint = paint;
+    r.Stop = false;
+    img = pic;
+    ASSERT_TRUE(s.m.OnPaint(img, r.Context()));
+    EXPECT_TRUE(SamePixels(img, PlainRender(s.plain, pic, 100))) << stopAt;
+  }
+}
+
+TEST(PipelineBuffers, AFailingEffectLeavesTheBuffersFitForTheNext) {
+  TwoStacks s(AllRoads());
+  auto* e = static_cast<TestEffect*>(s.m.GetEffect(4));
+  const auto paint = e->Paint;
+  e->Paint = [](TBitmap32& b) {
+    vxtest::FillWith(b, 0x12345678u);
+    throw std::runtime_error("broken");
+  };
+  const TBitmap32 pic = vxtest::TestPicture(33, 21);
+  TBitmap32 img = pic;
+  EXPECT_THROW(s.m.OnPaint(img, {}), std::runtime_error);
+  e->Paint = paint;
+  img = pic;
+  s.m.OnPaint(img, {});
+  EXPECT_TRUE(SamePixels(img, PlainRender(s.plain, pic, 100)));
 }

@@ -3,6 +3,7 @@
 
 #include <random>
 
+#include "bench/PeerRatio.h"
 #include "platform/Bitmap32.h"
 #include "platform/IEBitmap.h"
 #include "platform/ImageHelpers.h"
@@ -107,28 +108,35 @@ BENCHMARK(BM_ToIEBitmap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-// ---- Reference points from other libraries (same sizes; their arithmetic
-// differs from ours, so only the speed is comparable).
+// ---- Beside other libraries: ours and the peer in the same iterations, with
+// the same number of threads (one, or the pool's size where the peer has
+// threads), printing the peer's time and the ratio ours / peer.  Their
+// arithmetic differs from ours, so only the speed compares.
 #include <pixman.h>
 
 namespace {
 
-void BM_PixmanOverMasterAlpha(benchmark::State& st) {
-  vx::TBitmap32 src = Big(), dst = Noise(6000, 4000);
+// pixman has no threads: ours on one thread beside it.
+void BM_DrawMasterAlphaBesidePixman(benchmark::State& st) {
+  vx::TBitmap32 src = Big(), dst = Noise(6000, 4000), peerDst = dst;
+  src.DrawMode = vx::TDrawMode::dmBlend;
+  src.MasterAlpha = 128;
   pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, 6000, 4000, src.Bits(), 6000 * 4);
-  pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, 6000, 4000, dst.Bits(), 6000 * 4);
+  pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, 6000, 4000, peerDst.Bits(), 6000 * 4);
   pixman_color_t c{0, 0, 0, 0x8080};
   pixman_image_t* m = pixman_image_create_solid_fill(&c);
-  for (auto _ : st) {
-    pixman_image_composite32(PIXMAN_OP_OVER, s, m, d, 0, 0, 0, 0, 0, 0, 6000, 4000);
-    benchmark::ClobberMemory();
-  }
+  vx::SetThreadPoolSerial(true);
+  vxbench::RunBesidePeer(
+      st, [] {}, [&] { dst.Draw(0, 0, src); },
+      [&] { pixman_image_composite32(PIXMAN_OP_OVER, s, m, d, 0, 0, 0, 0, 0, 0, 6000, 4000); });
+  vx::SetThreadPoolSerial(false);
   pixman_image_unref(m);
   pixman_image_unref(s);
   pixman_image_unref(d);
+  st.counters["threads"] = 1;
   st.SetItemsProcessed(int64_t(st.iterations()) * 6000 * 4000);
 }
-BENCHMARK(BM_PixmanOverMasterAlpha)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawMasterAlphaBesidePixman)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 
@@ -142,37 +150,50 @@ BENCHMARK(BM_PixmanOverMasterAlpha)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 namespace {
 
-void BM_OpenCVResize(benchmark::State& st) {
-  const bool up = st.range(0) != 0;
-  const int interp = int(st.range(1));
-  vx::TBitmap32 src = up ? Noise(2000, 1333) : Big();
-  cv::Mat s(src.Height(), src.Width(), CV_8UC4, src.Bits());
-  cv::Mat d;
-  const cv::Size size = up ? cv::Size(6000, 4000) : cv::Size(1500, 1000);
-  for (auto _ : st) {
-    cv::resize(s, d, size, 0, 0, interp);
-    benchmark::ClobberMemory();
-  }
+int PeerThreads(bool single) {
+  vx::SetThreadPoolSerial(single);
+  cv::setNumThreads(single ? 1 : vx::ThreadPoolSize());
+  return single ? 1 : vx::ThreadPoolSize();
 }
-// Arguments: enlarge (1) or reduce (0); cv::INTER_LINEAR 1, INTER_CUBIC 2, INTER_AREA 3.
-BENCHMARK(BM_OpenCVResize)
-    ->Args({0, 3})
-    ->Args({0, 2})
-    ->Args({1, 1})
-    ->Args({1, 2})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
 
-void BM_OpenCVRotate90(benchmark::State& st) {
-  vx::TBitmap32 src = Big();
+// Ours stretched with a resampler beside cv::resize with the matching
+// interpolation, out of place into buffers made once.
+// Arguments: enlarge (1) or reduce (0); our resampler (1 linear, 2 kernel;
+// OpenCV INTER_LINEAR and INTER_CUBIC); one thread (1) or the pool (0).
+void BM_ResizeBesideOpenCV(benchmark::State& st) {
+  const bool up = st.range(0) != 0;
+  const bool linear = st.range(1) == 1;
+  const int threads = PeerThreads(st.range(2) != 0);
+  vx::TBitmap32 src = up ? Noise(2000, 1333) : Big();
+  src.Resampler = linear ? vx::TResamplerKind::rkLinear : vx::TResamplerKind::rkKernel;
+  vx::TBitmap32 dst = up ? vx::TBitmap32(6000, 4000) : vx::TBitmap32(1500, 1000);
   cv::Mat s(src.Height(), src.Width(), CV_8UC4, src.Bits());
-  cv::Mat d;
-  for (auto _ : st) {
-    cv::rotate(s, d, cv::ROTATE_90_CLOCKWISE);
-    benchmark::ClobberMemory();
-  }
+  cv::Mat d(dst.Height(), dst.Width(), CV_8UC4);
+  vxbench::RunBesidePeer(
+      st, [] {}, [&] { dst.Draw(dst.BoundsRect(), src.BoundsRect(), src); },
+      [&] { cv::resize(s, d, d.size(), 0, 0, linear ? cv::INTER_LINEAR : cv::INTER_CUBIC); });
+  vx::SetThreadPoolSerial(false);
+  st.counters["threads"] = threads;
 }
-BENCHMARK(BM_OpenCVRotate90)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ResizeBesideOpenCV)
+    ->ArgsProduct({{0, 1}, {1, 2}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// Argument: one thread (1) or the pool (0).
+void BM_Rotate90BesideOpenCV(benchmark::State& st) {
+  const int threads = PeerThreads(st.range(0) != 0);
+  const vx::TBitmap32& src = Big();
+  vx::TBitmap32 dst;
+  src.Rotate90(dst);
+  cv::Mat s(src.Height(), src.Width(), CV_8UC4, const_cast<vx::TColor32*>(src.Bits()));
+  cv::Mat d(src.Width(), src.Height(), CV_8UC4);
+  vxbench::RunBesidePeer(
+      st, [] {}, [&] { src.Rotate90(dst); }, [&] { cv::rotate(s, d, cv::ROTATE_90_CLOCKWISE); });
+  vx::SetThreadPoolSerial(false);
+  st.counters["threads"] = threads;
+}
+BENCHMARK(BM_Rotate90BesideOpenCV)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 #endif

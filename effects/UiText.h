@@ -126,6 +126,11 @@ inline constexpr const char* kPrintCaption = "Печать";
 inline constexpr const char* kOverwriteQuestion = "Файл %s уже существует. Заменить его?";
 inline constexpr const char* kOverallStrength = "Общая сила эффектов - %s";  // the strength
 inline constexpr const char* kSearchPlaceholder = "Поиск эффектов...";
+// The preset gallery: its empty search result and user category, and the
+// user preset's menu command.
+inline constexpr const char* kNoSearchResults = "Ничего не найдено. Попробуйте другое слово.";
+inline constexpr const char* kNoUserPresets = "Здесь пока нет ваших пресетов.";
+inline constexpr const char* kDeletePresetCommand = "Удалить пресет";
 inline constexpr const char* kMaximize = "Развернуть";
 inline constexpr const char* kRestore = "Восстановить";
 }  // namespace main

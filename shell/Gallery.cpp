@@ -29,10 +29,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// The lines of an empty gallery.
-constexpr const char* kNoSearchResults = "Ничего не найдено. Попробуйте другое слово.";
-constexpr const char* kNoUserPresets = "Здесь пока нет ваших пресетов.";
-
 QImage MakeBusyMark() {
   QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
@@ -130,7 +126,7 @@ TPresetGallery::TPresetGallery(TPresetCatalog& catalog, QWidget* parent)
 
   presetMenu_ = new QMenu(this);
   presetMenu_->setObjectName(QStringLiteral("PopupMenu1"));
-  QAction* del = presetMenu_->addAction(QStringLiteral("Удалить пресет"));
+  QAction* del = presetMenu_->addAction(QString::fromUtf8(uitext::main::kDeletePresetCommand));
   del->setObjectName(QStringLiteral("PI_DELETE_PRESET"));
   connect(del, &QAction::triggered, this, [this] { DeleteSelectedPreset(); });
   connect(grid_, &TThumbnailGrid::itemReleased, this, [this](int, Qt::MouseButton button, QPoint pos) {
@@ -228,7 +224,7 @@ void TPresetGallery::ShowSelectedCategory() {
   for (const std::string& p : paths) AddItem(p, placeholder);
   if (ItemCount() > 0) SelectItem(0);
   LockPainting(false);
-  grid_->SetEmptyText(caption_ == uitext::categories::kPresetUser ? QString::fromUtf8(kNoUserPresets) : QString());
+  grid_->SetEmptyText(caption_ == uitext::categories::kPresetUser ? QString::fromUtf8(uitext::main::kNoUserPresets) : QString());
   HighlightShownPreset();
   UpdateAllPreview();
 }
@@ -476,7 +472,7 @@ void TPresetGallery::RunSearchNow() {
   ClearItems(kThumbWidth, kThumbHeight);
   for (const std::string& path : results) AddItem(path, placeholder);
   grid_->EndUpdate();
-  grid_->SetEmptyText(QString::fromUtf8(kNoSearchResults));
+  grid_->SetEmptyText(QString::fromUtf8(uitext::main::kNoSearchResults));
   HighlightShownPreset();
   UpdateAllPreview();
 }

@@ -273,6 +273,11 @@ void TNoxImage::ApplyTo(TNoxObject* Obj) {
     mCrop = ClampCrop(UnscaleFloatRect(r, W, H));
   } else if (mAutoProp) {
     TFloatPoint f = FitProportional({LW, LH}, {W, H}, 0);
+    // A location that already has the picture's proportions stays: fitting
+    // it again would only move it by rounding, so every render would nudge
+    // it (and record the nudge).
+    constexpr double kSame = 1e-3;
+    if (std::fabs(f.X - LW) <= kSame && std::fabs(f.Y - LH) <= kSame) return;
     const double cx = (L.Left + L.Right) / 2, cy = (L.Top + L.Bottom) / 2;
     g->SetLocation({cx - f.X / 2, cy - f.Y / 2, cx + f.X / 2, cy + f.Y / 2});
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "nox/NoxLayerCurve.h"
 #include "nox/NoxUtils.h"
 #include "nox/NoxWarp.h"
 #include "nox/NoxXml.h"
@@ -953,7 +954,7 @@ void RegisterNoxLayerClasses() {
   RegisterNoxTextClasses();
   for (TNoxClass c : {TNoxLayer::StaticClass(), TNoxLayerBitmap::StaticClass(), TNoxLayerImage::StaticClass(),
                       TNoxLayerLogo::StaticClass(), TNoxLayerPicture::StaticClass(), TNoxLayerClipart::StaticClass(),
-                      TNoxLayerPolygon::StaticClass(), TNoxLayerText::StaticClass()})
+                      TNoxLayerPolygon::StaticClass(), TNoxLayerText::StaticClass(), TNoxLayerCurve::StaticClass()})
     RegisterNoxClass(c);
 }
 

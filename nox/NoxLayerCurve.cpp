@@ -369,12 +369,7 @@ void TNoxLayerCurve::SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   mFill->SaveNoteChild(Note, Pack);
 }
 
-void RegisterNoxLayerCurveClasses() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  RegisterNoxLayerClasses();
-  RegisterNoxClass(TNoxLayerCurve::StaticClass());
-}
+// The curve layer belongs to the layer unit's classes.
+void RegisterNoxLayerCurveClasses() { RegisterNoxLayerClasses(); }
 
 }  // namespace nox

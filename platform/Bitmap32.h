@@ -302,17 +302,29 @@ inline TColor32 BilinearMix(TColor32 c00, TColor32 c10, TColor32 c01, TColor32 c
   return out;
 }
 
+// Floor and round-half-even of reals below 2^50 in magnitude, without a
+// library call (the build targets plain SSE2): the same values as std::floor
+// and std::nearbyint in the default rounding mode.
+inline int64_t FloorToInt64(double v) {
+  const int64_t t = int64_t(v);
+  return double(t) > v ? t - 1 : t;
+}
+inline double RoundHalfEvenSmall(double v) {
+  constexpr double kMagic = 6755399441055744.0;  // 1.5 * 2^52
+  return v >= 0 ? (v + kMagic) - kMagic : -((-v + kMagic) - kMagic);
+}
+
 inline bool SampleSource(const TBitmap32& src, double sx, double sy, bool linear, TColor32& out) {
   constexpr double limit = double(1 << 30);
   if (!(sx > -limit && sx < limit && sy > -limit && sy < limit)) return false;
   const int W = src.Width(), H = src.Height();
   if (!linear) {
-    const int64_t ix = int64_t(std::floor(sx + 0.5)), iy = int64_t(std::floor(sy + 0.5));
+    const int64_t ix = FloorToInt64(sx + 0.5), iy = FloorToInt64(sy + 0.5);
     if (ix < 0 || iy < 0 || ix >= W || iy >= H) return false;
     out = src.Pixel(int(ix), int(iy));
     return true;
   }
-  const int64_t qx = int64_t(std::nearbyint(sx * 256.0)), qy = int64_t(std::nearbyint(sy * 256.0));
+  const int64_t qx = int64_t(RoundHalfEvenSmall(sx * 256.0)), qy = int64_t(RoundHalfEvenSmall(sy * 256.0));
   const int64_t ix = qx >> 8, iy = qy >> 8;
   const uint32_t fx = uint32_t(qx & 255), fy = uint32_t(qy & 255);
   // Some tap of non-zero weight must fall inside the source.

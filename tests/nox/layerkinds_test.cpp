@@ -444,6 +444,12 @@ TEST_F(NoxLayerKinds, ImageLayerDrawsItsPictureMirrored) {
   l->SetLocation({0, 0, 80, 80});
   Render(l.get());
   ExpectRect(l->Location(), {0, 20, 80, 60}, "fitted");
+  // Once fitted, renders leave the location exactly where it is.
+  l->SetLocation({3.3, 7.1, 80.9, 61.7});
+  Render(l.get());
+  const TFloatRect fitted = l->Location();
+  for (int i = 0; i < 3; ++i) Render(l.get());
+  EXPECT_EQ(l->Location(), fitted);
 }
 
 TEST_F(NoxLayerKinds, TextLayerTakesItsTextFromTheDatabase) {

@@ -119,3 +119,13 @@ TEST(NoxWarp, QuadrilateralsWithoutAConvexAreaDrawNothing) {
       for (int x = 0; x < 30; ++x) ASSERT_EQ(dst.Pixel(x, y), 0xFF123456u);
   }
 }
+
+TEST(NoxWarp, SamplingRoundsAsTheLibraryCalls) {
+  // The warp's sampling rounds without library calls; it must agree with
+  // them on halves, negatives and large values.
+  for (double v : {0.0, 0.5, 1.5, 2.5, -0.5, -1.5, -2.5, 3.4999999, -3.5000001, 255.5, 1e10 + 0.5, -1e10 - 0.5,
+                   123456789.25, -0.0000001, 68719476735.5}) {
+    EXPECT_EQ(vx::RoundHalfEvenSmall(v), std::nearbyint(v)) << v;
+    EXPECT_EQ(vx::FloorToInt64(v), int64_t(std::floor(v))) << v;
+  }
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "nox/NoxUtils.h"
 #include "nox/NoxXml.h"
@@ -26,6 +27,21 @@ void WithoutHistory(TNoxHistory* History, F Step) {
     if (was) History->SetEnable(true);
   });
   Step();
+}
+
+// Fixed coordinates moved in 64 bits and held within the fixed range, so
+// points from a document at the edge of the range cannot wrap around.
+vx::TFixed MovedFixed(vx::TFixed v, int64_t d) {
+  const int64_t r = int64_t(v) + d;
+  return vx::TFixed(std::clamp<int64_t>(r, INT32_MIN, INT32_MAX));
+}
+
+void MoveContour(vx::TArrayOfFixedPoint& Contour, int64_t dx, int64_t dy) {
+  for (vx::TFixedPoint& p : Contour) p = {MovedFixed(p.X, dx), MovedFixed(p.Y, dy)};
+}
+
+void MovePolygon(vx::TPolygon32& Polygon, int64_t dx, int64_t dy) {
+  for (vx::TArrayOfFixedPoint& c : Polygon.Points) MoveContour(c, dx, dy);
 }
 
 }  // namespace
@@ -106,9 +122,10 @@ void TNoxLayerCurve::MovePoint(int Cluster, int Vertex, TFloatPoint Point) {
     contour[size_t(Vertex)] = now;
     if (mMode == lcm_CubicBezier && Vertex % 3 == 0) {
       // An anchor takes its control points along.
-      const vx::TFixed dx = now.X - was.X, dy = now.Y - was.Y;
-      if (Vertex >= 3) contour[size_t(Vertex - 1)].X += dx, contour[size_t(Vertex - 1)].Y += dy;
-      if (size_t(Vertex) + 1 < contour.size()) contour[size_t(Vertex + 1)].X += dx, contour[size_t(Vertex + 1)].Y += dy;
+      const int64_t dx = int64_t(now.X) - was.X, dy = int64_t(now.Y) - was.Y;
+      auto follow = [&](size_t i) { contour[i] = {MovedFixed(contour[i].X, dx), MovedFixed(contour[i].Y, dy)}; };
+      if (Vertex >= 3) follow(size_t(Vertex - 1));
+      if (size_t(Vertex) + 1 < contour.size()) follow(size_t(Vertex + 1));
     }
     if (!mDrag) ClientToPoints();
   });
@@ -131,12 +148,11 @@ void TNoxLayerCurve::MovePoints(int Cluster, TFloatPoint Offset) {
   WithoutHistory(recording ? History : nullptr, [&] {
     // Every cluster, or the one named, moves by the same signed offset, so
     // the undo (the negated offset) always takes the points back.
-    const vx::TFixed dx = vx::FloatToFixed(Offset.X), dy = vx::FloatToFixed(Offset.Y);
-    if (Cluster == -1) {
-      mPolygon.Offset(dx, dy);
-    } else {
-      for (vx::TFixedPoint& p : mPolygon.Points[size_t(Cluster)]) p.X += dx, p.Y += dy;
-    }
+    const int64_t dx = vx::FloatToFixed(Offset.X), dy = vx::FloatToFixed(Offset.Y);
+    if (Cluster == -1)
+      MovePolygon(mPolygon, dx, dy);
+    else
+      MoveContour(mPolygon.Points[size_t(Cluster)], dx, dy);
     if (!mDrag) ClientToPoints();
   });
 }
@@ -213,7 +229,7 @@ void TNoxLayerCurve::RenderCurve(const TFloatRect& L, const TFloatRect& C) {
   try {
     vx::TPolygon32 curve = mPolygon;
     const vx::TFixedRect box = curve.GetBoundsRectFixed();
-    curve.Offset(vx::FloatToFixed(C.Left) - box.Left, vx::FloatToFixed(C.Top) - box.Top);
+    MovePolygon(curve, int64_t(vx::FloatToFixed(C.Left)) - box.Left, int64_t(vx::FloatToFixed(C.Top)) - box.Top);
     BuildCurve(curve, L, C);
     mFill->BeginCache(&mBuffer, mBuffer.BoundsRect());
     TNoxFinally end([this] { mFill->EndCache(); });

@@ -1,5 +1,8 @@
 #include "shell/MainWindow.h"
 
+#include "shell/Keywords.h"
+#include "shell/UserPresets.h"
+
 #include "shell/Online.h"
 
 #include <exception>
@@ -106,6 +109,7 @@ TMainWindow::TMainWindow(TMainWindowOptions options, QWidget* parent)
   // which is written back when the window closes.
   online_->NewsSettingChanged = [this](bool follow) { Settings.ZorNews = follow; };
   catalog_->LoadNames();
+  BuildUserPresets();
   // 9. The categories: category 0 selected.
   gallery_->FillCategories();
   FillRecentPhotoMenu();

@@ -113,6 +113,15 @@ class TMainWindow : public QMainWindow {
   // turns (+90 or -90).  CropEditorValues: the document's crop, turn and
   // corrections as the editor takes them.
   void BtnEditImageClick();
+  // User presets and keywords: "Сохранить пресет" under the preset editor
+  // (LabelSavePresetClick), the keyword index (created with the window,
+  // written back when it goes) and the keywords panel under the gallery.
+  void LabelSavePresetClick();
+  class TCardKeywords& Keywords() const { return *keywords_; }
+  class TPresetKeywordsPanel* PanelPresetKeyWords() const { return keywordsPanel_; }
+  QLabel* LabelSavePreset() const { return labelSavePreset_; }
+  // Tests: the tick count the next user preset's file name takes.
+  std::function<int32_t()> TickCountForTesting;
   void UpdateAngle(int rotate);
   TCropEditorValues CropEditorValues() const;
   QPushButton* BtnEditImage() const { return btnEdit_; }
@@ -295,6 +304,10 @@ class TMainWindow : public QMainWindow {
   QPushButton* btnReplace_ = nullptr;
   QToolButton* btnRecent_ = nullptr;
   QPushButton* btnEdit_ = nullptr;
+  void BuildUserPresets();
+  std::unique_ptr<class TCardKeywords> keywords_;
+  class TPresetKeywordsPanel* keywordsPanel_ = nullptr;
+  QLabel* labelSavePreset_ = nullptr;
   QToolButton* btnCompare_ = nullptr;
   QList<QPushButton*> pageButtons_;
   QWidget* sidePanel_ = nullptr;

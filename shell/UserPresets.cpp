@@ -1,0 +1,146 @@
+#include "shell/UserPresets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <exception>
+#include <filesystem>
+
+#include "effects/UiText.h"
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+#include "shell/Keywords.h"
+#include "shell/MessageDialog.h"
+#include "shell/UserPresetsRules.h"
+
+namespace vx {
+
+namespace {
+
+constexpr const char* kPresetNotSaved = "Не удалось сохранить пресет.";
+constexpr const char* kSelectPreset = "Выберите пресет";
+
+}  // namespace
+
+// --- TFormSavePreset ----------------------------------------------------------------------------
+
+TFormSavePreset::TFormSavePreset(TSavePresetHost host, QWidget* parent) : QDialog(parent), host_(std::move(host)) {
+  setObjectName(QStringLiteral("FormSavePreset"));
+  setWindowTitle(QStringLiteral("Сохранение пресета"));
+  setModal(true);
+  setFixedSize(380, 132);
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(16, 14, 16, 14);
+  col->setSpacing(8);
+  auto* label = new QLabel(QStringLiteral("Введите имя пресета:"), this);
+  name_ = new QLineEdit(this);
+  name_->setObjectName(QStringLiteral("EditPresetName"));
+  name_->setMaxLength(100);
+  label->setBuddy(name_);
+  col->addWidget(label);
+  col->addWidget(name_);
+  col->addStretch(1);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  save_ = new QPushButton(QStringLiteral("Сохранить"), this);
+  save_->setObjectName(QStringLiteral("ButtonSave"));
+  save_->setDefault(true);
+  save_->setMinimumWidth(96);
+  cancel_ = new QPushButton(QStringLiteral("Отмена"), this);
+  cancel_->setObjectName(QStringLiteral("ButtonCancel"));
+  cancel_->setAutoDefault(false);
+  cancel_->setMinimumWidth(96);
+  row->addWidget(save_);
+  row->addWidget(cancel_);
+  col->addLayout(row);
+  connect(save_, &QPushButton::clicked, this, [this] {
+    if (SavePreset()) accept();
+  });
+  connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+bool TFormSavePreset::SavePreset() {
+  const std::string name = name_->text().toStdString();
+  if (IsPresetNameBlank(name)) {
+    ShowMessageBox(uitext::main::kPresetNameRequired, MB_OK | MB_ICONINFORMATION);
+    return false;
+  }
+  const std::string folder = host_.UserDir.empty() ? std::string() : host_.UserDir + "UserPresets/";
+  std::string file;
+  std::string reason;
+  if (folder.empty() || !ForceDirectories(ExcludeTrailingSeparator(folder))) {
+    reason = folder.empty() ? std::string("no per-user folder") : "Cannot create folder \"" + folder + "\".";
+  } else {
+    const int32_t tick = host_.TickCount ? host_.TickCount() : SystemTickCount();
+    file = UserPresetFileName(folder, host_.DriveSerial, tick, [](const std::string& p) { return FileExists(p); });
+    if (file.empty()) reason = "no free file name";
+  }
+  if (reason.empty()) {
+    try {
+      host_.Effects->SavePresetToFile(file);
+    } catch (const std::exception& e) {
+      reason = e.what();
+    }
+  }
+  if (!reason.empty()) {
+    ShowMessageBox(std::string(kPresetNotSaved) + "\n" + reason, MB_OK | MB_ICONERROR);
+    return false;
+  }
+  saved_ = file;
+  // The preview picture beside it; the preset is whole without it.
+  if (host_.Photo && !host_.Photo->Empty()) {
+    TRenderContext context;
+    context.PreviewWidth = host_.PreviewWidth;
+    host_.Effects->SavePreview(host_.Photo.get(), ChangeFileExt(file, ".jpg"), host_.Photo->Width(),
+                               host_.Photo->Height(), context);
+  }
+  // The display name, as typed, in the user's Names.dat.
+  const std::string namesFile = host_.UserDir + "Names.dat";
+  TTextLines names;
+  if (FileExists(namesFile) && !TryReadTextFile(namesFile, names, TTextEncoding::Utf8)) names.Lines.clear();
+  names.Lines.push_back(ExtractFileNameNoExt(file) + "=" + name);
+  std::string error;
+  TryWriteTextFile(namesFile, TTextLines{names.Lines, TTextEncoding::Utf8, true}, &error);
+  return true;
+}
+
+// --- TPresetKeywordsPanel -----------------------------------------------------------------------
+
+TPresetKeywordsPanel::TPresetKeywordsPanel(TCardKeywords& keywords, std::function<std::string()> currentPreset,
+                                           std::function<void()> changed, QWidget* parent)
+    : QWidget(parent), keywords_(keywords), current_(std::move(currentPreset)), changed_(std::move(changed)) {
+  setObjectName(QStringLiteral("PanelPresetKeyWords"));
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(10, 0, 10, 0);
+  row->setSpacing(6);
+  edit_ = new QLineEdit(this);
+  edit_->setObjectName(QStringLiteral("EditPresetKeyWordEditor"));
+  edit_->setPlaceholderText(QStringLiteral("Введите ключевые слова"));
+  edit_->setToolTip(QStringLiteral("Введите ключевые слова"));
+  apply_ = new QPushButton(QStringLiteral("Применить"), this);
+  apply_->setObjectName(QStringLiteral("sBitBtn7"));
+  apply_->setAutoDefault(false);
+  row->addWidget(edit_, 1);
+  row->addWidget(apply_);
+  connect(apply_, &QPushButton::clicked, this, [this] { ApplyKeywords(); });
+  connect(edit_, &QLineEdit::returnPressed, this, [this] { ApplyKeywords(); });
+}
+
+void TPresetKeywordsPanel::ShowFor(const std::string& presetFile) {
+  edit_->setText(QString::fromStdString(keywords_.ShowKeywords(presetFile)));
+}
+
+void TPresetKeywordsPanel::ApplyKeywords() {
+  const std::string preset = current_ ? current_() : std::string();
+  if (preset.empty()) {
+    ShowMessageBox(kSelectPreset, MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  keywords_.ApplyNewKeywords(preset, edit_->text().toStdString());
+  keywords_.SaveKW();
+  if (changed_) changed_();
+}
+
+}  // namespace vx

@@ -44,6 +44,9 @@ TColor32 MergeRegEx(TColor32 F, TColor32 B, uint32_t M) {
   uint32_t a = Div255Round(AlphaComponent(F) * ClampMaster(M));
   if (a == 0) return B;
   if (a == 255) return F;
+  // Over an opaque background the weights share the factor 255 and the
+  // rule is the blend rule (whose quotients never fall on a half).
+  if (AlphaComponent(B) == 255) return BlendRegEx(F, B, M);
   uint32_t wF = 255 * a, wB = AlphaComponent(B) * (255 - a), w = wF + wB;
   uint32_t r = RoundDivEven(RedComponent(F) * wF + RedComponent(B) * wB, w);
   uint32_t g = RoundDivEven(GreenComponent(F) * wF + GreenComponent(B) * wB, w);

@@ -69,6 +69,18 @@ TEST(BlendRegEx, MatchesTheRationalRule) {
   }
 }
 
+TEST(MergeRegEx, OverAnOpaqueBackgroundMatchesTheRationalRule) {
+  // Views paint translucent layers over opaque buffers: the fast path for
+  // that case against the general rule, every foreground alpha.
+  std::mt19937 rng(13);
+  for (uint32_t fa = 0; fa < 256; ++fa)
+    for (uint32_t M : {255u, 200u, 17u})
+      for (int i = 0; i < 200; ++i) {
+        TColor32 F = SetAlpha(rng(), uint8_t(fa)), B = SetAlpha(rng(), 255);
+        ASSERT_EQ(MergeRegEx(F, B, M), RefMerge(F, B, M)) << std::hex << F << " " << B << " " << M;
+      }
+}
+
 TEST(BlendRegEx, KnownValues) {
   struct Case {
     TColor32 F, B;

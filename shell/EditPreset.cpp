@@ -565,7 +565,7 @@ void TFormEditPreset::BuildPages() {
     p->addWidget(g1);
     AddSlider(p, "TrackBarLightenDarkAreas", "Осветление:", kLightenDark, &V::LightenDark);
     AddSlider(p, "TrackBarDimmingLightAreas", "Затемнение:", kDimmingLight, &V::DimmingLight);
-    AddSlider(p, "TrackBarSpecification", "Детализация:", kDetail, &V::Detail);
+    AddSlider(p, "TrackBarDetail", "Детализация:", kDetail, &V::Detail);
     auto* g2 = new QLabel(QStringLiteral("Дополнительно:"));
     g2->setStyleSheet(QStringLiteral("font-weight: 600"));
     p->addWidget(g2);

@@ -23,8 +23,8 @@ namespace vx {
 
 class TShadowCorrectionEffect : public TImageEffect {
  public:
-  // The preset files' name for the Detail field; written as it always was.
-  static constexpr const char* kDetailKey = "Specification";
+  // The preset files' key for the Detail field.
+  static constexpr const char* kDetailKey = "Detail";
 
   TShadowCorrectionEffect();
 

@@ -143,7 +143,7 @@ TEST(ShadowCorrectionEffect, KeysDefaultsAndRoundTrip) {
   TElementDocXML* el = root->FindElement("TShadowCorrectionEffect");
   ASSERT_NE(el, nullptr);
   EXPECT_EQ(KeyNames(el), (std::vector<std::string>{"E", "MasterAlpha", "BlendingMode", "LightenDarkAreas",
-                                                     "DimmingLightAreas", "Specification", "Saturation", "Realism",
+                                                     "DimmingLightAreas", "Detail", "Saturation", "Realism",
                                                      "DepthOfProcessing", "ContrastEnhancement"}));
   TShadowCorrectionEffect back;
   back.LoadFromXML(x, root);

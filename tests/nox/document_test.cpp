@@ -3,11 +3,14 @@
 // saved again gives the same bytes and, painted, the same pixels.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "nox/NoxLayerCurve.h"
 #include "nox/NoxPage.h"
+#include "nox/NoxStartup.h"
 #include "nox/NoxView.h"
 #include "nox/support/NoxDocumentFakes.h"
 #include "nox/support/NoxTestUtil.h"
@@ -79,6 +82,48 @@ void FillPage(TNoxPage* page, int n, const std::string& picture) {
   mask->Image()->SetFileName(picture);
 }
 
+// A page as the program's start-up registers it: a picture, a text taken
+// from the view's database, a polygon and a curve of two contours, with
+// every filter of the curve on.
+void FillDatabasePage(TNoxPage* page, const std::string& picture, float shift) {
+  auto* image = Create<TNoxLayerPicture>(page);
+  image->Image()->SetFileName(picture);
+  image->SetLocation({10 + shift, 10, 90 + shift, 50});
+  image->SetFlipX(true);
+  for (TNoxObject* o : image->Effects()->Items())
+    if (auto* s = NoxCast<TNoxEffectShadow>(o)) s->SetEnable(true);
+
+  auto* text = Create<TNoxLayerText>(page);
+  text->Text()->SetFont("Test Sans");
+  text->Text()->SetText("Привет");
+  text->SetLocation({20, 60, 180, 100});
+  text->SetAngle(15);
+  text->SetDatabaseTag("Name");
+
+  auto* poly = Create<TNoxLayerPolygon>(page);
+  poly->Polygon().Add(0, 0);
+  poly->Polygon().Add(40, 5);
+  poly->Polygon().Add(20, 30.5);
+  poly->SetLocation({100, 20, 160, 70});
+  poly->Fill()->SetSolid(0xFF2080F0u);
+  poly->Stroke()->SetEnable(true);
+  poly->SetTransparent(0.25f);
+  for (TNoxObject* o : poly->Effects()->Items())
+    if (auto* g = NoxCast<TNoxEffectGlow>(o)) g->SetEnable(true);
+
+  auto* curve = Create<TNoxLayerCurve>(page);
+  curve->SetLocation({30, 110, 170, 150});
+  curve->Polygon().Add(0, 0);
+  curve->Polygon().Add(40.5, 30);
+  curve->Polygon().Add(90, 5);
+  curve->Polygon().NewLine();
+  curve->Polygon().Add(10, 35);
+  curve->Polygon().Add(120, 35);
+  curve->SetMode(lcm_CubicSpline);
+  for (TNoxObject* o : curve->Filters()->Items()) static_cast<TNoxFilter*>(o)->SetEnable(true);
+  page->Fill()->SetSolid(0xFFF0E0D0u);
+}
+
 // Equal texts; on a difference only the lines around its first place.
 void ExpectSameText(const std::string& a, const std::string& b) {
   if (a == b) return;
@@ -137,4 +182,44 @@ TEST(NoxDocument, TwoPagesRoundTripToTheByteAndThePixel) {
     for (int x = 0; x < first.Width(); ++x) coloured += (first.Pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
   EXPECT_GT(coloured, 2000);
   ExpectSameText(back->SaveToString(), saved);
+}
+
+TEST(NoxDocument, StartedDocumentWithDatabaseRoundTripsToTheSameBytesAndPixels) {
+  startup();
+  ASSERT_TRUE(vx::RegisterFontFile("Test Sans", kTestFont));
+  const fs::path dir = noxtest::ScratchDir();
+  noxtest::RootsScope roots(noxtest::Lib(dir) + "\\", "");
+  const std::string picture = WritePicture(dir / "pic.png", 32, 16);
+
+  TNoxPtr<TNoxView> view(Create<TNoxView>());
+  view->Resize(240, 180);
+  view->SetDatabaseText("Name=Anna\r\n");
+  view->Format()->SetSize({200, 160});
+  for (int i = 0; i < 2; ++i) FillDatabasePage(Create<TNoxPage>(view.get()), picture, float(i) * 5);
+  view->SelectPage(static_cast<TNoxPage*>(view->Pages()->Item(0)), false);
+  const std::string first = view->SaveToString();
+  ASSERT_FALSE(first.empty());
+  for (const char* part : {"TNoxLayerPicture", "TNoxLayerText", "TNoxLayerPolygon", "TNoxLayerCurve",
+                           "TNoxEffectShadow", "TNoxFilterMask", "Database="})
+    EXPECT_NE(first.find(part), std::string::npos) << part;
+
+  TNoxPtr<TNoxView> back(Create<TNoxView>());
+  back->Resize(240, 180);
+  ASSERT_TRUE(back->LoadFromString(first));
+  ExpectSameText(back->SaveToString(), first);
+  ASSERT_EQ(back->Pages()->Count(), 2);
+  EXPECT_EQ(NoxCast<TNoxPage>(back->Pages()->Item(1))->Layers()->Count(), 4);
+
+  // Both pages painted, page by page, give the same pixels.
+  for (int i = 0; i < 2; ++i) {
+    view->SelectPage(static_cast<TNoxPage*>(view->Pages()->Item(i)), false);
+    back->SelectPage(static_cast<TNoxPage*>(back->Pages()->Item(i)), false);
+    const vx::TBitmap32& a = view->Buffer();
+    const vx::TBitmap32& b = back->Buffer();
+    ASSERT_TRUE(a.SameSize(b));
+    // The page is drawn with its layers: more than the fill and the ground.
+    std::set<vx::TColor32> colours(a.Bits(), a.Bits() + a.PixelCount());
+    EXPECT_GT(colours.size(), 20u) << "page " << i;
+    EXPECT_EQ(0, std::memcmp(a.Bits(), b.Bits(), a.PixelCount() * 4)) << "page " << i;
+  }
 }

@@ -24,7 +24,7 @@ TEST(NoxStartup, StartsOnceAndFinalizesInReverse) {
 
   for (const char* name : {"TNoxPacked", "TNoxGraphic3", "TNoxObjectList2", "TNoxEffectBleed", "TNoxFilterMask",
                            "TNoxEffectCollection", "TNoxFillPolygon", "TNoxFormatPrint", "TNoxStrokePolygon",
-                           "TNoxText", "TNoxGridAngle", "TNoxLayer", "TNoxLayerCollection", "TNoxPageCollection", "TNoxView", "TNoxViewCorner", "TNoxPage", "TNoxIni", "TNoxLang", "TNoxObject"})
+                           "TNoxText", "TNoxGridAngle", "TNoxLayer", "TNoxLayerCollection", "TNoxPageCollection", "TNoxView", "TNoxViewCorner", "TNoxPage", "TNoxLayerText", "TNoxLayerClipart", "TNoxLayerCurve", "TNoxIni", "TNoxLang", "TNoxObject"})
     EXPECT_NE(FindNoxClass(name), nullptr) << name;
   for (const char* name : {"TNoxObject4", "TNoxObject5", "TNoxObject6"}) EXPECT_EQ(FindNoxClass(name), nullptr) << name;
 

@@ -1,6 +1,7 @@
 #include "nox/NoxCollections.h"
 
 #include <cmath>
+#include <exception>
 
 #include "nox/NoxLayer.h"
 #include "nox/NoxPage.h"
@@ -50,7 +51,8 @@ void TNoxEffectCollection::Apply(TNoxObject* Target, vx::TBitmap32& Buffer, TFlo
     if (skip) continue;
     try {
       e->Apply(Target, Buffer, Rect);
-    } catch (...) {
+    } catch (const std::exception&) {
+      // One effect that fails leaves the buffer as it got it; the next effects still run.
     }
   }
 }

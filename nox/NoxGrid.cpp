@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "nox/NoxGraphicEx.h"
 #include "nox/NoxUtils.h"
@@ -295,7 +296,7 @@ void TNoxGridRect::Paint(vx::TBitmap32& Buffer, TNoxPaintFlag Flag) {
         WalkGridLines(client.Top + shift.Y, step.Y, count, clip.Top, clip.Bottom,
                       [&](int y) { vx::HorzLineS(Buffer, x1, y, x2, stipple); });
     }
-  } catch (...) {
+  } catch (const std::exception&) {
     // Drawing never raises.
   }
 }

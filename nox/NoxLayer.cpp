@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "nox/NoxLayerCurve.h"
 #include "nox/NoxUtils.h"
@@ -308,7 +309,8 @@ void TNoxLayer::Paint(vx::TBitmap32& Target, TNoxPaintFlag Flag) {
         const TRect r = RoundRect(ViewToScreen(BoundPosition(), false));
         mBuffer.MasterAlpha = PaintAlpha();
         if (!mBuffer.Empty()) Target.Draw(r, mBuffer.BoundsRect(), mBuffer);
-      } catch (...) {
+      } catch (const std::exception&) {
+        // The corners are still drawn over a layer whose bitmap could not be drawn.
       }
     }
     if ((Flag & pf_Corner) && mDragMode == ldm_MultyTransform && mView) {
@@ -317,7 +319,8 @@ void TNoxLayer::Paint(vx::TBitmap32& Target, TNoxPaintFlag Flag) {
       for (const auto& c : kCorners)
         mView->CornerPaint(c[0], Target, ToScreen(mCornerPosition[size_t(c[1])]), mAngle);
     }
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Drawing never raises: the buffer stays as far as it got.
   }
 }
 
@@ -407,7 +410,8 @@ void TNoxLayerBitmap::Change() {
         const TFloatRect loc = Location();
         mFilters->Apply(mBitmap, Moved(P, -loc.Left, -loc.Top), ft_Post);
       }
-    } catch (...) {
+    } catch (const std::exception&) {
+      // The bitmap stays as far as it got; the layer is still placed below.
     }
   }
   try {
@@ -422,7 +426,8 @@ void TNoxLayerBitmap::Change() {
       }
       ProjectiveWarp(mBuffer, mBitmap, q);
     }
-  } catch (...) {
+  } catch (const std::exception&) {
+    // The buffer stays as far as it got; the layer is still shown.
   }
   inherited::Change();
 }
@@ -616,7 +621,8 @@ void TNoxLayerBitmap::Paint(vx::TBitmap32& Target, TNoxPaintFlag Flag) {
     line.Draw(Target, 1.0, mView->CornerStrokeColor(2));
     PaintFrame(Target);
     for (int k = 0; k < 10; ++k) mView->CornerPaint(k + 1, Target, ToScreen(mCornerPosition[size_t(k)]), mAngle);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Drawing never raises: the buffer stays as far as it got.
   }
 }
 
@@ -651,7 +657,8 @@ void TNoxLayerImage::Change() {
   if (!Force() && UpdateLevel() > 0) {
     try {
       mImage->ApplyTo(this);
-    } catch (...) {
+    } catch (const std::exception&) {
+      // The location stays as it was when the picture cannot be fitted; the layer still renders.
     }
   }
   inherited::Change();
@@ -827,7 +834,8 @@ void TNoxLayerPolygon::RenderBitmap(const TFloatRect& L, const TFloatRect& C) {
       mStroke->DrawPolygon(stroke, work);
       mBitmap.Draw(0, 0, stroke);
     }
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Drawing never raises: the buffer stays as far as it got.
   }
 }
 
@@ -894,7 +902,8 @@ void TNoxLayerText::RenderBitmap(const TFloatRect& L, const TFloatRect& C) {
     mPolygon.Clear();
     mText->AdaptiveRect(C, false);
     mText->DrawPolygon(mPolygon, C);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // The text's outline stays as far as it got; the layer still renders.
   }
   inherited::RenderBitmap(L, C);
 }

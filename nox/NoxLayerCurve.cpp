@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 
 #include "nox/NoxUtils.h"
 #include "nox/NoxXml.h"
@@ -219,7 +220,8 @@ void TNoxLayerCurve::Change() {
         mFilters->Apply(mBuffer, {P.Left - loc.Left, P.Top - loc.Top, P.Right - loc.Left, P.Bottom - loc.Top},
                         ft_Post);
       }
-    } catch (...) {
+    } catch (const std::exception&) {
+      // The buffer stays as far as it got; the layer is still shown.
     }
   }
   TNoxUpdateCore::Change();
@@ -235,7 +237,8 @@ void TNoxLayerCurve::RenderCurve(const TFloatRect& L, const TFloatRect& C) {
     TNoxFinally end([this] { mFill->EndCache(); });
     mFill->PrepareSurface(mBuffer, mBuffer.BoundsRect());
     mFill->DrawPolygon(mBuffer, curve);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Drawing never raises: the buffer stays as far as it got.
   }
 }
 
@@ -263,7 +266,8 @@ void TNoxLayerCurve::BuildCurve(vx::TPolygon32& Polygon, const TFloatRect&, cons
         default: smooth.AddContour(contour); break;
       }
     }
-  } catch (...) {
+  } catch (const std::exception&) {
+    // The contours smoothed so far are kept; the layer still renders.
   }
   Polygon.Points = std::move(smooth.Points);
 }
@@ -355,7 +359,8 @@ void TNoxLayerCurve::Paint(vx::TBitmap32& Target, TNoxPaintFlag Flag) {
       }
     for (const vx::TArrayOfFixedPoint& contour : mPolygon.Points)
       for (const vx::TFixedPoint& q : contour) mView->CornerPaint(11, Target, ToScreen(PointOf(q)), mAngle);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Drawing never raises: the buffer stays as far as it got.
   }
 }
 

@@ -58,12 +58,13 @@ void TNoxObject::RunCreate(TNoxObject* owner) {
 TNoxObject* NoxCreate(TNoxClass cls, TNoxObject* owner) {
   if (!cls) return nullptr;
   TNoxObject* obj = cls->NewInstance();
-  try {
-    obj->RunCreate(owner);
-  } catch (...) {
-    obj->Free();
-    throw;
-  }
+  // A construction that raises frees the half-made object; the exception goes on.
+  bool made = false;
+  TNoxFinally freeUnmade([&] {
+    if (!made) obj->Free();
+  });
+  obj->RunCreate(owner);
+  made = true;
   return obj;
 }
 

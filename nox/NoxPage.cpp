@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "nox/NoxFlatEffect.h"
 #include "nox/NoxUtils.h"
@@ -154,7 +155,7 @@ void TNoxPage::Paint(vx::TBitmap32& Buffer, TNoxPaintFlag Flag) {
     }
     mGridRect->Paint(Buffer, Flag);
     mGridAngle->Paint(Buffer, Flag);
-  } catch (...) {
+  } catch (const std::exception&) {
     // Drawing never raises.
   }
 }

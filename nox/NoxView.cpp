@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "nox/NoxClipboard.h"
 #include "nox/NoxPage.h"
@@ -129,7 +130,8 @@ void TNoxViewCorner::Paint(vx::TBitmap32& Buffer, TFloatPoint Point, float Angle
     t.Rotate(cx, cy, Angle);
     t.Translate(std::floor(Point.X) - cx, std::floor(Point.Y) - cy);
     vx::Transform(Buffer, b, t);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Drawing never raises: the buffer stays as far as it got.
   }
 }
 
@@ -503,7 +505,8 @@ bool TNoxView::CopyList(TNoxObjectList2* List, vx::TClipboardFormat Format) {
     TNoxXml xml;
     if (!List->Save(xml)) return false;
     return NoxClipboardSet(Format, xml.SaveToString());
-  } catch (...) {
+  } catch (const std::exception&) {
+    // The clipboard keeps what it held; the caller is told by false.
     return false;
   }
 }
@@ -536,7 +539,8 @@ bool TNoxView::Paste(float Offset) {
   try {
     if (NoxClipboardHas(NoxPageFormat())) return PastePages();
     if (NoxClipboardHas(NoxLayerFormat())) return PasteLayers(Offset);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // A clipboard that cannot be read pastes nothing; the caller is told by false.
   }
   return false;
 }
@@ -576,7 +580,7 @@ bool TNoxView::PastePages() {
       page->Assign(item);
     }
     for (TNoxObject* o : made) SelectPage(static_cast<TNoxPage*>(o), true);
-  } catch (...) {
+  } catch (const std::exception&) {
     // All or nothing: what was made goes again.
     for (auto it = made.rbegin(); it != made.rend(); ++it) (*it)->Free();
     return false;
@@ -605,7 +609,8 @@ bool TNoxView::PasteLayers(float Offset) {
       if (auto* g = NoxCast<TNoxGraphic1>(layer)) g->SetLocation(MovedRect(g->Location(), Offset, Offset));
     }
     for (TNoxObject* o : made) SelectLayer(static_cast<TNoxLayer*>(o), true);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // All or nothing: what was made goes again.
     UnSelectLayer(false);
     for (auto it = made.rbegin(); it != made.rend(); ++it) (*it)->Free();
     return false;
@@ -657,7 +662,8 @@ void TNoxView::Paint(vx::TBitmap32& Buffer, TNoxPaintFlag Flag) {
     if (Flag & pf_Corner) Buffer.ResetClipRect();
     mPages->Paint(Buffer, Flag);
     if (Flag & pf_Bitmap) Flush();
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Drawing never raises: the buffer stays as far as it got.
   }
 }
 
@@ -667,7 +673,8 @@ void TNoxView::Flush() {
     vx::TBitmap32 copy = mBuffer;
     Paint(copy, pf_Corner);
     mCanvas->DrawBitmap(0, 0, copy);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Drawing never raises: the buffer stays as far as it got.
   }
 }
 

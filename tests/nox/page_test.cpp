@@ -4,6 +4,8 @@
 // collection's rules.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "nox/NoxPage.h"
 #include "nox/NoxView.h"
 #include "nox/NoxXml.h"
@@ -21,6 +23,17 @@ struct ViewFixture : ::testing::Test {
 };
 
 using NoxPage = ViewFixture;
+
+// An effect whose work fails.
+class TFailingEffect : public TNoxEffect {
+  NOX_CLASS(TFailingEffect, TNoxEffect)
+
+ public:
+  void Apply(TNoxObject*, vx::TBitmap32&, TFloatRect&) override {
+    RunLog().push_back("fails");
+    throw std::runtime_error("effect failed");
+  }
+};
 
 template <class T>
 int CountOf(const TNoxObjectList* list) {
@@ -97,6 +110,24 @@ TEST_F(NoxPage, EffectCollectionSkipsALeadingBleedAndAddsUpBorders) {
   EXPECT_EQ(fx->CalcBorder(page), (TFloatRect{2, 3, 4, 5}));
   contour->SetPersent(true);  // relative effects need no border
   EXPECT_EQ(fx->CalcBorder(page), (TFloatRect{0, 0, 0, 0}));
+}
+
+TEST_F(NoxPage, EffectThatFailsLeavesTheBufferAndTheNextEffectsRun) {
+  auto* page = Create<TNoxPage>(view.get());
+  TNoxEffectCollection* fx = page->Effects();
+  fx->Clear(true);
+  Create<noxtest::TLogEffect>(fx);
+  Create<TFailingEffect>(fx);
+  Create<noxtest::TLogEffect>(fx);
+  for (TNoxObject* o : fx->Items()) static_cast<TNoxEffect*>(o)->SetEnable(true);
+  vx::TBitmap32 b(4, 4);
+  b.Clear(0xFF102030u);
+  TFloatRect r{0, 0, 4, 4};
+  RunLog().clear();
+  EXPECT_NO_THROW(fx->Apply(page, b, r));
+  EXPECT_EQ(RunLog(), (std::vector<std::string>{"effect", "fails", "effect"}));
+  EXPECT_EQ(b.Pixel(2, 2), 0xFF102030u);
+  EXPECT_EQ(r, (TFloatRect{0, 0, 4, 4}));
 }
 
 TEST_F(NoxPage, ResizeCarriesTheLayersInOneUndoStep) {

@@ -2,14 +2,12 @@
 // bytes take the rest as a whole container file, even bytes take it as the
 // blocks of a container whose header (size and CRC) is made correct, so
 // the block parser is reached past the checksum.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "fuzz/support/FuzzSupport.h"
 #include "nox/NoxCrc32.h"
 #include "nox/NoxPacked.h"
 #include "nox/NoxUtils.h"
@@ -21,8 +19,7 @@ void PutU32(std::string& s, uint32_t v) {
 }
 
 const std::filesystem::path& OutDir() {
-  static const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("fuzz_nox_container_" + std::to_string(getpid()));
+  static const std::filesystem::path dir = fuzzsupport::ProcessTempPath("fuzz_nox_container");
   return dir;
 }
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz/support/FuzzSupport.h"
 #include "nox/NoxClipboard.h"
-#include "nox/NoxManagerFolder.h"
 #include "nox/NoxPage.h"
 #include "nox/NoxStartup.h"
 #include "nox/NoxView.h"
@@ -17,9 +17,7 @@ namespace {
 
 bool Setup() {
   nox::startup();
-  nox::NoxManagerFolder().FolderBase().clear();
-  nox::NoxManagerFolder().FolderAdvance().clear();
-  nox::NoxManagerFolder().FolderTemp().clear();
+  fuzzsupport::NoRootFolders();
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz/support/FuzzSupport.h"
 #include "nox/NoxCore.h"
 #include "nox/NoxFill.h"
 #include "nox/NoxFormat.h"
@@ -13,8 +14,6 @@
 #include "nox/NoxGraphic.h"
 #include "nox/NoxGraphicEx.h"
 #include "nox/NoxImage.h"
-#include "nox/NoxManagerFolder.h"
-#include "nox/NoxXml.h"
 
 namespace {
 
@@ -26,9 +25,7 @@ bool Setup() {
   nox::RegisterNoxGradientClasses();
   nox::RegisterNoxImageClasses();
   nox::RegisterNoxFillClasses();
-  nox::NoxManagerFolder().FolderBase().clear();
-  nox::NoxManagerFolder().FolderAdvance().clear();
-  nox::NoxManagerFolder().FolderTemp().clear();
+  fuzzsupport::NoRootFolders();
   return true;
 }
 
@@ -38,14 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = Setup();
   (void)ready;
   if (size > (1u << 16)) return 0;
-  nox::TNoxXml xml;
-  if (!xml.LoadFromString(std::string(reinterpret_cast<const char*>(data), size))) return 0;
-  nox::TNoxHistory history;
-  history.SetEnable(true);
-  nox::TNoxPtr<nox::TNoxGraphicList> list(nox::Create<nox::TNoxGraphicList>());
-  list->History = &history;
-  xml.Root().SetName("TNoxGraphicList");
-  list->Load(xml);
+  fuzzsupport::THostileList<nox::TNoxGraphicList> hostile;
+  if (!hostile.Load(fuzzsupport::Text(data, size))) return 0;
+  nox::TNoxGraphicList* list = hostile.List();
 
   vx::TBitmap32 buffer(24, 16);
   for (nox::TNoxObject* o : std::vector<nox::TNoxObject*>(list->Items())) {
@@ -67,12 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   list->HitTest({5, 5});
   list->Paint(buffer, nox::pf_Bitmap);
-  while (history.UndoEnable()) history.Undo();
-  while (history.RedoEnable()) history.Redo();
-  nox::TNoxXml out;
-  list->Save(out);
-  nox::TNoxXml again;
-  if (!again.LoadFromString(out.SaveToString())) __builtin_trap();
-  history.SetEnable(false);
+  hostile.UndoRedoAndWrite();
   return 0;
 }

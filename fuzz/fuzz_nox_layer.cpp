@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/support/FuzzSupport.h"
 #include "nox/NoxCore.h"
 #include "nox/NoxLayerCurve.h"
-#include "nox/NoxManagerFolder.h"
-#include "nox/NoxXml.h"
 
 namespace {
 
@@ -47,9 +46,7 @@ bool Setup() {
   nox::RegisterNoxGraphicClasses();
   nox::RegisterNoxGraphicExClasses();
   nox::RegisterNoxLayerCurveClasses();
-  nox::NoxManagerFolder().FolderBase().clear();
-  nox::NoxManagerFolder().FolderAdvance().clear();
-  nox::NoxManagerFolder().FolderTemp().clear();
+  fuzzsupport::NoRootFolders();
   return true;
 }
 
@@ -59,18 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = Setup();
   (void)ready;
   if (size > (1u << 16)) return 0;
-  nox::TNoxXml xml;
-  if (!xml.LoadFromString(std::string(reinterpret_cast<const char*>(data), size))) return 0;
-  nox::TNoxHistory history;
-  history.SetEnable(true);
   TView view;
   nox::TNoxPtr<nox::TNoxGraphic> root(nox::Create<nox::TNoxGraphic>());
   root->OnGetDesign = [](nox::TNoxObject*, float& s) { s = 0.02f; };
-  nox::TNoxGraphicList* list = nox::Create<nox::TNoxGraphicList>(root.get());
-  nox::TNoxPtr<nox::TNoxGraphicList> own(list);
-  list->History = &history;
-  xml.Root().SetName("TNoxGraphicList");
-  list->Load(xml);
+  fuzzsupport::THostileList<nox::TNoxGraphicList> hostile;
+  if (!hostile.Load(fuzzsupport::Text(data, size), root.get())) return 0;
+  nox::TNoxGraphicList* list = hostile.List();
 
   vx::TBitmap32 buffer(40, 30);
   for (nox::TNoxObject* o : std::vector<nox::TNoxObject*>(list->Items())) {
@@ -101,13 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   view.Selected.clear();
   list->Paint(buffer, nox::pf_Bitmap);
-  while (history.UndoEnable()) history.Undo();
-  while (history.RedoEnable()) history.Redo();
-  nox::TNoxXml out;
-  list->Save(out);
-  nox::TNoxXml again;
-  if (!again.LoadFromString(out.SaveToString())) __builtin_trap();
-  history.SetEnable(false);
-  own.reset();
+  hostile.UndoRedoAndWrite();
   return 0;
 }

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz/support/FuzzSupport.h"
 #include "nox/NoxCore.h"
 #include "nox/NoxIni.h"
 #include "nox/NoxObjectEx.h"
 #include "nox/NoxUtils.h"
-#include "nox/NoxXml.h"
 
 namespace {
 
@@ -63,25 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = Setup();
   (void)ready;
   if (size > (1u << 20)) return 0;
-  std::string text(reinterpret_cast<const char*>(data), size);
+  const std::string text = fuzzsupport::Text(data, size);
   nox::ParseFloat(text, 0);
   int64_t v;
   nox::ParseInt64(text, v);
 
-  nox::TNoxXml xml;
-  if (!xml.LoadFromString(text)) return 0;
-  nox::TNoxHistory history;
-  history.SetEnable(true);
-  nox::TNoxPtr<TFuzzList> list(nox::Create<TFuzzList>());
-  list->History = &history;
-  xml.Root().SetName("TFuzzList");
-  list->Load(xml);
-  while (history.UndoEnable()) history.Undo();
-  while (history.RedoEnable()) history.Redo();
-  nox::TNoxXml out;
-  list->Save(out);
-  nox::TNoxXml again;
-  if (!again.LoadFromString(out.SaveToString())) __builtin_trap();
-  history.SetEnable(false);
+  fuzzsupport::THostileList<TFuzzList> hostile;
+  if (!hostile.Load(text)) return 0;
+  hostile.UndoRedoAndWrite();
   return 0;
 }

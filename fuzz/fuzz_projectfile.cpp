@@ -2,8 +2,6 @@
 // loaded document or "Invalid file header", and every file reference in it
 // must resolve or fall back to the default, never write outside the
 // private extraction folder.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,12 +10,10 @@
 
 #include "effects/EffectsManager.h"
 #include "effects/ProjectFile.h"
+#include "fuzz/support/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = [] {
-    const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz_projectfile_" + std::to_string(getpid()) + ".eff";
-  }();
+  static const std::string path = fuzzsupport::ProcessTempPath("fuzz_projectfile", ".eff");
   {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
@@ -47,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       try {
         m.LoadFromXML(file, root);
       } catch (const std::exception&) {
+        // A preset refused with a reason is an answer too; what it left is written below.
       }
       (void)m.SaveToString();
     }
@@ -56,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     m.LoadPresetFromFile(path);
   } catch (const std::exception&) {
+    // A preset refused with a reason is an answer too.
   }
   std::remove(path.c_str());
   return 0;

@@ -6,9 +6,10 @@
 
 #include "effects/EffectsManager.h"
 #include "effects/Xml.h"
+#include "fuzz/support/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string text(reinterpret_cast<const char*>(data), size);
+  const std::string text = fuzzsupport::Text(data, size);
   vx::TSimploXML x;
   int errors = 0;
   x.OnXMLError = [&](vx::TSimploXML&) { ++errors; };

@@ -1,7 +1,11 @@
 // The program's interface texts, product words and web addresses: one table
-// of read-only constants, grouped by purpose.  Every caption, question and
-// message shown by the engine and the shell comes from here (form captions,
-// the blend-operation and colour-preset names of the preset editor excepted).
+// of read-only constants, grouped by window in namespaces.  Every caption,
+// hint, title, question, message, menu entry and list of names shown by the
+// engine and the shell comes from here.  This header holds the product, the
+// addresses, the effect, category and file texts and the message dialog; the
+// windows' own texts are in the headers it includes: UiTextMainWindow.h (the
+// main window, its menu and pages), UiTextPresetEditor.h (the preset editor)
+// and UiTextDialogs.h (every other dialog).
 //
 // All texts are UTF-8.  Texts with "%s" take one argument through FormatText.
 #pragma once
@@ -10,6 +14,9 @@
 #include <string>
 #include <string_view>
 
+#include "effects/UiTextDialogs.h"
+#include "effects/UiTextMainWindow.h"
+#include "effects/UiTextPresetEditor.h"
 #include "platform/AtomicFile.h"
 
 namespace vx::uitext {
@@ -67,84 +74,6 @@ inline std::string FormatText(std::string_view text, std::string_view arg) {
   return out;
 }
 
-// --- about box ----------------------------------------------------------------
-namespace about {
-inline constexpr const char* kVersion = "Версия";
-inline constexpr const char* kCopyright = "Авторские права";
-inline constexpr const char* kClose = "Закрыть";
-}  // namespace about
-
-// --- update dialog ------------------------------------------------------------
-namespace update {
-inline constexpr const char* kClose = "Закрыть";
-inline constexpr const char* kDownload = "Скачать обновление";
-inline constexpr const char* kCheckFailed = "Не удалось проверить обновления...";
-inline constexpr const char* kUpToDate = "Вы используете самую последнюю версию.";
-}  // namespace update
-
-// --- news dialog --------------------------------------------------------------
-namespace news {
-inline constexpr const char* kClose = "Закрыть";
-inline constexpr const char* kCaption = "Новости Zor Software";
-inline constexpr const char* kFollow = "Следить за новыми продуктами и акциями";
-}  // namespace news
-
-// --- captions, questions and messages of the main window, the start screen,
-// the preset dialogs and the effect engine --------------------------------
-namespace main {
-inline constexpr const char* kNewText = "Новый текст";
-inline constexpr const char* kResetAllEffects = "Сбросить все эффекты";
-inline constexpr const char* kRemoveFrame = "Удалить рамку";
-inline constexpr const char* kRemoveAllText = "Удалить весь текст";
-inline constexpr const char* kRemoveAllClipart = "Удалить весь клипарт";
-inline constexpr const char* kSaveChangesQuestion = "Изображение было изменено. Сохранить изменения?";
-inline constexpr const char* kClearEffectsQuestion = "Очистить все эффекты?";
-inline constexpr const char* kClearEffectsAndDesignQuestion = "Очистить все эффекты и оформление?";
-inline constexpr const char* kDeleteLayerQuestion = "Вы хотите удалить выбранный слой?";
-inline constexpr const char* kDeleteAllTextLayersQuestion = "Вы хотите удалить все текстовые слои?";
-inline constexpr const char* kDeleteAllPicturesQuestion = "Вы хотите удалить все добавленные изображения?";
-inline constexpr const char* kDeleteFrameQuestion = "Вы хотите удалить рамку?";
-inline constexpr const char* kPresetNameRequired = "Вы должны ввести имя сохраняемого пресета";
-inline constexpr const char* kPresetNeedsEffects = "Для сохранения пресета, добавьте эффекты";
-// Followed by a blank and the path of the missing file.
-inline constexpr const char* kFileNotFound = "Не найден используемый файл:";
-// A picture a render needs (mask, texture) that is there but cannot be read.
-inline constexpr const char* kFileUnreadable = "Не удалось прочитать используемый файл:";
-inline constexpr const char* kSelectPresetToDelete = "Выберите пресет для удаления";
-inline constexpr const char* kDeletePresetQuestion = "Вы хотите удалить пресет %s?";  // the preset's name
-inline constexpr const char* kFileNotSupported = "Данный файл не поддерживается, выберите другой файл.";
-inline constexpr const char* kNoPrinters = "Нет принтеров для печати";
-// A save or print asked for while the final image is being made, or with no photo.
-inline constexpr const char* kSaveInProgress = "Изображение уже сохраняется, подождите.";
-inline constexpr const char* kNothingToSave = "Нет изображения для сохранения.";
-// The suggested name of the saved result: the photo's name followed by this.
-inline constexpr const char* kSavedNameSuffix = "_с_эффектами";
-// The save dialog's filter, one entry per written format.
-inline constexpr const char* kSaveFilter = "JPEG (*.jpg);;PNG (*.png);;BMP (*.bmp);;TIFF (RGB) (*.tif);;GIF (*.gif)";
-inline constexpr const char* kSaveCaption = "Сохранить изображение";
-inline constexpr const char* kPrintCaption = "Печать";
-inline constexpr const char* kOverwriteQuestion = "Файл %s уже существует. Заменить его?";
-inline constexpr const char* kOverallStrength = "Общая сила эффектов - %s";  // the strength
-inline constexpr const char* kSearchPlaceholder = "Поиск эффектов...";
-// The preset gallery: its empty search result and user category, and the
-// user preset's menu command.
-inline constexpr const char* kNoSearchResults = "Ничего не найдено. Попробуйте другое слово.";
-inline constexpr const char* kNoUserPresets = "Здесь пока нет ваших пресетов.";
-inline constexpr const char* kDeletePresetCommand = "Удалить пресет";
-inline constexpr const char* kMaximize = "Развернуть";
-inline constexpr const char* kRestore = "Восстановить";
-}  // namespace main
-
-// --- the undo history -------------------------------------------------------
-namespace history {
-inline constexpr const char* kUndo = "Отменить";
-inline constexpr const char* kRedo = "Повторить";
-inline constexpr const char* kUndoHint = "Отменить (Ctrl+Z)";
-inline constexpr const char* kRedoHint = "Повторить (Ctrl+Y)";
-// A recorded step that cannot be read back: nothing was changed.
-inline constexpr const char* kStepUnreadable = "Не удалось восстановить это состояние изображения.";
-}  // namespace history
-
 // --- effect names, one for each of the 31 effect kinds, in kind order ------
 namespace effects {
 inline constexpr const char* kAutoLevels = "Автоматическое улучшение";           // 0
@@ -188,19 +117,12 @@ inline constexpr std::array<const char*, kCount> kNames = {
     kPhotoNoise, kSharpen,   kNewCoolLight, kColorize, kHighPass,    kToning,           kTexturize};
 }  // namespace effects
 
-// --- texture catalogue groups (image browser) ------------------------------
-namespace textures {
-inline constexpr const char* kBasic = "Основные";
-inline constexpr const char* kClassic = "Классические";
-inline constexpr std::array<const char*, 2> kGroups = {kBasic, kClassic};
-}  // namespace textures
-
 // --- preset and clipart categories ------------------------------------------
 namespace categories {
 // Suffix of category folder names.
 inline constexpr const char* kWithEffectsSuffix = "_с_эффектами";
 
-// Clipart categories, in the table's order.
+// Clipart categories (the full list in kClipart).
 inline constexpr const char* kClipartAll = "Все";
 inline constexpr const char* kClipartAnimals = "Животные";
 inline constexpr const char* kClipartCars = "Авто";
@@ -220,7 +142,7 @@ inline constexpr std::array<const char*, 14> kClipart = {
     kClipartFlowers, kClipartFood,    kClipartMedical, kClipartMisc,  kClipartRomance,
     kClipartSport,   kClipartTechnology, kClipartTourism, kClipartWinter};
 
-// Preset categories, in the table's order.
+// Preset categories (the full list in kPresets).
 inline constexpr const char* kPresetBaby = "Детские";
 inline constexpr const char* kPresetFavorites = "Избранное";
 inline constexpr const char* kPresetBlackWhite = "Чёрно-белое";

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "effects/UiText.h"
 #include "platform/DirList.h"
 #include "platform/ImageHelpers.h"
 #include "platform/Paths.h"
@@ -18,20 +19,20 @@ struct TClipartName {
   const char* Display;
 };
 constexpr TClipartName kClipartNames[] = {
-    {"ALL", "Все"},
-    {"01 Winter", "Зима, Новый год"},
-    {"02 Romantic", "Романтика"},
-    {"03 Animals", "Животные"},
-    {"04 Auto", "Авто"},
-    {"05 Beauty", "Красота"},
-    {"06 Education", "Образование"},
-    {"07 Flowers", "Цветы"},
-    {"08 Foods", "Еда"},
-    {"09 Medical", "Медицинские"},
-    {"10 Tourism", "Туризм"},
-    {"11 Sport", "Спорт"},
-    {"12 Technical", "Техника"},
-    {"13 Misc", "Разные"},
+    {"ALL", uitext::categories::kClipartAll},
+    {"01 Winter", uitext::categories::kClipartWinter},
+    {"02 Romantic", uitext::categories::kClipartRomance},
+    {"03 Animals", uitext::categories::kClipartAnimals},
+    {"04 Auto", uitext::categories::kClipartCars},
+    {"05 Beauty", uitext::categories::kClipartBeauty},
+    {"06 Education", uitext::categories::kClipartEducation},
+    {"07 Flowers", uitext::categories::kClipartFlowers},
+    {"08 Foods", uitext::categories::kClipartFood},
+    {"09 Medical", uitext::categories::kClipartMedical},
+    {"10 Tourism", uitext::categories::kClipartTourism},
+    {"11 Sport", uitext::categories::kClipartSport},
+    {"12 Technical", uitext::categories::kClipartTechnology},
+    {"13 Misc", uitext::categories::kClipartMisc},
 };
 
 void CollectFiles(const std::string& folder, bool withSubfolders, int depth, std::vector<std::string>& out) {
@@ -48,21 +49,22 @@ void CollectFiles(const std::string& folder, bool withSubfolders, int depth, std
 }  // namespace
 
 const char* PageButtonCaption(int page) {
-  static const char* const kCaptions[] = {"ЭФФЕКТЫ", "РАМКИ", "ТЕКСТ", "КЛИПАРТ"};
-  return page >= 0 && page < kMainPageCount ? kCaptions[page] : "";
+  const auto& captions = uitext::main::kPageButtons;
+  static_assert(captions.size() == size_t(kMainPageCount));
+  return page >= 0 && page < kMainPageCount ? captions[size_t(page)] : "";
 }
 
 TClearButtonState ClearButtonState(int page, bool hasEffects, bool hasFrame, bool hasTextLayer,
                                    bool hasClipartLayer) {
   switch (page) {
     case pgBorders:
-      return {"Удалить рамку", 14, hasFrame};
+      return {uitext::main::kRemoveFrame, 14, hasFrame};
     case pgText:
-      return {"Удалить весь текст", 14, hasTextLayer};
+      return {uitext::main::kRemoveAllText, 14, hasTextLayer};
     case pgClipart:
-      return {"Удалить весь клипарт", 14, hasClipartLayer};
+      return {uitext::main::kRemoveAllClipart, 14, hasClipartLayer};
     default:
-      return {"Сбросить все эффекты", 7, hasEffects};
+      return {uitext::main::kResetAllEffects, 7, hasEffects};
   }
 }
 

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "effects/AppUtils.h"
+#include "effects/UiText.h"
 
 namespace vx {
 
@@ -21,8 +22,8 @@ std::string ImageBrowserFolder(int mode) {
 bool ImageBrowserShowsCategories(int mode) { return mode != ibmMask && mode != ibmLight; }
 
 std::string CategoryDisplayName(const std::string& folderName) {
-  if (folderName == "All") return "Основные";
-  if (folderName == "Classic") return "Классические";
+  if (folderName == "All") return uitext::textures::kBasic;
+  if (folderName == "Classic") return uitext::textures::kClassic;
   return folderName;
 }
 

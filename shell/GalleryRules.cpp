@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "effects/UiText.h"
 #include "platform/DirList.h"
 #include "platform/ImageHelpers.h"
 #include "platform/Paths.h"
@@ -17,12 +18,23 @@ struct TCategoryName {
   const char* Display;
 };
 constexpr TCategoryName kCategoryNames[] = {
-    {"01 Favorites", "Избранное"},      {"02 BlackWhite", "Чёрно-белое"}, {"03 Film", "Фотоплёнки"},
-    {"04 Styling", "Стилизация"},       {"05 Vintage", "Винтаж"},         {"06 Romance", "Свадебные"},
-    {"07 Baby", "Детские"},             {"08 Landscape", "Пейзаж"},       {"09 Cinema", "Кинематограф"},
-    {"10 Other", "Разное"},             {"11 Architecture", "Архитектура"}, {"12 Tourism", "Туризм"},
-    {"13 Selfie", "Селфи"},             {"14 Studio", "Студийные"},       {"15 Underground", "Андеграунд"},
-    {"16 Animals", "Животные"},         {"UserEffects", "Мои эффекты"},
+    {"01 Favorites", uitext::categories::kPresetFavorites},
+    {"02 BlackWhite", uitext::categories::kPresetBlackWhite},
+    {"03 Film", uitext::categories::kPresetFilm},
+    {"04 Styling", uitext::categories::kPresetStyling},
+    {"05 Vintage", uitext::categories::kPresetVintage},
+    {"06 Romance", uitext::categories::kPresetRomance},
+    {"07 Baby", uitext::categories::kPresetBaby},
+    {"08 Landscape", uitext::categories::kPresetLandscape},
+    {"09 Cinema", uitext::categories::kPresetCinema},
+    {"10 Other", uitext::categories::kPresetOther},
+    {"11 Architecture", uitext::categories::kPresetArchitecture},
+    {"12 Tourism", uitext::categories::kPresetTourism},
+    {"13 Selfie", uitext::categories::kPresetSelfie},
+    {"14 Studio", uitext::categories::kPresetStudio},
+    {"15 Underground", uitext::categories::kPresetUnderground},
+    {"16 Animals", uitext::categories::kPresetAnimals},
+    {"UserEffects", uitext::categories::kPresetUser},
 };
 
 bool IsPresetFile(const std::string& name) { return EndsWithTextAscii(name, ".eff"); }

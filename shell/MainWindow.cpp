@@ -180,12 +180,12 @@ void TMainWindow::BuildUi() {
   auto* top = new QHBoxLayout(topPanel_);
   top->setContentsMargins(10, 8, 10, 8);
   top->setSpacing(6);
-  btnReplace_ = new QPushButton(QStringLiteral("Заменить фото"), topPanel_);
+  btnReplace_ = new QPushButton(QString::fromUtf8(uitext::main::kReplacePhoto), topPanel_);
   btnReplace_->setObjectName(QStringLiteral("BtnReplaseImage1"));
-  btnReplace_->setToolTip(QStringLiteral("Открыть фото (Ctrl+O)"));
+  btnReplace_->setToolTip(QString::fromUtf8(uitext::main::kReplacePhotoHint));
   btnRecent_ = new QToolButton(topPanel_);
   btnRecent_->setObjectName(QStringLiteral("MenuItemOldPhotos"));
-  btnRecent_->setText(QStringLiteral("Недавние файлы"));
+  btnRecent_->setText(QString::fromUtf8(uitext::main::kRecentFiles));
   btnRecent_->setPopupMode(QToolButton::InstantPopup);
   recentMenu_ = new QMenu(btnRecent_);
   for (int i = 1; i <= TRecentPhotos::kMaxCount; ++i) {
@@ -205,8 +205,7 @@ void TMainWindow::BuildUi() {
   auto* pagesRow = new QHBoxLayout(pagesPanel_);
   pagesRow->setContentsMargins(0, 0, 0, 0);
   pagesRow->setSpacing(6);
-  const char* pages[] = {"Эффекты", "Рамки", "Текст", "Клипарт"};
-  for (const char* name : pages) {
+  for (const char* name : uitext::main::kPages) {
     auto* b = new QPushButton(QString::fromUtf8(name), pagesPanel_);
     b->setCheckable(true);
     b->setMinimumWidth(96);
@@ -217,7 +216,7 @@ void TMainWindow::BuildUi() {
   pagesPanel_->adjustSize();
   topPanel_->installEventFilter(this);
   titleBar_->MoveWindowFrom(topPanel_);
-  btnSave_ = new QPushButton(QStringLiteral("Сохранить"), topPanel_);
+  btnSave_ = new QPushButton(QString::fromUtf8(uitext::main::kSave), topPanel_);
   btnSave_->setObjectName(QStringLiteral("ButtonSave"));
   btnSave_->setMinimumWidth(110);
   btnSave_->setDefault(true);
@@ -258,11 +257,11 @@ void TMainWindow::BuildUi() {
   btnCompare_ = new QToolButton(bottom);
   btnCompare_->setObjectName(QStringLiteral("BtnRestorePreview"));
   btnCompare_->setText(QStringLiteral("◐"));
-  btnCompare_->setToolTip(QStringLiteral("Сравнить с оригиналом"));
+  btnCompare_->setToolTip(QString::fromUtf8(uitext::main::kCompareHint));
   btnCompare_->setFixedSize(34, 30);
-  btnEdit_ = new QPushButton(QStringLiteral("Редактор"), bottom);
+  btnEdit_ = new QPushButton(QString::fromUtf8(uitext::main::kEditor), bottom);
   btnEdit_->setObjectName(QStringLiteral("BtnEditImage"));
-  btnEdit_->setToolTip(QStringLiteral("Кадрирование, поворот и коррекция (Ctrl+E)"));
+  btnEdit_->setToolTip(QString::fromUtf8(uitext::main::kEditorHint));
   strengthPanel_ = new QWidget(bottom);
   strengthPanel_->setObjectName(QStringLiteral("PanelPresetVal"));
   auto* sl = new QHBoxLayout(strengthPanel_);

@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "effects/UiText.h"
 #include "shell/EditPreset.h"
 #include "shell/EditorDialogs.h"
 #include "shell/MainWindow.h"
@@ -24,7 +25,7 @@ void TMainWindow::BuildEditorPage(QWidget* side) {
   pl->setSpacing(8);
   gallery_->setParent(preview);
   pl->addWidget(gallery_, 1);
-  btnShowParams_ = new QPushButton(QStringLiteral("Настройки эффекта"), preview);
+  btnShowParams_ = new QPushButton(QString::fromUtf8(uitext::main::kShowEffectSettings), preview);
   btnShowParams_->setObjectName(QStringLiteral("BtnShowPresetParams"));
   btnShowParams_->setMinimumHeight(30);
   auto* row = new QHBoxLayout;
@@ -41,7 +42,7 @@ void TMainWindow::BuildEditorPage(QWidget* side) {
   auto* fl = new QVBoxLayout(panelContainerFrame_);
   fl->setContentsMargins(0, 0, 0, 0);
   sl->addWidget(panelContainerFrame_, 1);
-  btnShowPresets_ = new QPushButton(QStringLiteral("Вернуться к пресетам"), setting);
+  btnShowPresets_ = new QPushButton(QString::fromUtf8(uitext::main::kBackToPresets), setting);
   btnShowPresets_->setObjectName(QStringLiteral("BtnShowPresets"));
   btnShowPresets_->setMinimumHeight(30);
   auto* row2 = new QHBoxLayout;

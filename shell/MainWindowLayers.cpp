@@ -21,6 +21,7 @@
 #include <algorithm>
 
 #include "effects/AppUtils.h"
+#include "effects/UiText.h"
 #include "platform/ImageHelpers.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
@@ -132,18 +133,18 @@ void TMainWindow::BuildLayerPages() {
     auto* col = new QVBoxLayout(L.Pages[pgBorders]);
     col->setContentsMargins(6, 6, 6, 8);
     col->setSpacing(8);
-    auto* title = new QLabel(QStringLiteral("Рамки для фото"), L.Pages[pgBorders]);
+    auto* title = new QLabel(QString::fromUtf8(uitext::layers::kFramesTitle), L.Pages[pgBorders]);
     title->setObjectName(QStringLiteral("LabelBorders"));
     title->setAlignment(Qt::AlignCenter);
     title->setMinimumHeight(26);
     L.ImageEnMViewBorders = NewLayerGallery(L.Pages[pgBorders], "ImageEnMViewBorders", QSize(141, 92),
-                                            "Щелкните 2 раза для применения рамки");
+                                            uitext::layers::kFramesHint);
     col->addWidget(title);
     col->addWidget(L.ImageEnMViewBorders, 1);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(4, 0, 4, 0);
-    L.BtnAddFrame = NewButton(L.Pages[pgBorders], "BtnAddFrame", "Добавить рамку");
-    L.BtnDeleteFrame = NewButton(L.Pages[pgBorders], "BtnDeleteFrame", "Удалить");
+    L.BtnAddFrame = NewButton(L.Pages[pgBorders], "BtnAddFrame", uitext::layers::kAddFrame);
+    L.BtnDeleteFrame = NewButton(L.Pages[pgBorders], "BtnDeleteFrame", uitext::layers::kDelete);
     L.BtnDeleteFrame->setEnabled(false);
     row->addWidget(L.BtnAddFrame, 1);
     row->addWidget(L.BtnDeleteFrame);
@@ -174,13 +175,13 @@ void TMainWindow::BuildLayerPages() {
     top->addWidget(L.BtnClipartCategoryList, 1);
     top->addWidget(L.BtnNextClipartCat);
     L.ImageEnMViewClipart = NewLayerGallery(page, "ImageEnMViewClipart", QSize(kLayerThumbWidth, kLayerThumbHeight),
-                                            "Щелкните 2 раза для добавления клипарта");
+                                            uitext::layers::kClipartHint);
     col->addLayout(top);
     col->addWidget(L.ImageEnMViewClipart, 1);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(4, 0, 4, 0);
-    L.BtnAddClipart = NewButton(page, "BtnAddClipart", "Добавить клипарт");
-    L.BtnDelClipartLayer = NewButton(page, "BtnDelClipartLayer", "Удалить");
+    L.BtnAddClipart = NewButton(page, "BtnAddClipart", uitext::layers::kAddClipart);
+    L.BtnDelClipartLayer = NewButton(page, "BtnDelClipartLayer", uitext::layers::kDelete);
     L.BtnDelClipartLayer->setEnabled(false);
     row->addWidget(L.BtnAddClipart, 1);
     row->addWidget(L.BtnDelClipartLayer);
@@ -231,12 +232,12 @@ void TMainWindow::BuildLayerPages() {
     auto* ol = new QHBoxLayout(opts);
     ol->setContentsMargins(0, 0, 0, 0);
     ol->setSpacing(14);
-    L.KeepAsp = new QCheckBox(QStringLiteral("Сохранять пропорции"), opts);
+    L.KeepAsp = new QCheckBox(QString::fromUtf8(uitext::layers::kKeepAspect), opts);
     L.KeepAsp->setObjectName(QStringLiteral("KeepAsp"));
     L.KeepAsp->setChecked(true);
-    L.GrayOpt = new QCheckBox(QStringLiteral("Чёрно-белое"), opts);
+    L.GrayOpt = new QCheckBox(QString::fromUtf8(uitext::layers::kGrayscale), opts);
     L.GrayOpt->setObjectName(QStringLiteral("GrayOpt"));
-    L.LabelClipartTransparent = new QLabel(QStringLiteral("Прозрачность:"), opts);
+    L.LabelClipartTransparent = new QLabel(QString::fromUtf8(uitext::layers::kOpacity), opts);
     L.LabelClipartTransparent->setObjectName(QStringLiteral("LabelClipartTransparent"));
     L.TrackBarClipartOpacity = new QSlider(Qt::Horizontal, opts);
     L.TrackBarClipartOpacity->setObjectName(QStringLiteral("TrackBarClipartOpacity"));
@@ -272,7 +273,7 @@ void TMainWindow::BuildLayerPages() {
   // The layer popup menu of the preview.
   L.PopupMenuImageLayer = new QMenu(this);
   L.PopupMenuImageLayer->setObjectName(QStringLiteral("PopupMenuImageLayer"));
-  L.PI_DelCurrLayer = L.PopupMenuImageLayer->addAction(QStringLiteral("Удалить слой"));
+  L.PI_DelCurrLayer = L.PopupMenuImageLayer->addAction(QString::fromUtf8(uitext::layers::kDeleteLayer));
   L.PI_DelCurrLayer->setObjectName(QStringLiteral("PI_DelCurrLayer"));
   L.PI_DelCurrLayer->setShortcut(QKeySequence(Qt::Key_Delete));
   L.PI_DelCurrLayer->setShortcutContext(Qt::WidgetShortcut);
@@ -441,7 +442,7 @@ void TMainWindow::BtnAddFrameClick() {
 void TMainWindow::ImageEnMViewBordersDblClick() { BtnAddFrameClick(); }
 
 void TMainWindow::BtnDeleteFrameClick() {
-  if (ShowMessageBox("Вы хотите удалить рамку?", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  if (ShowMessageBox(uitext::main::kDeleteFrameQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   document_->Effects.BorderImagePath.clear();
   document_->SetModified(true);
   UpdateStrengthEff();
@@ -844,7 +845,7 @@ void TMainWindow::TimerSetImageParamTimer() {
 bool TMainWindow::DeleteSelectedLayer() {
   TLayerPages& L = *layers_;
   if (!L.FSelection) return false;
-  if (ShowMessageBox("Вы хотите удалить выбранный слой?", MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+  if (ShowMessageBox(uitext::main::kDeleteLayerQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
   TPositionedLayer* gone = L.FSelection;
   SetSelection(nullptr);
   delete gone;
@@ -864,7 +865,7 @@ void TMainWindow::BtnClearAllEffectsClick() {
   const int page = ActivePage();
   auto ask = [](const char* q) { return ShowMessageBox(q, MB_YESNO | MB_ICONQUESTION) == IDYES; };
   if (page == pgEffects) {
-    if (!ask("Очистить все эффекты?")) return;
+    if (!ask(uitext::main::kClearEffectsQuestion)) return;
     document_->Effects.Clear();
     AddHistory();
     if (editPreset_) {
@@ -878,7 +879,7 @@ void TMainWindow::BtnClearAllEffectsClick() {
     BtnDeleteFrameClick();
   } else {
     const bool text = page == pgText;
-    if (!ask(text ? "Вы хотите удалить все текстовые слои?" : "Вы хотите удалить все добавленные изображения?"))
+    if (!ask(text ? uitext::main::kDeleteAllTextLayersQuestion : uitext::main::kDeleteAllPicturesQuestion))
       return;
     SetSelection(nullptr);
     TLayerCollection& c = preview_->Layers();

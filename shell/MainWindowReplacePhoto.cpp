@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "effects/UiText.h"
 #include "shell/Application.h"
 
 namespace vx {
@@ -26,16 +27,16 @@ TFormReplacePhoto::TFormReplacePhoto(QWidget* parent) : QDialog(parent) {
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(20, 18, 20, 14);
   col->setSpacing(14);
-  auto* text = new QLabel(QStringLiteral("Применить текущие эффекты и оформление к новой фотографии?"), this);
+  auto* text = new QLabel(QString::fromUtf8(uitext::replacephoto::kQuestion), this);
   text->setWordWrap(true);
   col->addWidget(text);
-  check_ = new QCheckBox(QStringLiteral("Запомнить и больше не спрашивать"), this);
+  check_ = new QCheckBox(QString::fromUtf8(uitext::replacephoto::kRemember), this);
   check_->setObjectName(QStringLiteral("CheckBoxNoShowAgain"));
   col->addWidget(check_);
   auto* row = new QHBoxLayout;
   row->addStretch(1);
-  yes_ = new QPushButton(QStringLiteral("Да"), this);
-  no_ = new QPushButton(QStringLiteral("Нет"), this);
+  yes_ = new QPushButton(QString::fromUtf8(uitext::dialog::kYes), this);
+  no_ = new QPushButton(QString::fromUtf8(uitext::dialog::kNo), this);
   yes_->setDefault(true);
   for (QPushButton* b : {yes_, no_}) {
     b->setMinimumWidth(90);

@@ -38,7 +38,7 @@ void TMainWindow::BuildUserPresets() {
 
   // "Сохранить пресет" under the preset editor.
   QWidget* setting = effectUse_->widget(1);
-  labelSavePreset_ = new QLabel(QStringLiteral("<a href=\"#\">Сохранить пресет</a>"), setting);
+  labelSavePreset_ = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(QString::fromUtf8(uitext::main::kSavePreset)), setting);
   labelSavePreset_->setObjectName(QStringLiteral("LabelSavePreset"));
   labelSavePreset_->setAlignment(Qt::AlignCenter);
   labelSavePreset_->setCursor(Qt::PointingHandCursor);

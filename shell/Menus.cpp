@@ -107,57 +107,56 @@ void TMainWindow::BuildMenus() {
   };
 
   M.PopupMenuFile = menu("PopupMenuFile");
-  M.OpenPhoto = item(M.PopupMenuFile, "MenuItemOpen", "Открыть фото", "Ctrl+O", [this] { OpenPhotoCommand(); });
+  M.OpenPhoto = item(M.PopupMenuFile, "MenuItemOpen", uitext::menu::kOpenPhoto, "Ctrl+O", [this] { OpenPhotoCommand(); });
   M.RecentFiles = M.PopupMenuFile->addMenu(recentMenu_);
-  M.RecentFiles->setText(QStringLiteral("Недавние файлы"));
+  M.RecentFiles->setText(QString::fromUtf8(uitext::menu::kRecentFiles));
   M.RecentFiles->setObjectName(QStringLiteral("MenuItemOldPhotos"));
   M.PopupMenuFile->addSeparator();
-  M.Save = item(M.PopupMenuFile, "MenuItemSave", "Сохранить", "Ctrl+S", [this] { BtnSaveImageClick(); });
+  M.Save = item(M.PopupMenuFile, "MenuItemSave", uitext::menu::kSave, "Ctrl+S", [this] { BtnSaveImageClick(); });
   M.PopupMenuFile->addSeparator();
-  M.Print = item(M.PopupMenuFile, "ItemPrint", "Печать", nullptr, [this] { ItemPrintClick(); });
+  M.Print = item(M.PopupMenuFile, "ItemPrint", uitext::menu::kPrint, nullptr, [this] { ItemPrintClick(); });
   M.PopupMenuFile->addSeparator();
-  M.Settings = item(M.PopupMenuFile, "ItemSettings", "Настройки программы", nullptr, [this] { ShowSettingsDialog(); });
+  M.Settings = item(M.PopupMenuFile, "ItemSettings", uitext::menu::kSettings, nullptr, [this] { ShowSettingsDialog(); });
   M.PopupMenuFile->addSeparator();
-  M.Exit = item(M.PopupMenuFile, "MenuItemExit", "Выход", nullptr, [this] { close(); });
+  M.Exit = item(M.PopupMenuFile, "MenuItemExit", uitext::menu::kExit, nullptr, [this] { close(); });
 
   M.PopupMenuEdit = menu("PopupMenuEdit");
-  M.Undo = item(M.PopupMenuEdit, "MenuItemUndo", "Отменить", nullptr, nullptr);
+  M.Undo = item(M.PopupMenuEdit, "MenuItemUndo", uitext::menu::kUndo, nullptr, nullptr);
   M.Undo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
-  M.Redo = item(M.PopupMenuEdit, "MenuItemRedo", "Повторить", nullptr, nullptr);
+  M.Redo = item(M.PopupMenuEdit, "MenuItemRedo", uitext::menu::kRedo, nullptr, nullptr);
   M.Redo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Y")));
   // The history's own actions (their shortcuts and enabled states are its).
   if (menuItemUndo_) TMainMenus::ReplaceItem(M.Undo, menuItemUndo_);
   if (menuItemRedo_) TMainMenus::ReplaceItem(M.Redo, menuItemRedo_);
   M.PopupMenuEdit->addSeparator();
-  M.ClearAll = item(M.PopupMenuEdit, "N6", "Очистить все", nullptr, [this] { N6Click(); });
+  M.ClearAll = item(M.PopupMenuEdit, "N6", uitext::menu::kClearAll, nullptr, [this] { N6Click(); });
 
   M.PopupMenuEditor = menu("PopupMenuEditor");
-  M.EditEffect = item(M.PopupMenuEditor, "MenuItem4", "Настроить эффект", nullptr, [this] {
+  M.EditEffect = item(M.PopupMenuEditor, "MenuItem4", uitext::menu::kEditEffect, nullptr, [this] {
     if (!pageButtons_.isEmpty()) pageButtons_[0]->click();
     BtnShowPresetParamsClick();
   });
   M.PopupMenuEditor->addSeparator();
-  M.AddText = item(M.PopupMenuEditor, "MenuItemAddText", "Добавить текст", nullptr, [this] {
+  M.AddText = item(M.PopupMenuEditor, "MenuItemAddText", uitext::menu::kAddText, nullptr, [this] {
     if (layers_ && layers_->TextPage) layers_->TextPage->BtnAddTextClick();
   });
-  M.AddClipart = item(M.PopupMenuEditor, "MenuItemAddClipart", "Добавить клипарт", nullptr, [this] {
+  M.AddClipart = item(M.PopupMenuEditor, "MenuItemAddClipart", uitext::menu::kAddClipart, nullptr, [this] {
     if (pageButtons_.size() > 3) pageButtons_[3]->click();
   });
-  M.AddFrame = item(M.PopupMenuEditor, "MenuItemAddFrame", "Добавить рамку для фото", nullptr, [this] {
+  M.AddFrame = item(M.PopupMenuEditor, "MenuItemAddFrame", uitext::menu::kAddFrame, nullptr, [this] {
     if (pageButtons_.size() > 1) pageButtons_[1]->click();
   });
   M.PopupMenuEditor->addSeparator();
   // The crop and correction editor, as the "Редактор" button opens it.
-  M.OpenEditor = item(M.PopupMenuEditor, "MenuItemOpenEditor", "Открыть редактор", "Ctrl+E", [this] {
+  M.OpenEditor = item(M.PopupMenuEditor, "MenuItemOpenEditor", uitext::menu::kOpenEditor, "Ctrl+E", [this] {
     if (btnEdit_ && btnEdit_->isEnabled()) BtnEditImageClick();
   });
 
   M.PopupMenuView = menu("PopupMenuView");
   M.ViewGroup = new QActionGroup(this);
   M.ViewGroup->setExclusive(true);
-  const char* pages[] = {"Эффекты", "Рамки", "Текст", "Клипарт"};
-  for (int i = 0; i < 4; ++i) {
-    QAction* a = item(M.PopupMenuView, "MenuItemView", pages[i], nullptr, [this, i] {
+  for (int i = 0; i < int(uitext::main::kPages.size()); ++i) {
+    QAction* a = item(M.PopupMenuView, "MenuItemView", uitext::main::kPages[size_t(i)], nullptr, [this, i] {
       if (i < pageButtons_.size()) pageButtons_[i]->click();
     });
     a->setObjectName(QStringLiteral("MenuItemView%1").arg(i + 1));
@@ -168,16 +167,16 @@ void TMainWindow::BuildMenus() {
   }
 
   M.PopupMenuHelp = menu("PopupMenuHelp");
-  M.OnlineHelp = item(M.PopupMenuHelp, "PIOnlineHelp", "Онлайн Справка", "F1", page(uitext::address::kTutorial));
+  M.OnlineHelp = item(M.PopupMenuHelp, "PIOnlineHelp", uitext::menu::kOnlineHelp, "F1", page(uitext::address::kTutorial));
   M.PopupMenuHelp->addSeparator();
-  M.Site = item(M.PopupMenuHelp, "N47", "Сайт программы", nullptr, page(""));
-  M.CheckUpdates = item(M.PopupMenuHelp, "N48", "Проверить обновление...", nullptr, [this] { CheckUpdatesNow(); });
+  M.Site = item(M.PopupMenuHelp, "N47", uitext::menu::kSite, nullptr, page(""));
+  M.CheckUpdates = item(M.PopupMenuHelp, "N48", uitext::menu::kCheckUpdates, nullptr, [this] { CheckUpdatesNow(); });
   M.PopupMenuHelp->addSeparator();
-  M.Support = item(M.PopupMenuHelp, "N50", "Техническая поддержка", nullptr, page(uitext::address::kSupport));
+  M.Support = item(M.PopupMenuHelp, "N50", uitext::menu::kSupport, nullptr, page(uitext::address::kSupport));
   M.NewFeature =
-      item(M.PopupMenuHelp, "N53", "Предложить новую функцию", nullptr, page(uitext::address::kAddNewFeature));
+      item(M.PopupMenuHelp, "N53", uitext::menu::kSuggestFeature, nullptr, page(uitext::address::kAddNewFeature));
   M.PopupMenuHelp->addSeparator();
-  M.About = item(M.PopupMenuHelp, "N58", "О программе...", nullptr, [this] { ShowAboutDialog(); });
+  M.About = item(M.PopupMenuHelp, "N58", uitext::menu::kAbout, nullptr, [this] { ShowAboutDialog(); });
 
   // Each menu shows its commands enabled as the window's state allows.
   for (QMenu* m : {M.PopupMenuFile, M.PopupMenuEdit, M.PopupMenuEditor, M.PopupMenuView})
@@ -189,11 +188,11 @@ void TMainWindow::BuildMenus() {
     titleBar_->AddMenuLabel(l);
     return l;
   };
-  M.LabelFile = label("LabelMenuFile", "Файл", M.PopupMenuFile);
-  M.LabelEdit = label("LabelMenuEdit", "Правка", M.PopupMenuEdit);
-  M.LabelEditor = label("LabelMenuEditor", "Редактор", M.PopupMenuEditor);
-  M.LabelView = label("LabelMenuView", "Вид", M.PopupMenuView);
-  M.LabelHelp = label("LabeMenulHelp", "Справка", M.PopupMenuHelp);
+  M.LabelFile = label("LabelMenuFile", uitext::menu::kFile, M.PopupMenuFile);
+  M.LabelEdit = label("LabelMenuEdit", uitext::menu::kEdit, M.PopupMenuEdit);
+  M.LabelEditor = label("LabelMenuEditor", uitext::menu::kEditor, M.PopupMenuEditor);
+  M.LabelView = label("LabelMenuView", uitext::menu::kView, M.PopupMenuView);
+  M.LabelHelp = label("LabeMenulHelp", uitext::menu::kHelp, M.PopupMenuHelp);
   SyncMenus();
 }
 

@@ -199,7 +199,7 @@ QPushButton* NewButton(const QString& text, QWidget* parent, const char* name) {
 
 TFormUpdate::TFormUpdate(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("FormUpdate"));
-  setWindowTitle(QStringLiteral("Обновление"));
+  setWindowTitle(QString::fromUtf8(uitext::update::kTitle));
   setModal(true);
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
@@ -208,7 +208,7 @@ TFormUpdate::TFormUpdate(QWidget* owner) : QDialog(owner) {
   panelCheck_->setObjectName(QStringLiteral("PanelCheck"));
   auto* check = new QVBoxLayout(panelCheck_);
   check->setContentsMargins(24, 24, 24, 16);
-  labelCheck_ = NewLabel(QStringLiteral("Проверка наличия обновлений..."), panelCheck_, "LabelCheck");
+  labelCheck_ = NewLabel(QString::fromUtf8(uitext::update::kChecking), panelCheck_, "LabelCheck");
   labelCheck_->setAlignment(Qt::AlignCenter);
   labelCheck_->setWordWrap(true);
   check->addStretch(1);
@@ -216,7 +216,7 @@ TFormUpdate::TFormUpdate(QWidget* owner) : QDialog(owner) {
   check->addStretch(1);
   auto* checkRow = new QHBoxLayout;
   checkRow->addStretch(1);
-  buttonCancel_ = NewButton(QStringLiteral("Отмена"), panelCheck_, "ButtonCancel");
+  buttonCancel_ = NewButton(QString::fromUtf8(uitext::dialog::kCancel), panelCheck_, "ButtonCancel");
   checkRow->addWidget(buttonCancel_);
   checkRow->addStretch(1);
   check->addLayout(checkRow);
@@ -243,7 +243,7 @@ TFormUpdate::TFormUpdate(QWidget* owner) : QDialog(owner) {
   titleRow->addWidget(labelVersion_, 0, Qt::AlignBaseline);
   titleRow->addStretch(1);
   client->addLayout(titleRow);
-  labelText_ = NewLabel(QStringLiteral("Доступна новая версия для скачивания..."), panelClient_, "LabelText");
+  labelText_ = NewLabel(QString::fromUtf8(uitext::update::kNewVersion), panelClient_, "LabelText");
   labelText_->setStyleSheet(QStringLiteral("color: %1;").arg(style::kTextSoft.name()));
   client->addWidget(labelText_);
   client->addSpacing(8);
@@ -258,7 +258,7 @@ TFormUpdate::TFormUpdate(QWidget* owner) : QDialog(owner) {
   clientRow->addStretch(1);
   buttonMiddle_ = NewButton(QString::fromUtf8(uitext::update::kDownload), panelClient_, "ButtonMiddle");
   buttonMiddle_->setDefault(true);
-  buttonClose_ = NewButton(QStringLiteral("Напомнить позже"), panelClient_, "ButtonClose");
+  buttonClose_ = NewButton(QString::fromUtf8(uitext::update::kRemindLater), panelClient_, "ButtonClose");
   clientRow->addWidget(buttonMiddle_);
   clientRow->addWidget(buttonClose_);
   client->addLayout(clientRow);
@@ -371,7 +371,7 @@ TFormNews::TFormNews(QWidget* owner, std::function<void(bool)> settingChanged)
   col->addWidget(checkBox_);
   auto* row = new QHBoxLayout;
   row->addStretch(1);
-  buttonUrl_ = NewButton(QStringLiteral("Подробнее..."), this, "ButtonURL");
+  buttonUrl_ = NewButton(QString::fromUtf8(uitext::news::kMore), this, "ButtonURL");
   buttonUrl_->setDefault(true);
   buttonClose_ = NewButton(QString::fromUtf8(uitext::news::kClose), this, "ButtonClose");
   row->addWidget(buttonUrl_);

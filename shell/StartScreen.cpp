@@ -78,7 +78,7 @@ QString ChooseImageFile(QWidget* parent, bool checkSupported) {
     if (FileHook()) {
       file = FileHook()();
     } else {
-      QFileDialog dlg(parent, QStringLiteral("Открыть фото"));
+      QFileDialog dlg(parent, QString::fromUtf8(uitext::start::kOpenTitle));
       ConfigureOpenDialog(dlg, parent);
       dlg.setFileMode(QFileDialog::ExistingFile);
       dlg.setNameFilters(filters);
@@ -93,7 +93,7 @@ QString ChooseImageFile(QWidget* parent, bool checkSupported) {
 
 TFormStart::TFormStart(QWidget* parent) : QDialog(parent), welcomeTimer_(delay::kWelcomeMs) {
   setObjectName(QStringLiteral("FormStart"));
-  setWindowTitle(QStringLiteral("Приветствие"));
+  setWindowTitle(QString::fromUtf8(uitext::start::kTitle));
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setFixedSize(817, 540);
   setModal(true);
@@ -106,21 +106,21 @@ TFormStart::TFormStart(QWidget* parent) : QDialog(parent), welcomeTimer_(delay::
   auto* close = new QToolButton(this);
   close->setObjectName(QStringLiteral("BtnCloseStart"));
   close->setText(QStringLiteral("✕"));
-  close->setToolTip(QStringLiteral("Закрыть"));
+  close->setToolTip(QString::fromUtf8(uitext::start::kClose));
   close->setAutoRaise(true);
   close->setFixedSize(28, 28);
   close->move(817 - 28 - 12, 12);
   col->addSpacing(22);
   connect(close, &QToolButton::clicked, this, [this] { done(kStartResultClose); });
 
-  auto* title = new QLabel(QStringLiteral("Добро пожаловать в Glimmora"), this);
+  auto* title = new QLabel(QString::fromStdString(uitext::FormatText(uitext::start::kWelcome, uitext::product::kTitle)), this);
   title->setObjectName(QStringLiteral("LabelStartTitle"));
   QFont tf = title->font();
   tf.setPointSize(20);
   tf.setBold(true);
   title->setFont(tf);
   title->setAlignment(Qt::AlignHCenter);
-  auto* subtitle = new QLabel(QStringLiteral("Уникальные эффекты для преображения ваших фотографий!"), this);
+  auto* subtitle = new QLabel(QString::fromUtf8(uitext::start::kSubtitle), this);
   subtitle->setAlignment(Qt::AlignHCenter);
   QFont sf = subtitle->font();
   sf.setPointSize(11);
@@ -168,7 +168,7 @@ TFormStart::TFormStart(QWidget* parent) : QDialog(parent), welcomeTimer_(delay::
   col->addStretch(1);
   col->addSpacing(8);
 
-  btnOpen_ = new QPushButton(QStringLiteral("Открыть фото"), this);
+  btnOpen_ = new QPushButton(QString::fromUtf8(uitext::start::kOpenPhoto), this);
   btnOpen_->setObjectName(QStringLiteral("BtnOpen"));
   btnOpen_->setDefault(true);
   btnOpen_->setMinimumWidth(220);
@@ -185,9 +185,9 @@ TFormStart::TFormStart(QWidget* parent) : QDialog(parent), welcomeTimer_(delay::
 
   auto* links = new QHBoxLayout;
   links->addStretch(1);
-  btnOldFiles_ = new QLabel(QStringLiteral("<a href=\"#\" style=\"color:%1\">Недавние файлы</a>").arg(style::kText.name()), this);
+  btnOldFiles_ = new QLabel(QStringLiteral("<a href=\"#\" style=\"color:%1\">%2</a>").arg(style::kText.name(), QString::fromUtf8(uitext::start::kRecentFiles)), this);
   btnOldFiles_->setObjectName(QStringLiteral("BtnOldFiles"));
-  labelOnlineHelp_ = new QLabel(QStringLiteral("<a href=\"#\" style=\"color:%1\">Онлайн учебник</a>").arg(style::kText.name()), this);
+  labelOnlineHelp_ = new QLabel(QStringLiteral("<a href=\"#\" style=\"color:%1\">%2</a>").arg(style::kText.name(), QString::fromUtf8(uitext::start::kOnlineTutorial)), this);
   labelOnlineHelp_->setObjectName(QStringLiteral("LabelOnlineHelp"));
   links->addWidget(btnOldFiles_);
   links->addSpacing(30);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "effects/AppUtils.h"
+#include "effects/UiText.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 
@@ -57,30 +58,6 @@ bool IsSafePresetEntry(const TPresetImages& entry) {
 
 namespace vx {
 std::vector<std::string> OpenDialogFilters() {
-  struct TFamily {
-    const char* Name;
-    const char* Patterns;
-  };
-  static const TFamily kFamilies[] = {
-      {"TIFF изображения", "*.tif;*.tiff;*.fax;*.g3n;*.g3f;*.xif"},
-      {"GIF изображения", "*.gif"},
-      {"JPEG изображения", "*.jpg;*.jpeg;*.jpe;*.jif"},
-      {"PaintBrush", "*.pcx"},
-      {"Windows Bitmap", "*.bmp;*.dib;*.rle"},
-      {"Windows Icon", "*.ico"},
-      {"Windows Cursor", "*.cur"},
-      {"PNG изображения", "*.png"},
-      {"DICOM Bitmap", "*.dcm;*.dic;*.dicom"},
-      {"Windows метафайл", "*.wmf"},
-      {"Enhanced Windows метафайл", "*.emf"},
-      {"Targa Bitmap", "*.tga;*.targa;*.vda;*.icb;*.vst;*.pix"},
-      {"Portable Pixmap, GrayMap, BitMap", "*.pxm;*.ppm;*.pgm;*.pbm"},
-      {"Wireless Bitmap", "*.wbmp"},
-      {"JPEG2000", "*.jp2"},
-      {"JPEG2000 Code Stream", "*.j2k;*.jpc;*.j2c"},
-      {"Multipage PCX", "*.dcx"},
-      {"Photoshop PSD", "*.psd"},
-  };
   // The file dialog separates patterns by blanks; each pattern is offered in
   // lower and upper case so that "PHOTO.JPG" is listed too.
   auto patterns = [](std::string list) {
@@ -107,8 +84,8 @@ std::vector<std::string> OpenDialogFilters() {
   add(kSupportedImageExtensions);
   add(kFurtherImageExtensions);
   std::vector<std::string> out;
-  out.push_back("Все форматы (" + patterns(all) + ")");
-  for (const TFamily& f : kFamilies) out.push_back(std::string(f.Name) + " (" + patterns(f.Patterns) + ")");
+  out.push_back(std::string(uitext::start::kAllFormats) + " (" + patterns(all) + ")");
+  for (const uitext::start::TFileFamily& f : uitext::start::kFileFamilies) out.push_back(std::string(f.Name) + " (" + patterns(f.Patterns) + ")");
   return out;
 }
 

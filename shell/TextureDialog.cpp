@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "effects/AppUtils.h"
+#include "effects/UiText.h"
 #include "shell/EditorDialogs.h"
 #include "shell/EditorDialogsRules.h"
 #include "shell/TextPageRules.h"
@@ -14,7 +15,7 @@ namespace vx {
 
 TFormTxtTexture::TFormTxtTexture(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FormTxtTexture"));
-  setWindowTitle(QStringLiteral("Каталог текстур"));
+  setWindowTitle(QString::fromUtf8(uitext::textures::kPickerTitle));
   setModal(true);
   setFixedSize(514, 334);
   auto* col = new QVBoxLayout(this);
@@ -26,9 +27,9 @@ TFormTxtTexture::TFormTxtTexture(QWidget* parent) : QDialog(parent) {
   view_->SetCellSize(QSize(88, 88));
   view_->SetThumbnailBorder(4);
   view_->SetShowCaptions(false);
-  view_->SetEmptyText(QStringLiteral("Нет текстур"));
+  view_->SetEmptyText(QString::fromUtf8(uitext::textures::kNoTextures));
   col->addWidget(view_, 1);
-  col->addLayout(OkCancelRow(this, QStringLiteral("ОК")));
+  col->addLayout(OkCancelRow(this, QString::fromUtf8(uitext::textures::kPickerOK)));
   connect(view_, &TThumbnailGrid::itemDoubleClicked, this, [this] { accept(); });
   view_->BeginUpdate();
   AddPictureThumbnails(view_, ImageBrowserPictures(std::filesystem::path(ProgramPath(kTextTexturesFolder))));

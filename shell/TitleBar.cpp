@@ -104,10 +104,10 @@ TTitleBar::TTitleBar(QWidget* window, QWidget* parent) : QWidget(parent), window
     row->addWidget(b);
     return b;
   };
-  btnMin_ = makeButton("ButtonMinimize", TGlyph::gMinimize, QStringLiteral("Свернуть"));
+  btnMin_ = makeButton("ButtonMinimize", TGlyph::gMinimize, QString::fromUtf8(uitext::main::kMinimize));
   btnRestore_ = makeButton("ButtonRestore", TGlyph::gMaximize, QString::fromUtf8(uitext::main::kMaximize));
   btnRestore_->setCheckable(true);
-  btnClose_ = makeButton("ButtonClose", TGlyph::gClose, QStringLiteral("Закрыть"));
+  btnClose_ = makeButton("ButtonClose", TGlyph::gClose, QString::fromUtf8(uitext::main::kClose));
   // The caption floats over the bar, placed by PlaceCaption.
   caption_ = new QLabel(this);
   caption_->setObjectName(QStringLiteral("LabelAppCaption"));

@@ -17,24 +17,17 @@
 
 namespace vx {
 
-namespace {
-
-constexpr const char* kPresetNotSaved = "Не удалось сохранить пресет.";
-constexpr const char* kSelectPreset = "Выберите пресет";
-
-}  // namespace
-
 // --- TFormSavePreset ----------------------------------------------------------------------------
 
 TFormSavePreset::TFormSavePreset(TSavePresetHost host, QWidget* parent) : QDialog(parent), host_(std::move(host)) {
   setObjectName(QStringLiteral("FormSavePreset"));
-  setWindowTitle(QStringLiteral("Сохранение пресета"));
+  setWindowTitle(QString::fromUtf8(uitext::userpresets::kSaveTitle));
   setModal(true);
   setFixedSize(380, 132);
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(16, 14, 16, 14);
   col->setSpacing(8);
-  auto* label = new QLabel(QStringLiteral("Введите имя пресета:"), this);
+  auto* label = new QLabel(QString::fromUtf8(uitext::userpresets::kEnterName), this);
   name_ = new QLineEdit(this);
   name_->setObjectName(QStringLiteral("EditPresetName"));
   name_->setMaxLength(100);
@@ -44,11 +37,11 @@ TFormSavePreset::TFormSavePreset(TSavePresetHost host, QWidget* parent) : QDialo
   col->addStretch(1);
   auto* row = new QHBoxLayout;
   row->addStretch(1);
-  save_ = new QPushButton(QStringLiteral("Сохранить"), this);
+  save_ = new QPushButton(QString::fromUtf8(uitext::userpresets::kSave), this);
   save_->setObjectName(QStringLiteral("ButtonSave"));
   save_->setDefault(true);
   save_->setMinimumWidth(96);
-  cancel_ = new QPushButton(QStringLiteral("Отмена"), this);
+  cancel_ = new QPushButton(QString::fromUtf8(uitext::dialog::kCancel), this);
   cancel_->setObjectName(QStringLiteral("ButtonCancel"));
   cancel_->setAutoDefault(false);
   cancel_->setMinimumWidth(96);
@@ -85,7 +78,7 @@ bool TFormSavePreset::SavePreset() {
     }
   }
   if (!reason.empty()) {
-    ShowMessageBox(std::string(kPresetNotSaved) + "\n" + reason, MB_OK | MB_ICONERROR);
+    ShowMessageBox(std::string(uitext::userpresets::kNotSaved) + "\n" + reason, MB_OK | MB_ICONERROR);
     return false;
   }
   saved_ = file;
@@ -117,9 +110,9 @@ TPresetKeywordsPanel::TPresetKeywordsPanel(TCardKeywords& keywords, std::functio
   row->setSpacing(6);
   edit_ = new QLineEdit(this);
   edit_->setObjectName(QStringLiteral("EditPresetKeyWordEditor"));
-  edit_->setPlaceholderText(QStringLiteral("Введите ключевые слова"));
-  edit_->setToolTip(QStringLiteral("Введите ключевые слова"));
-  apply_ = new QPushButton(QStringLiteral("Применить"), this);
+  edit_->setPlaceholderText(QString::fromUtf8(uitext::userpresets::kEnterKeywords));
+  edit_->setToolTip(QString::fromUtf8(uitext::userpresets::kEnterKeywords));
+  apply_ = new QPushButton(QString::fromUtf8(uitext::userpresets::kApplyKeywords), this);
   apply_->setObjectName(QStringLiteral("sBitBtn7"));
   apply_->setAutoDefault(false);
   row->addWidget(edit_, 1);
@@ -135,7 +128,7 @@ void TPresetKeywordsPanel::ShowFor(const std::string& presetFile) {
 void TPresetKeywordsPanel::ApplyKeywords() {
   const std::string preset = current_ ? current_() : std::string();
   if (preset.empty()) {
-    ShowMessageBox(kSelectPreset, MB_OK | MB_ICONINFORMATION);
+    ShowMessageBox(uitext::userpresets::kSelectPreset, MB_OK | MB_ICONINFORMATION);
     return;
   }
   keywords_.ApplyNewKeywords(preset, edit_->text().toStdString());

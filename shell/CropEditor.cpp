@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "effects/AppUtils.h"
+#include "effects/UiText.h"
 #include "platform/ImageHelpers.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
@@ -57,7 +58,7 @@ TFormFirstEditor::TFormFirstEditor(const TBitmap32& noCropPreview, const TCropEd
     : QDialog(parent), noCrop_(noCropPreview), start_(start), updateAngle_(std::move(updateAngle)),
       angle_(start.RotateAngle) {
   setObjectName(QStringLiteral("FormFirstEditor"));
-  setWindowTitle(QStringLiteral("Кадрирование и редактирование фото"));
+  setWindowTitle(QString::fromUtf8(uitext::crop::kTitle));
   setModal(true);
   setFixedSize(kClientWidth, kClientHeight);
   Brightness = start.B;
@@ -79,13 +80,13 @@ TFormFirstEditor::TFormFirstEditor(const TBitmap32& noCropPreview, const TCropEd
   auto* col = new QVBoxLayout(side);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(8);
-  auto* turnCaption = new QLabel(QStringLiteral("Поворот"), side);
+  auto* turnCaption = new QLabel(QString::fromUtf8(uitext::crop::kTurn), side);
   turnCaption->setObjectName(QStringLiteral("LabelTurn"));
   turnCaption->setStyleSheet(QStringLiteral("font-weight: 600;"));
   col->addWidget(turnCaption);
-  rotateLeft_ = new QPushButton(QStringLiteral("Повернуть -90°"), side);
+  rotateLeft_ = new QPushButton(QString::fromUtf8(uitext::crop::kRotateLeft), side);
   rotateLeft_->setObjectName(QStringLiteral("BtnRotateLeft"));
-  rotateRight_ = new QPushButton(QStringLiteral("Повернуть +90°"), side);
+  rotateRight_ = new QPushButton(QString::fromUtf8(uitext::crop::kRotateRight), side);
   rotateRight_->setObjectName(QStringLiteral("BtnRotateRight"));
   for (QPushButton* b : {rotateLeft_, rotateRight_}) {
     b->setAutoDefault(false);
@@ -93,18 +94,18 @@ TFormFirstEditor::TFormFirstEditor(const TBitmap32& noCropPreview, const TCropEd
     col->addWidget(b);
   }
   col->addSpacing(14);
-  auto* corrCaption = new QLabel(QStringLiteral("Коррекция"), side);
+  auto* corrCaption = new QLabel(QString::fromUtf8(uitext::crop::kCorrection), side);
   corrCaption->setStyleSheet(QStringLiteral("font-weight: 600;"));
   col->addWidget(corrCaption);
   auto* grid = new QGridLayout;
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setHorizontalSpacing(6);
   grid->setVerticalSpacing(2);
-  brightness_ = AddSlider(grid, 0, QStringLiteral("Яркость"), "TrackBarBrightness", &Brightness);
-  contrast_ = AddSlider(grid, 2, QStringLiteral("Контраст"), "TrackBarContrast", &Contrast);
-  saturation_ = AddSlider(grid, 4, QStringLiteral("Насыщенность"), "TrackBarSaturation", &Saturation);
+  brightness_ = AddSlider(grid, 0, QString::fromUtf8(uitext::crop::kBrightness), "TrackBarBrightness", &Brightness);
+  contrast_ = AddSlider(grid, 2, QString::fromUtf8(uitext::crop::kContrast), "TrackBarContrast", &Contrast);
+  saturation_ = AddSlider(grid, 4, QString::fromUtf8(uitext::crop::kSaturation), "TrackBarSaturation", &Saturation);
   col->addLayout(grid);
-  reset_ = new QLabel(QStringLiteral("<a href=\"#\" style=\"color:%1;\">Сбросить</a>").arg(style::kAccentHover.name()),
+  reset_ = new QLabel(QStringLiteral("<a href=\"#\" style=\"color:%1;\">%2</a>").arg(style::kAccentHover.name(), QString::fromUtf8(uitext::crop::kReset)),
                       side);
   reset_->setObjectName(QStringLiteral("LabelReset"));
   reset_->setAlignment(Qt::AlignRight);
@@ -114,10 +115,10 @@ TFormFirstEditor::TFormFirstEditor(const TBitmap32& noCropPreview, const TCropEd
   col->addStretch(1);
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(6);
-  apply_ = new QPushButton(QStringLiteral("Применить"), side);
+  apply_ = new QPushButton(QString::fromUtf8(uitext::crop::kApply), side);
   apply_->setObjectName(QStringLiteral("ButtonApply"));
   apply_->setDefault(true);
-  cancel_ = new QPushButton(QStringLiteral("Отмена"), side);
+  cancel_ = new QPushButton(QString::fromUtf8(uitext::dialog::kCancel), side);
   cancel_->setObjectName(QStringLiteral("BtnCancel"));
   cancel_->setAutoDefault(false);
   for (QPushButton* b : {apply_, cancel_}) b->setMinimumHeight(28);

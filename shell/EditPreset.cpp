@@ -23,6 +23,7 @@
 #include <filesystem>
 
 #include "effects/AppUtils.h"
+#include "effects/UiText.h"
 #include "effects/kinds/Colorize.h"
 #include "effects/kinds/CurvesLevels.h"
 #include "platform/ScopeExit.h"
@@ -38,6 +39,12 @@ namespace vx {
 
 namespace {
 QString U(const char* s) { return QString::fromUtf8(s); }
+template <size_t N>
+std::vector<QString> Texts(const std::array<const char*, N>& names) {
+  std::vector<QString> out;
+  for (const char* n : names) out.push_back(U(n));
+  return out;
+}
 QColor FromWin(int32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 int32_t ToWin(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
 
@@ -138,7 +145,7 @@ TFormEditPreset::TFormEditPreset(TEditPresetHost host, QWidget* parent)
       timerApply_(delay::kEditorApplyMs, this),
       timerColor_(delay::kColorCorrectionMs, this) {
   setObjectName(QStringLiteral("FormEditPreset"));
-  setWindowTitle(QStringLiteral("Настройки пресета"));
+  setWindowTitle(QString::fromUtf8(uitext::editor::kTitle));
   BuildShared();
   BuildPages();
   pages_->setCurrentIndex(0);
@@ -175,7 +182,7 @@ void TFormEditPreset::BuildShared() {
                          .arg(style::kPanelRaised.name(), style::kText.name()));
     return l;
   };
-  titleEffects_ = title("Эффекты", "LabelEffects");
+  titleEffects_ = title(uitext::editor::kEffects, "LabelEffects");
   col->addWidget(titleEffects_);
   panelList_ = new QWidget(this);
   panelList_->setObjectName(QStringLiteral("PanelEffectsList"));
@@ -199,14 +206,14 @@ void TFormEditPreset::BuildShared() {
     buttons->addWidget(b);
     return b;
   };
-  btnAdd_ = button("BtnAddEffect", "+", "Добавить эффект");
-  btnDelete_ = button("BtnDeleteEffectApply", "−", "Удалить выбранный эффект из списка");
-  btnUp_ = button("BtnPresetItemUp", "▲", "Переместить выбранный эффект в списке выше на одну позицию");
-  btnDown_ = button("BtnPresetItemDown", "▼", "Переместить выбранный эффект в списке ниже на одну позицию");
+  btnAdd_ = button("BtnAddEffect", "+", uitext::editor::kAddEffect);
+  btnDelete_ = button("BtnDeleteEffectApply", "−", uitext::editor::kDeleteEffect);
+  btnUp_ = button("BtnPresetItemUp", "▲", uitext::editor::kMoveEffectUp);
+  btnDown_ = button("BtnPresetItemDown", "▼", uitext::editor::kMoveEffectDown);
   buttons->addStretch(1);
   row->addLayout(buttons);
   col->addWidget(panelList_);
-  titleSettings_ = title("Настройки эффекта", "LabelEffectSettings");
+  titleSettings_ = title(uitext::editor::kEffectSettings, "LabelEffectSettings");
   col->addWidget(titleSettings_);
 
   panelAlpha_ = new QWidget(this);
@@ -214,7 +221,7 @@ void TFormEditPreset::BuildShared() {
   auto* a = new QVBoxLayout(panelAlpha_);
   a->setContentsMargins(10, 4, 10, 4);
   a->setSpacing(2);
-  auto* alphaLabel = new QLabel(QStringLiteral("Сила эффекта"), panelAlpha_);
+  auto* alphaLabel = new QLabel(QString::fromUtf8(uitext::editor::kStrength), panelAlpha_);
   alpha_ = new QSlider(Qt::Horizontal, panelAlpha_);
   alpha_->setObjectName(QStringLiteral("TrackBarCurrentAlpha"));
   alpha_->setRange(sliders::kCurrentAlpha.Min, sliders::kCurrentAlpha.Max);
@@ -233,7 +240,7 @@ void TFormEditPreset::BuildShared() {
   panelBlend_->setObjectName(QStringLiteral("PanelBlendMode"));
   auto* b = new QHBoxLayout(panelBlend_);
   b->setContentsMargins(10, 2, 10, 4);
-  b->addWidget(new QLabel(QStringLiteral("Режим смешивания"), panelBlend_));
+  b->addWidget(new QLabel(QString::fromUtf8(uitext::editor::kBlendMode), panelBlend_));
   blend_ = new QComboBox(panelBlend_);
   blend_->setObjectName(QStringLiteral("ComboBoxBlendingMode"));
   blend_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -334,7 +341,7 @@ QSlider* TFormEditPreset::AddSlider(QVBoxLayout* page, const char* name, const c
   return s;
 }
 
-QButtonGroup* TFormEditPreset::AddRadios(QVBoxLayout* page, const char* caption, const std::vector<const char*>& names,
+QButtonGroup* TFormEditPreset::AddRadios(QVBoxLayout* page, const char* caption, std::span<const char* const> names,
                                          int TEffectFormValues::*field, TApply how) {
   if (caption) page->addWidget(new QLabel(U(caption)));
   auto* row = new QHBoxLayout;
@@ -464,8 +471,8 @@ void TFormEditPreset::AddAlignment(QVBoxLayout* page, int TEffectFormValues::*h,
   auto* l = new QVBoxLayout(panel);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(2);
-  QButtonGroup* gh = AddRadios(l, "По горизонтали:", {"Слева", "Справа", "Центр"}, h, TApply::NowParamTimer);
-  QButtonGroup* gv = AddRadios(l, "По вертикали:", {"Сверху", "Снизу", "Центр"}, v, TApply::NowParamTimer);
+  QButtonGroup* gh = AddRadios(l, uitext::editor::kHorizontally, uitext::editor::kHorizontalPlaces, h, TApply::NowParamTimer);
+  QButtonGroup* gv = AddRadios(l, uitext::editor::kVertically, uitext::editor::kVerticalPlaces, v, TApply::NowParamTimer);
   const char* hn[] = {left, right, nullptr};
   const char* vn[] = {top, bottom, nullptr};
   for (int i = 0; i < 2; ++i) {
@@ -483,13 +490,13 @@ void TFormEditPreset::BuildPages() {
   // 0
   {
     QVBoxLayout* p = NewPage("sTabSheet7");
-    auto* l = new QLabel(QStringLiteral("Нет параметров"));
+    auto* l = new QLabel(QString::fromUtf8(uitext::editor::kNoParameters));
     l->setAlignment(Qt::AlignCenter);
     l->setStyleSheet(QStringLiteral("color: %1").arg(style::kTextSoft.name()));
     p->addWidget(l, 1);
   }
   auto resetButton = [this](QVBoxLayout* p, const char* name, std::function<void()> reset) {
-    auto* b = new QPushButton(QStringLiteral("Сброс"));
+    auto* b = new QPushButton(QString::fromUtf8(uitext::editor::kReset));
     b->setObjectName(QString::fromLatin1(name));
     auto* row = new QHBoxLayout;
     row->addStretch(1);
@@ -507,33 +514,33 @@ void TFormEditPreset::BuildPages() {
   // 1
   {
     QVBoxLayout* p = NewPage("PageBCS");
-    AddSlider(p, "TrackBarBrightness", "Яркость:", kBrightness, &V::Brightness);
-    AddSlider(p, "TrackBarContrast", "Контраст:", kContrast, &V::Contrast);
-    AddSlider(p, "TrackBarSaturation", "Насыщенность:", kSaturation, &V::Saturation);
+    AddSlider(p, "TrackBarBrightness", uitext::editor::kBrightness, kBrightness, &V::Brightness);
+    AddSlider(p, "TrackBarContrast", uitext::editor::kContrast, kContrast, &V::Contrast);
+    AddSlider(p, "TrackBarSaturation", uitext::editor::kSaturation, kSaturation, &V::Saturation);
     resetButton(p, "ButtonClearBCS", [this] { values_.Brightness = values_.Contrast = values_.Saturation = 0; });
     p->addStretch(1);
   }
   // 2
   {
     QVBoxLayout* p = NewPage("PageHSL");
-    AddSlider(p, "TrackBarHue", "Цветовой тон:", kHue, &V::Hue);
-    AddSlider(p, "TrackBarLightness", "Свечение:", kLightness, &V::Lightness);
+    AddSlider(p, "TrackBarHue", uitext::editor::kHue, kHue, &V::Hue);
+    AddSlider(p, "TrackBarLightness", uitext::editor::kLightness, kLightness, &V::Lightness);
     resetButton(p, "ButtonClearHSL", [this] { values_.Hue = values_.Lightness = 0; });
     p->addStretch(1);
   }
   // 3
   {
     QVBoxLayout* p = NewPage("PageMosaic");
-    AddSlider(p, "TrackBarMosaic1", "Количество ячеек:", kMosaicCount, &V::MosaicCount);
-    AddSlider(p, "TrackBarMosaic2", "Толщина контура:", kMosaicLine, &V::MosaicLine);
-    AddRadios(p, "Форма ячейки:", {"Ромб", "Квадрат", "Многоугольник"}, &V::MosaicCell);
+    AddSlider(p, "TrackBarMosaic1", uitext::editor::kMosaicCount, kMosaicCount, &V::MosaicCount);
+    AddSlider(p, "TrackBarMosaic2", uitext::editor::kMosaicLine, kMosaicLine, &V::MosaicLine);
+    AddRadios(p, uitext::editor::kMosaicCell, uitext::editor::kMosaicCells, &V::MosaicCell);
     p->addStretch(1);
   }
   // 4
   {
     QVBoxLayout* p = NewPage("PageEffectVignette");
-    AddSlider(p, "TrackBarVignette2", "Прозрачность:", kVignetteOpacity, &V::VignetteOpacity);
-    QSlider* size = AddSlider(p, "TrackBarVignette1", "Размер:", kVignetteScale, &V::VignetteScale);
+    AddSlider(p, "TrackBarVignette2", uitext::editor::kOpacity, kVignetteOpacity, &V::VignetteOpacity);
+    QSlider* size = AddSlider(p, "TrackBarVignette1", uitext::editor::kSize, kVignetteScale, &V::VignetteScale);
     size->hide();
     if (auto* l = qobject_cast<QLabel*>(size->property("captionLabel").value<QObject*>())) l->hide();
     if (auto* l = qobject_cast<QLabel*>(size->property("valueLabel").value<QObject*>())) l->hide();
@@ -553,32 +560,32 @@ void TFormEditPreset::BuildPages() {
   // 6
   {
     QVBoxLayout* p = NewPage("sTabSheet8");
-    pixelSlider_ = AddSlider(p, "TrackBarPizelizationX", "Размер ячейки:", kPixelSize, &V::PixelSize);
-    AddCheck(p, "CheckBoxPizelizationAuto", "Авто - на основе размера изображения", &V::PixelAuto);
+    pixelSlider_ = AddSlider(p, "TrackBarPizelizationX", uitext::editor::kPixelSize, kPixelSize, &V::PixelSize);
+    AddCheck(p, "CheckBoxPizelizationAuto", uitext::editor::kPixelAuto, &V::PixelAuto);
     p->addStretch(1);
   }
   // 7
   {
     QVBoxLayout* p = NewPage("TabSheetShadowCorrection");
-    auto* g1 = new QLabel(QStringLiteral("Настройки теней:"));
+    auto* g1 = new QLabel(QString::fromUtf8(uitext::editor::kShadowGroup));
     g1->setStyleSheet(QStringLiteral("font-weight: 600"));
     p->addWidget(g1);
-    AddSlider(p, "TrackBarLightenDarkAreas", "Осветление:", kLightenDark, &V::LightenDark);
-    AddSlider(p, "TrackBarDimmingLightAreas", "Затемнение:", kDimmingLight, &V::DimmingLight);
-    AddSlider(p, "TrackBarDetail", "Детализация:", kDetail, &V::Detail);
-    auto* g2 = new QLabel(QStringLiteral("Дополнительно:"));
+    AddSlider(p, "TrackBarLightenDarkAreas", uitext::editor::kLightenDark, kLightenDark, &V::LightenDark);
+    AddSlider(p, "TrackBarDimmingLightAreas", uitext::editor::kDimmingLight, kDimmingLight, &V::DimmingLight);
+    AddSlider(p, "TrackBarDetail", uitext::editor::kDetail, kDetail, &V::Detail);
+    auto* g2 = new QLabel(QString::fromUtf8(uitext::editor::kMoreGroup));
     g2->setStyleSheet(QStringLiteral("font-weight: 600"));
     p->addWidget(g2);
-    AddSlider(p, "TrackBarLightSaturation", "Насыщенность:", kShadowSaturation, &V::ShadowSaturation);
-    AddSlider(p, "TrackBarRealism", "Реалистичность:", kRealism, &V::Realism);
-    AddSlider(p, "TrackBarDepthOfProcessing", "Глубина:", kDepth, &V::Depth);
-    AddCheck(p, "CheckBoxContrastEnhancement", "Усиление контраста", &V::ContrastEnhancement);
+    AddSlider(p, "TrackBarLightSaturation", uitext::editor::kSaturation, kShadowSaturation, &V::ShadowSaturation);
+    AddSlider(p, "TrackBarRealism", uitext::editor::kRealism, kRealism, &V::Realism);
+    AddSlider(p, "TrackBarDepthOfProcessing", uitext::editor::kDepth, kDepth, &V::Depth);
+    AddCheck(p, "CheckBoxContrastEnhancement", uitext::editor::kContrastEnhancement, &V::ContrastEnhancement);
     p->addStretch(1);
   }
   // 8
   {
     QVBoxLayout* p = NewPage("TabSheetNewColorMask");
-    auto* open = new QPushButton(QStringLiteral("Выбрать маску из файла"));
+    auto* open = new QPushButton(QString::fromUtf8(uitext::editor::kChooseMask));
     open->setObjectName(QStringLiteral("BtnOpenNewMaskFile"));
     p->addWidget(open);
     connect(open, &QPushButton::clicked, this, [this] {
@@ -591,11 +598,11 @@ void TFormEditPreset::BuildPages() {
     maskControls_ = new QWidget;
     auto* m = new QVBoxLayout(maskControls_);
     m->setContentsMargins(0, 0, 0, 0);
-    AddCombo(m, "ListBoxNewCoolMaskEffect", nullptr, {U("Add"), U("Softlight"), U("Screen")}, &V::MaskEffectIndex);
+    AddCombo(m, "ListBoxNewCoolMaskEffect", nullptr, Texts(uitext::editor::kMaskEffects), &V::MaskEffectIndex);
     auto* fill = new QHBoxLayout;
-    auto* rFill = new QRadioButton(QStringLiteral("Заполнение"));
+    auto* rFill = new QRadioButton(QString::fromUtf8(uitext::editor::kFill));
     rFill->setObjectName(QStringLiteral("RadioButtonFillImage"));
-    auto* rFit = new QRadioButton(QStringLiteral("Умещение"));
+    auto* rFit = new QRadioButton(QString::fromUtf8(uitext::editor::kFit));
     rFit->setObjectName(QStringLiteral("RadioButtonFitImage"));
     fill->addWidget(rFill);
     fill->addWidget(rFit);
@@ -618,15 +625,15 @@ void TFormEditPreset::BuildPages() {
   // 9
   {
     QVBoxLayout* p = NewPage("TabSheetBlur");
-    AddSlider(p, "TrackBarBlurEff", "Значение:", kBlurAmount, &V::BlurAmount);
-    AddSlider(p, "TrackBarBlurAlpha", "Прозрачность:", kBlurAlpha, &V::BlurAlpha);
+    AddSlider(p, "TrackBarBlurEff", uitext::editor::kValue, kBlurAmount, &V::BlurAmount);
+    AddSlider(p, "TrackBarBlurAlpha", uitext::editor::kOpacity, kBlurAlpha, &V::BlurAlpha);
     p->addStretch(1);
   }
   // 10
   {
     QVBoxLayout* p = NewPage("TabSheetNoise");
-    AddSlider(p, "TrackBarNoiseAmount", "Значение:", kNoiseAmount, &V::NoiseAmount);
-    AddCombo(p, "ComboBoxNoiseColor", "Тип шума", {U("Белый"), U("Черный"), U("Цветной")}, &V::NoiseColor);
+    AddSlider(p, "TrackBarNoiseAmount", uitext::editor::kValue, kNoiseAmount, &V::NoiseAmount);
+    AddCombo(p, "ComboBoxNoiseColor", uitext::editor::kNoiseType, Texts(uitext::editor::kNoiseColors), &V::NoiseColor);
     p->addStretch(1);
   }
   // 11
@@ -640,14 +647,13 @@ void TFormEditPreset::BuildPages() {
   // 13
   {
     QVBoxLayout* p = NewPage("TabSheetPhotoNoise");
-    AddCombo(p, "ComboBoxPhotoNoise", "Тип зерна:",
-             {U("Грубое зерно"), U("Мелкое зерно"), U("Реалистичное зерно")}, &V::GrainType);
+    AddCombo(p, "ComboBoxPhotoNoise", uitext::editor::kGrainType, Texts(uitext::editor::kGrainTypes), &V::GrainType);
     grainPages_ = new QStackedWidget;
     grainPages_->setObjectName(QStringLiteral("PageControlSettingPhotoNoise"));
     auto* s0 = new QWidget;
     auto* l0 = new QVBoxLayout(s0);
     l0->setContentsMargins(0, 0, 0, 0);
-    AddSlider(l0, "TrackBarPhotoNoiseVal", "Значение:", kGrain, &V::GrainValue);
+    AddSlider(l0, "TrackBarPhotoNoiseVal", uitext::editor::kValue, kGrain, &V::GrainValue);
     l0->addStretch(1);
     grainGrid_ = new TThumbnailGrid;
     grainGrid_->setObjectName(QStringLiteral("ImageEnMViewPhotoNoise"));
@@ -672,13 +678,13 @@ void TFormEditPreset::BuildPages() {
   // 14
   {
     QVBoxLayout* p = NewPage("TabSheetSharpen");
-    AddSlider(p, "TrackBarSharpen", "Значение:", kSharpen, &V::SharpenValue);
+    AddSlider(p, "TrackBarSharpen", uitext::editor::kValue, kSharpen, &V::SharpenValue);
     p->addStretch(1);
   }
   // 15
   {
     QVBoxLayout* p = NewPage("TabSheetLightEffects");
-    auto* open = new QPushButton(QStringLiteral("Выбрать световой эффект"));
+    auto* open = new QPushButton(QString::fromUtf8(uitext::editor::kChooseLight));
     open->setObjectName(QStringLiteral("ButtonLightEffOpenImage"));
     p->addWidget(open);
     connect(open, &QPushButton::clicked, this, [this] {
@@ -693,9 +699,9 @@ void TFormEditPreset::BuildPages() {
     m->setContentsMargins(0, 0, 0, 0);
     m->setSpacing(4);
     auto* fill = new QHBoxLayout;
-    auto* rFill = new QRadioButton(QStringLiteral("Заполнение"));
+    auto* rFill = new QRadioButton(QString::fromUtf8(uitext::editor::kFill));
     rFill->setObjectName(QStringLiteral("RadioButtonLightEffFill"));
-    auto* rFit = new QRadioButton(QStringLiteral("Умещение"));
+    auto* rFit = new QRadioButton(QString::fromUtf8(uitext::editor::kFit));
     rFit->setObjectName(QStringLiteral("RadioButtonLightEffFit"));
     fill->addWidget(rFill);
     fill->addWidget(rFit);
@@ -717,8 +723,8 @@ void TFormEditPreset::BuildPages() {
         b->setChecked(values_.*f);
       });
     };
-    flip("BtnSunlightFlipV", "⇅", "Отразить по вертикали", &V::FlipV);
-    flip("BtnSunlightFlipH", "⇆", "Отразить по горизонтали", &V::FlipH);
+    flip("BtnSunlightFlipV", "⇅", uitext::editor::kFlipVertically, &V::FlipV);
+    flip("BtnSunlightFlipH", "⇆", uitext::editor::kFlipHorizontally, &V::FlipH);
     m->addLayout(fill);
     connect(rFill, &QRadioButton::toggled, this, [this](bool on) {
       values_.LightFill = on;
@@ -731,17 +737,17 @@ void TFormEditPreset::BuildPages() {
     });
     AddAlignment(m, &V::LightAlignH, &V::LightAlignV, lightAlign_, "RadioButtonLightEffHLeft",
                  "RadioButtonLightEffHRight", "RadioButtonLightEffVTop", "RadioButtonLightEffHBottom");
-    AddSlider(m, "TrackBarSunlightMaskZoom", "Масштаб:", kLightZoom, &V::LightZoom);
-    AddSlider(m, "TrackBarMaskSaturation", "Насыщенность:", kLightSaturation, &V::LightSaturation);
-    auto* secure = new QLabel(QStringLiteral("Защита области изображения"));
+    AddSlider(m, "TrackBarSunlightMaskZoom", uitext::editor::kScale, kLightZoom, &V::LightZoom);
+    AddSlider(m, "TrackBarMaskSaturation", uitext::editor::kSaturation, kLightSaturation, &V::LightSaturation);
+    auto* secure = new QLabel(QString::fromUtf8(uitext::editor::kProtectGroup));
     secure->setStyleSheet(QStringLiteral("font-weight: 600"));
     m->addWidget(secure);
-    AddCheck(m, "CheckBoxrSecureImageNewMask", "Защитить изображение от изменения", &V::UseSecure,
+    AddCheck(m, "CheckBoxrSecureImageNewMask", uitext::editor::kProtect, &V::UseSecure,
              TApply::NowParamTimer);
     secureControls_ = {
-        AddSlider(m, "TrackBarSecureImageNewMaskSize", "Размер:", kSecureSize, &V::SecureSize, TApply::NowParamTimer),
-        AddSlider(m, "TrackBarSecureImageNewMaskX", "По X:", kSecureX, &V::SecureX, TApply::NowParamTimer),
-        AddSlider(m, "TrackBarSecureImageNewMaskY", "По Y:", kSecureY, &V::SecureY, TApply::NowParamTimer)};
+        AddSlider(m, "TrackBarSecureImageNewMaskSize", uitext::editor::kSize, kSecureSize, &V::SecureSize, TApply::NowParamTimer),
+        AddSlider(m, "TrackBarSecureImageNewMaskX", uitext::editor::kProtectX, kSecureX, &V::SecureX, TApply::NowParamTimer),
+        AddSlider(m, "TrackBarSecureImageNewMaskY", uitext::editor::kProtectY, kSecureY, &V::SecureY, TApply::NowParamTimer)};
     p->addWidget(lightControls_);
     p->addStretch(1);
   }
@@ -749,14 +755,14 @@ void TFormEditPreset::BuildPages() {
   {
     QVBoxLayout* p = NewPage("TabSheetDFColorize");
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Цвет:")));
+    row->addWidget(new QLabel(QString::fromUtf8(uitext::editor::kColor)));
     auto* c = new QComboBox;
     c->setObjectName(QStringLiteral("ComboBoxColorize"));
     c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     c->setMinimumContentsLength(8);
     c->setIconSize(QSize(16, 16));
     for (const TColorPreset& cp : kColorPresets) c->addItem(QIcon(Swatch(FromWin(cp.Color))), U(cp.Name));
-    c->addItem(QIcon(CustomColorIcon()), U(kCustomColorName));
+    c->addItem(QIcon(CustomColorIcon()), U(uitext::editor::kCustomColor));
     row->addWidget(c, 1);
     customColor_ = AddColorShape(nullptr, "ShapeEditColor", &V::CustomColor);
     row->addWidget(customColor_);
@@ -773,13 +779,13 @@ void TFormEditPreset::BuildPages() {
       const QSignalBlocker b(c);
       if (values_.ColorizeIndex >= 0 && values_.ColorizeIndex < c->count()) c->setCurrentIndex(values_.ColorizeIndex);
     });
-    AddBlendCombo(p, "ComboRender", "Режимы смешивания:", &V::ColorizeBlendIndex);
+    AddBlendCombo(p, "ComboRender", uitext::editor::kBlendModes, &V::ColorizeBlendIndex);
     p->addStretch(1);
   }
   // 17
   {
     QVBoxLayout* p = NewPage("TabSheet_HighPass");
-    AddSlider(p, "TrackBarHighPassCoef", "Значение:", kHighPass, &V::HighPassValue);
+    AddSlider(p, "TrackBarHighPassCoef", uitext::editor::kValue, kHighPass, &V::HighPassValue);
     p->addStretch(1);
   }
   // 18
@@ -789,11 +795,11 @@ void TFormEditPreset::BuildPages() {
     auto* group = new QButtonGroup(this);
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
-    auto* r1 = new QRadioButton(QStringLiteral("Сплошное"));
+    auto* r1 = new QRadioButton(QString::fromUtf8(uitext::editor::kToningSolid));
     r1->setObjectName(QStringLiteral("RadioButtonToning1"));
-    auto* r2 = new QRadioButton(QStringLiteral("Градиентное"));
+    auto* r2 = new QRadioButton(QString::fromUtf8(uitext::editor::kToningGradient));
     r2->setObjectName(QStringLiteral("RadioButtonToning2"));
-    auto* r3 = new QRadioButton(QStringLiteral("Изображение"));
+    auto* r3 = new QRadioButton(QString::fromUtf8(uitext::editor::kToningImage));
     r3->setObjectName(QStringLiteral("RadioButtonToning3"));
     group->addButton(r1, 0);
     group->addButton(r2, 1);
@@ -817,7 +823,7 @@ void TFormEditPreset::BuildPages() {
     connect(st, &QComboBox::currentIndexChanged, gradientView_, [this] { gradientView_->update(); });
     auto* imgRow = new QHBoxLayout;
     imgRow->addWidget(r3);
-    auto* open = new QPushButton(QStringLiteral("Открыть изображение"));
+    auto* open = new QPushButton(QString::fromUtf8(uitext::editor::kOpenImage));
     open->setObjectName(QStringLiteral("BtnToningImage"));
     imgRow->addWidget(open, 1);
     p->addLayout(imgRow);
@@ -846,7 +852,7 @@ void TFormEditPreset::BuildPages() {
   // 19
   {
     QVBoxLayout* p = NewPage("TabSheetTexturize");
-    p->addWidget(new QLabel(QStringLiteral("Выберите тип текстурирования:")));
+    p->addWidget(new QLabel(QString::fromUtf8(uitext::editor::kTextureType)));
     AddBlendCombo(p, "ComboBoxTexturizeMode", nullptr, &V::TextureBlendIndex);
     textureGrid_ = new TThumbnailGrid;
     textureGrid_->setObjectName(QStringLiteral("ImageEnMViewTexturize"));
@@ -864,25 +870,24 @@ void TFormEditPreset::BuildPages() {
       for (int i = 0; i < textureGrid_->Count(); ++i)
         if (textureGrid_->Item(i).FileName.toStdString() == values_.TextureImage) textureGrid_->SetSelectedIndex(i);
     });
-    AddSlider(p, "TrackBarTexturizeSize", "Масштаб:", kTextureSize, &V::TextureSize);
-    AddSlider(p, "TrackBarSaturationMaskTexturize", "Насыщенность:", kTextureSaturation, &V::TextureSaturation);
+    AddSlider(p, "TrackBarTexturizeSize", uitext::editor::kScale, kTextureSize, &V::TextureSize);
+    AddSlider(p, "TrackBarSaturationMaskTexturize", uitext::editor::kSaturation, kTextureSaturation, &V::TextureSaturation);
   }
 }
 
 void TFormEditPreset::BuildColorCorrectionPage() {
   QVBoxLayout* p = NewPage("TabSheetDLLParams");
   auto* top = new QHBoxLayout;
-  auto* bw = new QCheckBox(QStringLiteral("Черно - белое"));
+  auto* bw = new QCheckBox(QString::fromUtf8(uitext::editor::kBlackWhite));
   bw->setObjectName(QStringLiteral("CheckBoxBW"));
   top->addWidget(bw);
   top->addStretch(1);
-  auto* clear = new QPushButton(QStringLiteral("Сброс"));
+  auto* clear = new QPushButton(QString::fromUtf8(uitext::editor::kReset));
   clear->setObjectName(QStringLiteral("BtnClearDDLColors"));
   top->addWidget(clear);
   p->addLayout(top);
   ccTabs_ = new QTabWidget;
   ccTabs_->setObjectName(QStringLiteral("PageControlDLL"));
-  const char* tabNames[] = {"Тон", "Насыщенность", "Освещенность", "Черно-белое"};
   const char* prefixes[] = {"Hue", "Saturation", "Lightness", "BW"};
   std::array<int, 8> TEffectFormValues::*fields[] = {&TEffectFormValues::CcHue, &TEffectFormValues::CcSaturation,
                                                      &TEffectFormValues::CcLightness, &TEffectFormValues::CcBW};
@@ -933,7 +938,7 @@ void TFormEditPreset::BuildColorCorrectionPage() {
         Changed(TApply::Color);
       });
     }
-    ccTabs_->addTab(tab, U(tabNames[t]));
+    ccTabs_->addTab(tab, U(uitext::editor::kColorCorrectionTabs[size_t(t)]));
     ccPages_.push_back(tab);
   }
   loaders_.push_back([this, fields] {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "effects/EffectsManager.h"
@@ -126,7 +127,7 @@ class TFormEditPreset : public QWidget {
   QVBoxLayout* NewPage(const char* name);
   QSlider* AddSlider(QVBoxLayout* page, const char* name, const char* caption, const TSliderRange& range,
                      int TEffectFormValues::*field, TApply how = TApply::Slider);
-  QButtonGroup* AddRadios(QVBoxLayout* page, const char* caption, const std::vector<const char*>& names,
+  QButtonGroup* AddRadios(QVBoxLayout* page, const char* caption, std::span<const char* const> names,
                           int TEffectFormValues::*field, TApply how = TApply::Now);
   QCheckBox* AddCheck(QVBoxLayout* page, const char* name, const char* text, bool TEffectFormValues::*field,
                       TApply how = TApply::Now);

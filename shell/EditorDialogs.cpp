@@ -39,7 +39,7 @@ int RunDialog(QDialog& dialog) { return Hook() ? Hook()(dialog) : dialog.exec();
 QHBoxLayout* OkCancelRow(QDialog* d, const QString& okText, QPushButton** okOut, bool accepts) {
   auto* ok = new QPushButton(okText, d);
   ok->setObjectName(QStringLiteral("BtnOK"));
-  auto* cancel = new QPushButton(QStringLiteral("Отмена"), d);
+  auto* cancel = new QPushButton(QString::fromUtf8(uitext::dialog::kCancel), d);
   cancel->setObjectName(QStringLiteral("BtnCancel"));
   auto* row = new QHBoxLayout;
   row->addStretch(1);
@@ -100,7 +100,7 @@ QSize TEffectsListDelegate::sizeHint(const QStyleOptionViewItem& o, const QModel
 
 TFormEffectsList::TFormEffectsList(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FormEffectsList"));
-  setWindowTitle(QStringLiteral("Список эффектов"));
+  setWindowTitle(QString::fromUtf8(uitext::effectlist::kTitle));
   setModal(true);
   setFixedSize(285, 370);
   auto* col = new QVBoxLayout(this);
@@ -118,7 +118,7 @@ TFormEffectsList::TFormEffectsList(QWidget* parent) : QDialog(parent) {
   }
   list_->setCurrentRow(0);
   col->addWidget(list_, 1);
-  col->addLayout(OkCancelRow(this, QStringLiteral("Применить")));
+  col->addLayout(OkCancelRow(this, QString::fromUtf8(uitext::effectlist::kApply)));
   connect(list_, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
 }
 
@@ -131,7 +131,7 @@ std::string TFormEffectsList::SelectedTag() const {
 
 TFormImageBrowser::TFormImageBrowser(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FormImageBrowser"));
-  setWindowTitle(QStringLiteral("Каталог изображений"));
+  setWindowTitle(QString::fromUtf8(uitext::textures::kCatalogTitle));
   setModal(true);
   setFixedSize(675, 431);
   auto* col = new QVBoxLayout(this);
@@ -150,7 +150,7 @@ TFormImageBrowser::TFormImageBrowser(QWidget* parent) : QDialog(parent) {
   body->addWidget(cats_);
   body->addWidget(view_, 1);
   col->addLayout(body, 1);
-  col->addLayout(OkCancelRow(this, QStringLiteral("OK")));
+  col->addLayout(OkCancelRow(this, QString::fromUtf8(uitext::dialog::kOK)));
   connect(view_, &TThumbnailGrid::itemDoubleClicked, this, [this] { accept(); });
   connect(cats_, &QListWidget::itemClicked, this, [this] { ShowCategory(cats_->currentRow()); });
 }
@@ -220,14 +220,14 @@ QPixmap AboutBanner(int w, int h) {
   f.setBold(false);
   p.setFont(f);
   p.drawText(QRect(30, h / 2 + 14, w, 24), Qt::AlignLeft | Qt::AlignVCenter,
-             QStringLiteral("Версия %1").arg(QString::fromUtf8(uitext::product::kVersion)));
+             QStringLiteral("%1 %2").arg(QString::fromUtf8(uitext::about::kVersion), QString::fromUtf8(uitext::product::kVersion)));
   return pm;
 }
 }  // namespace
 
 TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FormAbout"));
-  setWindowTitle(QStringLiteral("О программе..."));
+  setWindowTitle(QString::fromUtf8(uitext::about::kTitle));
   setModal(true);
   setFixedSize(565, 386);
   auto* col = new QVBoxLayout(this);
@@ -240,13 +240,10 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
   auto* body = new QVBoxLayout;
   body->setContentsMargins(24, 8, 24, 0);
   body->setSpacing(6);
-  auto* intro = new QLabel(QStringLiteral("«Glimmora» — удобный редактор для обработки фотоснимков. Улучшайте "
-                                          "любимые фотографии буквально за пару щелчков мыши:"),
-                           this);
+  auto* intro = new QLabel(QString::fromStdString(uitext::FormatText(uitext::about::kIntro, uitext::product::kTitle)), this);
   intro->setWordWrap(true);
   body->addWidget(intro);
-  for (const char* line : {"▪ Сотни эффектов: винтажные, детские, свадебные и т.д.",
-                           "▪ Добавление и гибкая настройка текста", "▪ Встроенные коллекции рамок и клипартов"}) {
+  for (const char* line : uitext::about::kFeatures) {
     auto* l = new QLabel(QString::fromUtf8(line), this);
     l->setContentsMargins(10, 0, 0, 0);
     body->addWidget(l);
@@ -261,9 +258,9 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
     return l;
   };
   auto* links = new QHBoxLayout;
-  QLabel* site = link(QStringLiteral("Сайт программы"), uitext::ProductUrl(""));
+  QLabel* site = link(QString::fromUtf8(uitext::about::kSite), uitext::ProductUrl(""));
   site->setObjectName(QStringLiteral("LabelSite"));
-  QLabel* support = link(QStringLiteral("Техническая поддержка"), uitext::ProductUrl(uitext::address::kSupport));
+  QLabel* support = link(QString::fromUtf8(uitext::about::kSupport), uitext::ProductUrl(uitext::address::kSupport));
   support->setObjectName(QStringLiteral("LabelSupport"));
   links->addWidget(site);
   links->addSpacing(24);
@@ -274,7 +271,7 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
   auto* bottom = new QHBoxLayout;
   auto* copyright = new QLabel(QString::fromUtf8(uitext::product::kCopyright), this);
   copyright->setStyleSheet(QStringLiteral("color: %1").arg(style::kTextSoft.name()));
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  auto* ok = new QPushButton(QString::fromUtf8(uitext::dialog::kOK), this);
   ok->setDefault(true);
   ok->setMinimumWidth(96);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -289,24 +286,24 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
 
 TFormSettings::TFormSettings(TProgramSettings& settings, QWidget* parent) : QDialog(parent), settings_(settings) {
   setObjectName(QStringLiteral("FormSettings"));
-  setWindowTitle(QStringLiteral("Настройки"));
+  setWindowTitle(QString::fromUtf8(uitext::settings::kTitle));
   setModal(true);
   setFixedSize(467, 163);
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(12, 6, 12, 12);
-  auto* group = new QGroupBox(QStringLiteral("Основное:"), this);
+  auto* group = new QGroupBox(QString::fromUtf8(uitext::settings::kGeneral), this);
   auto* g = new QVBoxLayout(group);
   g->setContentsMargins(12, 10, 12, 8);
-  fast_ = new QCheckBox(QStringLiteral("Уменьшать изображение для увеличения скорости обработки"), group);
+  fast_ = new QCheckBox(QString::fromUtf8(uitext::settings::kFastSpeed), group);
   fast_->setObjectName(QStringLiteral("CheckBoxFastSpeed"));
-  news_ = new QCheckBox(QStringLiteral("Следить за новыми продуктами и акциями"), group);
+  news_ = new QCheckBox(QString::fromUtf8(uitext::settings::kFollowNews), group);
   news_->setObjectName(QStringLiteral("CheckBoxAutoNews"));
   fast_->setChecked(settings_.FastSpeed);
   news_->setChecked(settings_.ZorNews);
   g->addWidget(fast_);
   g->addWidget(news_);
   col->addWidget(group, 1);
-  col->addLayout(OkCancelRow(this, QStringLiteral("Применить"), &apply_, false));
+  col->addLayout(OkCancelRow(this, QString::fromUtf8(uitext::settings::kApply), &apply_, false));
   connect(apply_, &QPushButton::clicked, this, [this] {
     settings_.FastSpeed = fast_->isChecked();
     settings_.ZorNews = news_->isChecked();

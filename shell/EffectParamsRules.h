@@ -10,31 +10,31 @@
 #include <string>
 
 #include "effects/ImageEffect.h"
+#include "effects/UiText.h"
 
 namespace vx {
 
 // --- tables ------------------------------------------------------------------------------------
 
-inline constexpr int kBlendOperationCount = 43;
 // Display names by blend operation number (list position = number).
-extern const std::array<const char*, kBlendOperationCount> kBlendOperationNames;
+inline constexpr const auto& kBlendOperationNames = uitext::editor::kBlendOperations;
+inline constexpr int kBlendOperationCount = int(kBlendOperationNames.size());
 
 struct TColorPreset {
   const char* Name;
   int32_t Color;  // Windows colour value ($00BBGGRR)
 };
-inline constexpr int kColorPresetCount = 20;
+inline constexpr int kColorPresetCount = int(uitext::editor::kColorPresets.size());
 extern const std::array<TColorPreset, kColorPresetCount> kColorPresets;
 // The 21st entry of the colour list: a colour of the user's choice.
-inline constexpr const char* kCustomColorName = "Прочее";
 inline constexpr int kCustomColorIndex = kColorPresetCount;
 
 // Toning gradient styles; entry index + 1 is the effect's GradientType.
-inline constexpr int kGradientStyleCount = 23;
-extern const std::array<const char*, kGradientStyleCount> kGradientStyleNames;
+inline constexpr const auto& kGradientStyleNames = uitext::editor::kGradientStyles;
+inline constexpr int kGradientStyleCount = int(kGradientStyleNames.size());
 
 // The eight colour ranges of the colour-correction page.
-extern const std::array<const char*, 8> kColorRangeNames;
+inline constexpr const auto& kColorRangeNames = uitext::editor::kColorRanges;
 
 // The page of each kind (0 "Нет параметров") and the height it is given;
 // 0 as height: the room available.

@@ -125,11 +125,11 @@ void TTextPage::Build() {
   // Add and delete.
   auto* addRow = new QHBoxLayout;
   addRow->setSpacing(6);
-  btnAdd_ = new QPushButton(U("Добавить текст"), this);
+  btnAdd_ = new QPushButton(U(uitext::textpage::kAddText), this);
   btnAdd_->setObjectName(QStringLiteral("BtnAddText"));
   btnAdd_->setMinimumHeight(30);
   btnAdd_->setDefault(true);
-  btnDel_ = new QPushButton(U("Удалить"), this);
+  btnDel_ = new QPushButton(U(uitext::textpage::kDelete), this);
   btnDel_->setObjectName(QStringLiteral("BtnDelTextLayer"));
   btnDel_->setMinimumHeight(30);
   addRow->addWidget(btnAdd_, 3);
@@ -137,7 +137,7 @@ void TTextPage::Build() {
   col->addLayout(addRow);
 
   // The text.
-  col->addWidget(Caption("Текст:", this));
+  col->addWidget(Caption(uitext::textpage::kText, this));
   editText_ = new QPlainTextEdit(this);
   editText_->setObjectName(QStringLiteral("EditText"));
   editText_->setFixedHeight(74);
@@ -146,7 +146,7 @@ void TTextPage::Build() {
   controls_ << editText_;
 
   // Font, size, zoom, style, alignment.
-  col->addWidget(Caption("Шрифт:", this));
+  col->addWidget(Caption(uitext::textpage::kFont, this));
   fonts_ = new QComboBox(this);
   fonts_->setObjectName(QStringLiteral("FontsBoxText"));
   fonts_->setMaxVisibleItems(18);
@@ -176,11 +176,11 @@ void TTextPage::Build() {
     fontRow->addWidget(b);
     controls_ << b;
   };
-  tool(zoom1_, "ButtonTextZoom1", QStringLiteral("A+"), "Увеличить размер", false);
-  tool(zoom2_, "ButtonTextZoom2", QStringLiteral("A−"), "Уменьшить размер", false);
+  tool(zoom1_, "ButtonTextZoom1", QStringLiteral("A+"), uitext::textpage::kBigger, false);
+  tool(zoom2_, "ButtonTextZoom2", QStringLiteral("A−"), uitext::textpage::kSmaller, false);
   fontRow->addSpacing(4);
-  tool(bold_, "ButtonTextBold", U("Ж"), "Полужирный", true);
-  tool(italic_, "ButtonTextItalic", U("К"), "Курсив", true);
+  tool(bold_, "ButtonTextBold", U(uitext::textpage::kBoldLetter), uitext::textpage::kBold, true);
+  tool(italic_, "ButtonTextItalic", U(uitext::textpage::kItalicLetter), uitext::textpage::kItalic, true);
   QFont bf = bold_->font();
   bf.setBold(true);
   bold_->setFont(bf);
@@ -191,9 +191,8 @@ void TTextPage::Build() {
   alignGroup_ = new QButtonGroup(this);
   alignGroup_->setExclusive(true);
   const char* alignNames[] = {"ButtonTextAlign1", "ButtonTextAlign2", "ButtonTextAlign3"};
-  const char* alignTips[] = {"По левому краю", "По центру", "По правому краю"};
   for (int i = 0; i < 3; ++i) {
-    tool(align_[i], alignNames[i], QString(), alignTips[i], true);
+    tool(align_[i], alignNames[i], QString(), uitext::textpage::kAlignments[size_t(i)], true);
     align_[i]->setIcon(AlignIcon(i + 1));
     alignGroup_->addButton(align_[i], i + 1);
   }
@@ -207,10 +206,9 @@ void TTextPage::Build() {
   fill->setHorizontalSpacing(6);
   fill->setVerticalSpacing(6);
   const char* radioNames[] = {"RadioButtonText1", "RadioButtonText2", "RadioButtonText3"};
-  const char* radioTexts[] = {"Заливка цветом", "Градиент", "Текстура"};
   auto* fillGroup = new QButtonGroup(this);
   for (int i = 0; i < 3; ++i) {
-    radio_[i] = new QRadioButton(U(radioTexts[i]), this);
+    radio_[i] = new QRadioButton(U(uitext::textpage::kFills[size_t(i)]), this);
     radio_[i]->setObjectName(QString::fromLatin1(radioNames[i]));
     fillGroup->addButton(radio_[i], i);
     controls_ << radio_[i];
@@ -229,7 +227,7 @@ void TTextPage::Build() {
   gradRow->addWidget(grad2_);
   gradRow->addStretch(1);
   fill->addLayout(gradRow, 1, 1);
-  texture_ = new QPushButton(U("Выбрать..."), this);
+  texture_ = new QPushButton(U(uitext::textpage::kChooseTexture), this);
   texture_->setObjectName(QStringLiteral("ButtonTextTexture"));
   texture_->setFixedWidth(92);
   controls_ << texture_;
@@ -248,7 +246,7 @@ void TTextPage::Build() {
   styleRow->addWidget(gradStyle_);
   fill->addLayout(styleRow, 2, 0, 1, 2);
   fill->setColumnStretch(1, 1);
-  col->addWidget(Caption("Заливка:", this));
+  col->addWidget(Caption(uitext::textpage::kFill, this));
   col->addLayout(fill);
   textureEdit_ = new QLineEdit(this);
   textureEdit_->setObjectName(QStringLiteral("EditTextTexture"));
@@ -260,7 +258,7 @@ void TTextPage::Build() {
   auto* outline = new QGridLayout;
   outline->setHorizontalSpacing(8);
   outline->setVerticalSpacing(6);
-  outline->addWidget(Caption("Толщина линии:", this), 0, 0);
+  outline->addWidget(Caption(uitext::textpage::kOutlineWidth, this), 0, 0);
   contur_ = new QSlider(Qt::Horizontal, this);
   contur_->setObjectName(QStringLiteral("TrackBarContureSize"));
   contur_->setRange(0, kTextContureMax);
@@ -274,10 +272,10 @@ void TTextPage::Build() {
   conturValue_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   outline->addWidget(contur_, 0, 1);
   outline->addWidget(conturValue_, 0, 2);
-  outline->addWidget(Caption("Цвет контура:", this), 1, 0);
+  outline->addWidget(Caption(uitext::textpage::kOutlineColor, this), 1, 0);
   conturColor_ = MakeShape(this, "QsShapeTextContur");
   outline->addWidget(conturColor_, 1, 1, Qt::AlignLeft);
-  outline->addWidget(Caption("Прозрачность:", this), 2, 0);
+  outline->addWidget(Caption(uitext::textpage::kOpacity, this), 2, 0);
   opacity_ = new QSlider(Qt::Horizontal, this);
   opacity_->setObjectName(QStringLiteral("TrackBarTextOpacity"));
   opacity_->setRange(0, 255);
@@ -294,7 +292,7 @@ void TTextPage::Build() {
   col->addWidget(Separator(this));
 
   // Rotation.
-  col->addWidget(Caption("Поворот:", this));
+  col->addWidget(Caption(uitext::textpage::kRotation, this));
   auto* rotRow = new QHBoxLayout;
   rotRow->setSpacing(6);
   rotate_ = new QSlider(Qt::Horizontal, this);
@@ -313,7 +311,7 @@ void TTextPage::Build() {
   resetRotate_ = new QToolButton(this);
   resetRotate_->setObjectName(QStringLiteral("TextResetRotateButton"));
   resetRotate_->setIcon(ResetRotateIcon());
-  resetRotate_->setToolTip(U("Сбросить поворот"));
+  resetRotate_->setToolTip(U(uitext::textpage::kResetRotation));
   resetRotate_->setFixedSize(28, 26);
   controls_ << resetRotate_;
   rotRow->addWidget(rotate_, 1);
@@ -321,7 +319,7 @@ void TTextPage::Build() {
   rotRow->addWidget(resetRotate_);
   col->addLayout(rotRow);
 
-  shadow_ = new QCheckBox(U("Показывать тень"), this);
+  shadow_ = new QCheckBox(U(uitext::textpage::kShadow), this);
   shadow_->setObjectName(QStringLiteral("TextShadowBox"));
   controls_ << shadow_;
   col->addWidget(shadow_);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "effects/TextRenderer.h"
+#include "effects/UiText.h"
 #include "platform/Geometry.h"
 
 namespace vx {
@@ -27,7 +28,7 @@ inline constexpr int kTextMaxFontHeight = 400;
 inline constexpr int kTextZoomStep = 5;
 inline constexpr int kTextMaxLength = 800;      // characters of the memo
 inline constexpr int kNewTextFontHeight = 72;
-inline constexpr const char* kNewText = "Новый текст";
+inline constexpr const char* kNewText = uitext::main::kNewText;
 inline constexpr TColor32 kNewTextColor = 0xFF000000u;
 // Where a new text layer goes: the viewport's centre minus this.
 inline constexpr double kNewTextOffsetX = 100, kNewTextOffsetY = 50;

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "effects/UiText.h"
 #include "shell/Controls.h"
 #include "shell/Style.h"
 
@@ -16,10 +17,9 @@ namespace {
 // The ground of the pictures' margins and of the marks.
 const QColor& kToneGround = style::kWindow;
 TColor32 BarFace() { return 0xFF000000u | (uint32_t(style::kPanelRaised.rgb()) & 0xFFFFFFu); }
-const char* const kChannelNames[] = {"Яркость", "Красный", "Зелёный", "Синий"};
 
 void FillChannels(QComboBox* box) {
-  for (const char* n : kChannelNames) box->addItem(QString::fromUtf8(n));
+  for (const char* n : uitext::tone::kChannels) box->addItem(QString::fromUtf8(n));
   box->setCurrentIndex(0);
 }
 
@@ -61,9 +61,9 @@ TFormCurves::TFormCurves(TToneDialogHost host, QWidget* parent) : QWidget(parent
   channel_->setObjectName(QStringLiteral("cmbbxCurvesChannel"));
   FillChannels(channel_);
   channel_->setGeometry(8, 8, 186, 26);
-  resetChannel_ = new QPushButton(QStringLiteral("Сброс"), this);
+  resetChannel_ = new QPushButton(QString::fromUtf8(uitext::tone::kCurvesResetChannel), this);
   resetChannel_->setObjectName(QStringLiteral("sBitBtn1"));
-  resetChannel_->setToolTip(QStringLiteral("Сброс канала"));
+  resetChannel_->setToolTip(QString::fromUtf8(uitext::tone::kCurvesResetChannelHint));
   resetChannel_->setGeometry(200, 8, 77, 26);
 
   yrange_ = new TBitmapPane(this);
@@ -80,7 +80,7 @@ TFormCurves::TFormCurves(TToneDialogHost host, QWidget* parent) : QWidget(parent
   xrange_->setGeometry(21, 305, 260, 12);
   xrange_->Offset = QPoint(2, 0);
 
-  auto* label = new QLabel(QStringLiteral("Настройка плавности"), this);
+  auto* label = new QLabel(QString::fromUtf8(uitext::tone::kSmoothness), this);
   label->setObjectName(QStringLiteral("sLabel1"));
   label->setGeometry(8, 329, 170, 26);
   auto makeToggle = [this](const char* name, const QString& text, const QString& hint, int x) {
@@ -93,23 +93,23 @@ TFormCurves::TFormCurves(TToneDialogHost host, QWidget* parent) : QWidget(parent
     b->setGeometry(x, 329, 44, 26);
     return b;
   };
-  smooth_ = makeToggle("spdbtnSmoothCurve", QStringLiteral("∿"), QStringLiteral("Плавное редактирование"), 185);
-  free_ = makeToggle("spdbtnFreeCurve", QStringLiteral("✎"), QStringLiteral("Свободное редактирование"), 233);
+  smooth_ = makeToggle("spdbtnSmoothCurve", QStringLiteral("∿"), QString::fromUtf8(uitext::tone::kSmoothEditing), 185);
+  free_ = makeToggle("spdbtnFreeCurve", QStringLiteral("✎"), QString::fromUtf8(uitext::tone::kFreeEditing), 233);
   smooth_->setChecked(true);
-  resetAll_ = new QPushButton(QStringLiteral("Сбросить все"), this);
+  resetAll_ = new QPushButton(QString::fromUtf8(uitext::tone::kCurvesResetAll), this);
   resetAll_->setObjectName(QStringLiteral("btnCurvesResetAllChannels"));
   resetAll_->setGeometry(8, 367, 269, 28);
   // The histogram scale choice stays hidden, as the panel has always had it.
   linear_ = new QToolButton(this);
   linear_->setObjectName(QStringLiteral("spdbtnLinearHistogram"));
-  linear_->setToolTip(QStringLiteral("Linear"));
+  linear_->setToolTip(QString::fromUtf8(uitext::tone::kLinearHistogram));
   linear_->setCheckable(true);
   linear_->setAutoExclusive(true);
   linear_->setChecked(true);
   linear_->hide();
   log_ = new QToolButton(this);
   log_->setObjectName(QStringLiteral("spdbtnLogHistogram"));
-  log_->setToolTip(QStringLiteral("Logarithmic"));
+  log_->setToolTip(QString::fromUtf8(uitext::tone::kLogHistogram));
   log_->setCheckable(true);
   log_->setAutoExclusive(true);
   log_->hide();
@@ -275,18 +275,18 @@ TFormLevels::TFormLevels(TToneDialogHost host, QWidget* parent) : QWidget(parent
   setObjectName(QStringLiteral("FormLevels"));
   setFixedSize(281, 327);
 
-  auto* lc = new QLabel(QStringLiteral("Канал:"), this);
+  auto* lc = new QLabel(QString::fromUtf8(uitext::tone::kChannel), this);
   lc->setObjectName(QStringLiteral("LabelChannel"));
   lc->setGeometry(8, 8, 50, 26);
   channel_ = new QComboBox(this);
   channel_->setObjectName(QStringLiteral("ComboBoxChannel"));
   FillChannels(channel_);
   channel_->setGeometry(58, 8, 92, 26);
-  resetChannel_ = new QPushButton(QStringLiteral("Сбросить канал"), this);
+  resetChannel_ = new QPushButton(QString::fromUtf8(uitext::tone::kLevelsResetChannel), this);
   resetChannel_->setObjectName(QStringLiteral("ButtonResetChannel"));
   resetChannel_->setGeometry(156, 8, 117, 26);
 
-  auto* li = new QLabel(QStringLiteral("Уровни на входе:"), this);
+  auto* li = new QLabel(QString::fromUtf8(uitext::tone::kInputLevels), this);
   li->setObjectName(QStringLiteral("LabelInputLevels"));
   li->setGeometry(8, 40, 200, 18);
   histogram_ = new TBitmapPane(this);
@@ -315,7 +315,7 @@ TFormLevels::TFormLevels(TToneDialogHost host, QWidget* parent) : QWidget(parent
   gamma_->setGeometry(108, 174, 66, 24);
   highIn_ = makeEdit("EditHighInput", 209, 174);
 
-  auto* lo = new QLabel(QStringLiteral("Уровни на выходе:"), this);
+  auto* lo = new QLabel(QString::fromUtf8(uitext::tone::kOutputLevels), this);
   lo->setObjectName(QStringLiteral("LabelOutputLevels"));
   lo->setGeometry(8, 206, 200, 18);
   outputBar_ = new TBitmapPane(this);
@@ -324,10 +324,10 @@ TFormLevels::TFormLevels(TToneDialogHost host, QWidget* parent) : QWidget(parent
   lowOut_ = makeEdit("EditLowOutput", 10, 252);
   highOut_ = makeEdit("EditHighOutput", 209, 252);
 
-  resetAll_ = new QPushButton(QStringLiteral("Сброс уровней"), this);
+  resetAll_ = new QPushButton(QString::fromUtf8(uitext::tone::kLevelsResetAll), this);
   resetAll_->setObjectName(QStringLiteral("ButtonAllReset"));
   resetAll_->setGeometry(8, 291, 130, 28);
-  auto_ = new QPushButton(QStringLiteral("Авто"), this);
+  auto_ = new QPushButton(QString::fromUtf8(uitext::tone::kAuto), this);
   auto_->setObjectName(QStringLiteral("ButtonAuto"));
   auto_->setGeometry(143, 291, 130, 28);
 

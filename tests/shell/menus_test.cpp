@@ -8,7 +8,9 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QRegularExpression>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -234,6 +236,32 @@ TEST_F(Menus, ClearAllTakesEverythingInOneStepAfterTheQuestion) {
   w->Menus().Redo->trigger();
   EXPECT_EQ(doc.Effects.EffectsCount(), 0);
   EXPECT_EQ(w->ImagePreview()->Layers().Count(), 0);
+}
+
+// Two window-wide commands on one key make Qt fire neither, and a hint that
+// names a key no command has sends the user to a dead key.
+TEST_F(Menus, EveryKeyBelongsToOneCommandAndEveryHintNamesALiveKey) {
+  auto w = Started();
+  std::map<QString, QString> owner;  // key -> the command's text
+  for (QAction* a : w->findChildren<QAction*>()) {
+    if (a->shortcut().isEmpty() || a->shortcutContext() == Qt::WidgetShortcut) continue;
+    const QString key = a->shortcut().toString(QKeySequence::PortableText);
+    const auto [it, fresh] = owner.emplace(key, a->text());
+    EXPECT_TRUE(fresh)
+        << key.toStdString() << ": " << it->second.toStdString() << " / " << a->text().toStdString();
+  }
+  EXPECT_EQ(owner.size(), 6u) << "Ctrl+O, Ctrl+S, Ctrl+E, F1 and the history's Ctrl+Z and Ctrl+Y";
+  // A hint ending in "(KEY)" names a command's key.
+  static const QRegularExpression hinted(QStringLiteral("\\(([^()]+)\\)$"));
+  int hints = 0;
+  for (QWidget* widget : w->findChildren<QWidget*>()) {
+    const QRegularExpressionMatch m = hinted.match(widget->toolTip());
+    if (!m.hasMatch()) continue;
+    ++hints;
+    const QString key = QKeySequence(m.captured(1)).toString(QKeySequence::PortableText);
+    EXPECT_TRUE(owner.count(key)) << widget->toolTip().toStdString();
+  }
+  EXPECT_GE(hints, 4) << "replace photo, editor, undo and redo";
 }
 
 }  // namespace

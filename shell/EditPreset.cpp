@@ -279,7 +279,8 @@ QVBoxLayout* TFormEditPreset::NewPage(const char* name) {
   auto* page = new QWidget;
   page->setObjectName(QString::fromLatin1(name));
   auto* l = new QVBoxLayout(page);
-  l->setContentsMargins(12, 8, 12, 8);
+  // The same side margins as the strength and blend rows above the pages.
+  l->setContentsMargins(10, 8, 10, 8);
   l->setSpacing(4);
   pages_->addWidget(page);
   return l;
@@ -808,6 +809,7 @@ void TFormEditPreset::BuildPages() {
     grid->addWidget(AddColorShape(nullptr, "ShapeToning1Color", &V::ToningColor), 0, 1, Qt::AlignLeft);
     grid->addWidget(r2, 1, 0);
     auto* gradRow = new QHBoxLayout;
+    gradRow->setSpacing(6);
     gradRow->addWidget(AddColorShape(nullptr, "ShapeToningGrad1", &V::ToningGrad1));
     gradRow->addWidget(AddColorShape(nullptr, "ShapeToningGrad2", &V::ToningGrad2));
     gradRow->addStretch(1);

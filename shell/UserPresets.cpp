@@ -115,6 +115,8 @@ TPresetKeywordsPanel::TPresetKeywordsPanel(TCardKeywords& keywords, std::functio
   apply_ = new QPushButton(QString::fromUtf8(uitext::userpresets::kApplyKeywords), this);
   apply_->setObjectName(QStringLiteral("sBitBtn7"));
   apply_->setAutoDefault(false);
+  // The edit as tall as the button beside it.
+  edit_->setFixedHeight(apply_->sizeHint().height());
   row->addWidget(edit_, 1);
   row->addWidget(apply_);
   connect(apply_, &QPushButton::clicked, this, [this] { ApplyKeywords(); });

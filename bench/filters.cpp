@@ -122,7 +122,7 @@ std::string MaskFile() {
         const int d = std::min(255, (std::abs(x - 400) + std::abs(y - 300)) * 255 / 700);
         m.Pixel(x, y) = Color32(uint8_t(d), uint8_t(d), uint8_t(d));
       }
-    SaveBitmap32ToFile(&m, p);
+    SaveBitmap32ToFile(&m, p).ThrowIfFailed();
     std::atexit([] { std::remove(MaskFile().c_str()); });
     return p;
   }();

@@ -45,12 +45,12 @@ struct TBenchScene {
     frame.Clear(Color32(30, 30, 40));
     frame.FillRect(TRect{80, 80, 1420, 920}, 0);
     Frame = (Folder / "frame.png").string();
-    SaveBitmap32ToFile(&frame, Frame);
+    SaveBitmap32ToFile(&frame, Frame).ThrowIfFailed();
     TBitmap32 clip(512, 512);
     for (int y = 0; y < 512; ++y)
       for (int x = 0; x < 512; ++x) clip.Pixel(x, y) = Color32(uint8_t(x / 2), 90, uint8_t(y / 2), uint8_t((x ^ y) / 2));
     const std::string clipart = (Folder / "clip.png").string();
-    SaveBitmap32ToFile(&clip, clipart);
+    SaveBitmap32ToFile(&clip, clipart).ThrowIfFailed();
     for (int i = 0; i < 2; ++i) {
       auto* t = Layers.Add<TTextLayer>();
       t->OriginalText = i ? "Озеро на закате" : "Лето\n2026";

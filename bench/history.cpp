@@ -59,7 +59,7 @@ std::string ClipartFile() {
     TBitmap32 b(256, 256);
     for (int y = 0; y < 256; ++y)
       for (int x = 0; x < 256; ++x) b.Pixel(x, y) = Color32(uint8_t(x), uint8_t(y), 128, uint8_t((x + y) / 2));
-    SaveBitmap32ToFile(&b, p);
+    SaveBitmap32ToFile(&b, p).ThrowIfFailed();
     return p;
   }();
   return path;

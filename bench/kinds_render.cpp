@@ -70,7 +70,7 @@ const std::string& Folder() {
     auto make = [&](const std::string& rel, int w, int h, bool alpha) {
       vx::TBitmap32 t(w, h);
       for (size_t i = 0; i < t.PixelCount(); ++i) t.Bits()[i] = alpha ? rng() : (rng() | 0xFF000000u);
-      vx::SaveBitmap32ToFile(&t, d + rel);
+      vx::SaveBitmap32ToFile(&t, d + rel).ThrowIfFailed();
     };
     make("Resources/Vignette/0.jpg", 800, 600, false);
     make("Resources/OldPhoto/0.jpg", 800, 600, false);

@@ -60,7 +60,7 @@ struct TBenchData {
     }
     WritePictureCategory();
     Photo = (Root / "photo.jpg").string();
-    SaveBitmap32ToFile(&b, Photo);
+    SaveBitmap32ToFile(&b, Photo).ThrowIfFailed();
     setenv("XDG_DATA_HOME", (Root / "user").c_str(), 1);
     SetProgramDirForTesting((Root / "prog").string() + "/");
     SetSettingsFolderForTesting(QString::fromStdString((Root / "settings").string()));

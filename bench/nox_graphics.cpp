@@ -105,7 +105,7 @@ void BM_TextureFill24MP(benchmark::State& st) {
   vx::TIEBitmap tex(512, 512);
   for (int y = 0; y < 512; ++y)
     for (int x = 0; x < 512 * 3; ++x) tex.ScanLine(y)[x] = uint8_t(x ^ y);
-  vx::WritePictureFile(tex, file);
+  vx::WritePictureFile(tex, file).ThrowIfFailed();
   nox::TNoxPtr<nox::TNoxFill> fill(nox::Create<nox::TNoxFill>());
   fill->SetMode(nox::fm_Texture);
   fill->Texture()->SetFileName(nox::LibraryPath(file.string()));

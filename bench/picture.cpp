@@ -24,7 +24,7 @@ const std::filesystem::path& BigJpeg() {
         row[3 * x + 2] = uint8_t(128 + ((x - y) / 50) % 100);
       }
     }
-    vx::WritePictureFile(b, p, 300);
+    vx::WritePictureFile(b, p, 300).ThrowIfFailed();
     return p;
   }();
   return path;
@@ -34,9 +34,7 @@ void BM_OpenJpegFull(benchmark::State& state) {
   const auto& p = BigJpeg();
   for (auto _ : state) {
     vx::TBitmap32 bmp;
-    std::string err;
-    vx::LoadPictureToBitmap32(&bmp, p, -1, -1, err);
-    if (!err.empty() || bmp.Width() != 6000) state.SkipWithError("load failed");
+    if (!vx::LoadPictureToBitmap32(&bmp, p, -1, -1) || bmp.Width() != 6000) state.SkipWithError("load failed");
     benchmark::DoNotOptimize(bmp.Bits());
   }
 }
@@ -46,9 +44,7 @@ void BM_OpenJpegPreview(benchmark::State& state) {
   const auto& p = BigJpeg();
   for (auto _ : state) {
     vx::TBitmap32 bmp;
-    std::string err;
-    vx::LoadPictureToBitmap32(&bmp, p, 1600, 900, err);
-    if (!err.empty() || bmp.Width() != 2250) state.SkipWithError("load failed");
+    if (!vx::LoadPictureToBitmap32(&bmp, p, 1600, 900) || bmp.Width() != 2250) state.SkipWithError("load failed");
     benchmark::DoNotOptimize(bmp.Bits());
   }
 }

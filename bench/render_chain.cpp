@@ -41,7 +41,7 @@ struct TChain {
       }
     }
     Photo = (dir / "photo.jpg").string();
-    vx::SaveBitmap32ToFile(&b, Photo);
+    vx::SaveBitmap32ToFile(&b, Photo).ThrowIfFailed();
     Preset = std::string(VELVIX_BIN_DIR) + "/Data/Presets/06 Romance/Rom_Soft_Focus.eff";
     Out = (dir / "ours.jpg").string();
     PeerOut = (dir / "peer.jpg").string();
@@ -56,9 +56,7 @@ const TChain& Chain() {
 
 bool RenderOurs(const TChain& c) {
   vx::TBitmap32 photo;
-  std::string error;
-  vx::LoadPictureToBitmap32(&photo, c.Photo, 0, 0, error);
-  if (!error.empty()) return false;
+  if (!vx::LoadPictureToBitmap32(&photo, c.Photo, 0, 0)) return false;
   // The photo's width is the preview width, as velvix-render gives it.
   vx::TRenderContext context;
   context.PreviewWidth = photo.Width();

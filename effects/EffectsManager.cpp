@@ -385,7 +385,7 @@ void TEffectsManager::DrawFrame(TBitmap32& Bitmap32, const TRect& DstRect, const
   TBitmap32 frame;
   // A frame that cannot be read is reported as a missing one is; the image
   // stays without it.
-  if (!vx::FileExists(BorderImagePath) || !Context.Loader().ReadPicture(BorderImagePath, frame).empty()) {
+  if (!vx::FileExists(BorderImagePath) || !Context.Loader().ReadPicture(BorderImagePath, frame)) {
     Context.Report("", std::string(uitext::main::kFileNotFound) + " " + BorderImagePath);
     return;
   }
@@ -416,7 +416,7 @@ bool TEffectsManager::SavePreview(const TBitmap32* Photo, const std::string& Sav
   TBitmap32 img;
   GetPreview(Photo, img, W, H, Context);
   if (img.Empty()) return false;
-  return SaveBitmap32ToFile(&img, SaveTo, -1);
+  return SaveBitmap32ToFile(&img, SaveTo, -1).Ok();
 }
 
 }  // namespace vx

@@ -24,16 +24,16 @@ bool FileStamp(const std::filesystem::path& p, uintmax_t& size, int64_t& time) {
 
 TPictureCache::TPictureCache(size_t byteBudget) : budget_(byteBudget) {}
 
-void TPictureCache::Load(TBitmap32& bmp, const std::filesystem::path& fileName, std::string& error) {
+TStatus TPictureCache::Load(TBitmap32& bmp, const std::filesystem::path& fileName) {
   uintmax_t size = 0;
   int64_t time = 0;
   const std::string key = fileName.string();
   if (!FileStamp(fileName, size, time)) {
     // Missing or not a file: the loader gives its own error text.
     TBitmap32 fresh;
-    LoadPictureToBitmap32(&fresh, fileName, 0, 0, error);
+    TStatus loaded = LoadPictureToBitmap32(&fresh, fileName, 0, 0);
     bmp = std::move(fresh);
-    return;
+    return loaded;
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -43,24 +43,24 @@ void TPictureCache::Load(TBitmap32& bmp, const std::filesystem::path& fileName, 
       if (e.FileSize == size && e.FileTime == time) {
         lru_.splice(lru_.begin(), lru_, it->second);
         std::shared_ptr<const TBitmap32> pic = e.Picture;
-        error.clear();
         bmp = *pic;
-        return;
+        return {};
       }
     }
   }
   TBitmap32 fresh;
-  LoadPictureToBitmap32(&fresh, fileName, 0, 0, error);
+  TStatus loaded = LoadPictureToBitmap32(&fresh, fileName, 0, 0);
   bmp = std::move(fresh);
-  if (!error.empty() || bmp.Empty()) return;
+  if (!loaded || bmp.Empty()) return loaded;
   Entry e;
   e.Path = key;
   e.FileSize = size;
   e.FileTime = time;
   e.Bytes = bmp.PixelCount() * sizeof(TColor32);
-  if (e.Bytes > budget_) return;
+  if (e.Bytes > budget_) return loaded;
   e.Picture = std::make_shared<const TBitmap32>(bmp);
   Insert(std::move(e));
+  return loaded;
 }
 
 void TPictureCache::Insert(Entry e) {
@@ -103,8 +103,8 @@ TPictureCache& EffectPictureCache() {
   return cache;
 }
 
-void LoadEffectPicture(TBitmap32& bmp, const std::filesystem::path& fileName, std::string& error) {
-  EffectPictureCache().Load(bmp, fileName, error);
+TStatus LoadEffectPicture(TBitmap32& bmp, const std::filesystem::path& fileName) {
+  return EffectPictureCache().Load(bmp, fileName);
 }
 
 }  // namespace vx

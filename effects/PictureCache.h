@@ -21,6 +21,7 @@
 #include <unordered_map>
 
 #include "platform/Bitmap32.h"
+#include "platform/Status.h"
 
 namespace vx {
 
@@ -30,9 +31,9 @@ class TPictureCache {
   TPictureCache(const TPictureCache&) = delete;
   TPictureCache& operator=(const TPictureCache&) = delete;
 
-  // As LoadPictureToBitmap32(&fresh, fileName, 0, 0, error) into a new
-  // bitmap, which then replaces bmp (draw properties included).
-  void Load(TBitmap32& bmp, const std::filesystem::path& fileName, std::string& error);
+  // As LoadPictureToBitmap32(&fresh, fileName, 0, 0) into a new bitmap,
+  // which then replaces bmp (draw properties included).
+  TStatus Load(TBitmap32& bmp, const std::filesystem::path& fileName);
 
   size_t BytesHeld() const;
   size_t PicturesHeld() const;
@@ -59,6 +60,6 @@ class TPictureCache {
 TPictureCache& EffectPictureCache();
 
 // An effect's picture at its own size through EffectPictureCache().
-void LoadEffectPicture(TBitmap32& bmp, const std::filesystem::path& fileName, std::string& error);
+TStatus LoadEffectPicture(TBitmap32& bmp, const std::filesystem::path& fileName);
 
 }  // namespace vx

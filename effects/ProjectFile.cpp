@@ -101,8 +101,9 @@ std::string FindExtracted(const std::string& name, const std::string& content, u
   std::lock_guard<std::mutex> lock(gExtractedMutex);
   for (const TExtracted& e : gExtracted) {
     if (e.name != name || e.hash != hash || e.size != content.size()) continue;
-    std::string existing;
-    if (TryReadFileBytes(e.path, existing, nullptr, content.size() + 1) && existing == content) return e.path;
+    if (const TResult<std::string> existing = TryReadFileBytes(e.path, content.size() + 1);
+        existing && *existing == content)
+      return e.path;
   }
   return {};
 }
@@ -436,8 +437,8 @@ void TProjectFile::WriteFile(TElementDocXML* ElementDocXML, const std::string& T
   const off_t pos = ftello(stream_);
   if (pos < 0) throw FileError("Cannot write file", fileName_);
   WriteInteger(child, "BeginPos", int64_t(pos));
-  std::string content;
-  if (!TryReadFileBytes(FileName, content, nullptr, size_t(kMaxEmbeddedSize))) content.clear();
+  // A file that cannot be read is embedded empty.
+  const std::string content = TryReadFileBytes(FileName, size_t(kMaxEmbeddedSize)).Value();
   std::u16string name = Utf8ToUtf16(ExtractFileName(path));
   std::string rec;
   PutI32(rec, int32_t(name.size()));

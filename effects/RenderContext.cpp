@@ -32,11 +32,10 @@ std::string TRenderStatus::Message() const {
   return text;
 }
 
-std::string TResourceLoader::ReadPicture(const std::string& path, TBitmap32& out) const {
-  std::string error;
-  LoadEffectPicture(out, path, error);
-  if (error.empty() && out.Empty()) error = kLoadErrInvalidFormat;
-  return error;
+TStatus TResourceLoader::ReadPicture(const std::string& path, TBitmap32& out) const {
+  TStatus read = LoadEffectPicture(out, path);
+  if (read && out.Empty()) return TStatus::Failure(kLoadErrInvalidFormat);
+  return read;
 }
 
 std::string TResourceLoader::ProgramFile(std::string_view relative) const { return ProgramPath(relative); }
@@ -51,9 +50,9 @@ int TRenderContext::ScaleLength(int L, int bitmapWidth) const { return ScalePixe
 double TRenderContext::LengthFactor(int bitmapWidth) const { return PixelLengthFactor(bitmapWidth, PreviewWidth); }
 
 bool TRenderContext::ReadPicture(const std::string& effect, const std::string& path, TBitmap32& out) const {
-  const std::string error = Loader().ReadPicture(path, out);
-  if (error.empty()) return true;
-  const char* what = error == kLoadErrFileNotFound ? uitext::main::kFileNotFound : uitext::main::kFileUnreadable;
+  const TStatus read = Loader().ReadPicture(path, out);
+  if (read) return true;
+  const char* what = read.Reason() == kLoadErrFileNotFound ? uitext::main::kFileNotFound : uitext::main::kFileUnreadable;
   Report(effect, std::string(what) + " " + path);
   return false;
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/Bitmap32.h"
+#include "platform/Status.h"
 
 namespace vx {
 
@@ -51,9 +52,9 @@ class TResourceLoader {
  public:
   virtual ~TResourceLoader() = default;
   // Reads a picture at its own size (through the shared cache of effect
-  // pictures) and returns the reason it could not be read, empty on
-  // success; `out` is left as the reader leaves it.
-  virtual std::string ReadPicture(const std::string& path, TBitmap32& out) const;
+  // pictures); a failure gives the reader's reason (LoadPictureToBitmap32's
+  // texts) and leaves `out` as the reader leaves it.
+  virtual TStatus ReadPicture(const std::string& path, TBitmap32& out) const;
   // The full path of a file of the program folder ("Data/Mask.png").
   virtual std::string ProgramFile(std::string_view relative) const;
 };

@@ -232,9 +232,7 @@ void TGR32_Text::DoSetText(const std::string& v) {
 void TGR32_Text::DoSetFillTextureName(const std::string& v) {
   FFillTextureName = v;
   TBitmap32 picture;
-  std::string error;
-  LoadPictureToBitmap32(&picture, v, 0, 0, error);
-  if (error.empty() && !picture.Empty()) FFillTexture = std::move(picture);
+  if (LoadPictureToBitmap32(&picture, v, 0, 0)) FFillTexture = std::move(picture);
 }
 
 void TGR32_Text::AdaptiveFontHeight(double Scale) {
@@ -281,9 +279,8 @@ bool TGR32_Text::BuildPattern(const TBitmap32& buffer, TBitmap32& pattern, bool&
   }
   {
     TBitmap32 picture;
-    std::string error;
-    LoadPictureToBitmap32(&picture, FFillTextureName, buffer.Width(), buffer.Height(), error);
-    if (error.empty() && !picture.Empty()) FFillTexture = std::move(picture);
+    if (LoadPictureToBitmap32(&picture, FFillTextureName, buffer.Width(), buffer.Height()))
+      FFillTexture = std::move(picture);
   }
   if (FFillTexture.Empty()) {
     solid = true;  // the 8 x 8 tile of the solid colour

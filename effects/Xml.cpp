@@ -255,12 +255,12 @@ bool TSimploXML::SaveAsFile(const std::string& FileName) const {
 }
 
 bool TSimploXML::LoadFromFile(const std::string& FileName) {
-  TTextLines lines;
-  if (!TryReadTextFile(FileName, lines)) {
+  const TResult<TTextLines> lines = TryReadTextFile(FileName);
+  if (!lines) {
     Fail();
     return false;
   }
-  return LoadFromString(JoinLines(lines.Lines));
+  return LoadFromString(JoinLines(lines->Lines));
 }
 
 }  // namespace vx

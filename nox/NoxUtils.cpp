@@ -535,7 +535,7 @@ bool WriteFileAtomic(const std::string& FileName, const std::string& Data) {
   std::string n = NativePath(FileName);
   size_t sep = n.rfind('/');
   if (sep != std::string::npos && sep > 0) vx::ForceDirectories(n.substr(0, sep));
-  return vx::TryWriteFileBytes(n, Data);
+  return vx::TryWriteFileBytes(n, Data).Ok();
 }
 
 bool ListFolderEntries(const std::string& NativeFolder, std::vector<std::string>& Names) {
@@ -552,7 +552,9 @@ bool ListFolderEntries(const std::string& NativeFolder, std::vector<std::string>
 }
 
 bool ReadFileLimited(const std::string& FileName, size_t MaxBytes, std::string& Data) {
-  return vx::TryReadFileBytes(NativePath(FileName), Data, nullptr, MaxBytes);
+  vx::TResult<std::string> read = vx::TryReadFileBytes(NativePath(FileName), MaxBytes);
+  Data = std::move(read).Value();
+  return read.Ok();
 }
 
 }  // namespace nox

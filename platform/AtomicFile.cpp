@@ -173,11 +173,10 @@ bool TAtomicFile::Commit() {
   return true;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, TWriteStatus* status) {
+TStatus WriteFileAtomically(const std::string& path, std::string_view bytes) {
   TAtomicFile f;
-  const bool ok = f.Open(path) && f.Write(bytes.data(), bytes.size()) && f.Commit();
-  if (status) *status = f.Status();
-  return ok;
+  if (f.Open(path) && f.Write(bytes.data(), bytes.size()) && f.Commit()) return {};
+  return TStatus::WriteFailure(f.Status().Reason(), f.Status());
 }
 
 }  // namespace vx

@@ -19,27 +19,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Status.h"
+
 namespace vx {
-
-// Why a write failed, in classes a message can name.
-enum class TWriteError {
-  None,
-  InvalidName,     // empty, or holds a NUL
-  NoFolder,        // the target's folder does not exist
-  NoAccess,        // no permission for the folder or the file
-  DiskFull,        // no space left, quota or file size limit
-  IsFolder,        // the target is a folder
-  NotRegularFile,  // a device, FIFO, socket or dangling link
-  Other,
-};
-
-struct TWriteStatus {
-  TWriteError Kind = TWriteError::None;
-  int Errno = 0;  // the system's error number, 0 when there is none
-  bool Ok() const { return Kind == TWriteError::None; }
-  // A short English reason ("No space left on device", "Not a regular file").
-  std::string Reason() const;
-};
 
 // The class of a system error number.
 TWriteError WriteErrorOf(int err);
@@ -81,7 +63,8 @@ class TAtomicFile {
   TWriteStatus status_;
 };
 
-// The whole content in one call.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, TWriteStatus* status = nullptr);
+// The whole content in one call.  A failure's reason is the file status's
+// Reason(), and the status itself is its Write().
+TStatus WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 }  // namespace vx

@@ -147,73 +147,53 @@ void IEBitmapToBitmap32(const TIEBitmap* src, TBitmap32* dst) {
 
 namespace {
 
-// The outcome of a read into bmp: the error text, and the draw mode.
-void TakeResult(TBitmap32* bmp, const PictureReadResult& r, std::string& error) {
+// The outcome of a read into bmp: its status, and the draw mode.
+TStatus TakeResult(TBitmap32* bmp, const PictureReadResult& r) {
   if (!r.Ok()) {
-    if (r.FormatUnknown) {
-      error = kLoadErrInvalidFormat;
-      bmp->DrawMode = TDrawMode::dmBlend;
-    } else {
-      error = std::string(kLoadErrPrefix) + r.Error;
-    }
-    return;
+    if (!r.FormatUnknown) return TStatus::Failure(std::string(kLoadErrPrefix) + r.Error);
+    bmp->DrawMode = TDrawMode::dmBlend;
+    return TStatus::Failure(kLoadErrInvalidFormat);
   }
-  if (bmp->Empty()) error = kLoadErrInvalidFormat;
   bmp->DrawMode = TDrawMode::dmBlend;
+  if (bmp->Empty()) return TStatus::Failure(kLoadErrInvalidFormat);
+  return {};
 }
 
 }  // namespace
 
-void LoadPictureToBitmap32(TBitmap32* bmp, const std::filesystem::path& fileName, int widthHint, int heightHint,
-                           std::string& error) {
-  error.clear();
-  if (!bmp) {
-    error = kLoadErrNilBitmap;
-    return;
-  }
+TStatus LoadPictureToBitmap32(TBitmap32* bmp, const std::filesystem::path& fileName, int widthHint, int heightHint) {
+  if (!bmp) return TStatus::Failure(kLoadErrNilBitmap);
   std::error_code ec;
-  if (fileName.empty() || !std::filesystem::exists(fileName, ec)) {
-    error = kLoadErrFileNotFound;
-    return;
-  }
+  if (fileName.empty() || !std::filesystem::exists(fileName, ec)) return TStatus::Failure(kLoadErrFileNotFound);
   bmp->SetSize(0, 0);
   try {
-    TakeResult(bmp, ReadPictureFileToBitmap32(fileName, widthHint, heightHint, *bmp), error);
+    return TakeResult(bmp, ReadPictureFileToBitmap32(fileName, widthHint, heightHint, *bmp));
   } catch (const std::exception& e) {
-    error = std::string(kLoadErrPrefix) + e.what();
+    return TStatus::Failure(std::string(kLoadErrPrefix) + e.what());
   }
 }
 
-void LoadPictureToBitmap32(TBitmap32* bmp, const uint8_t* data, size_t size, int widthHint, int heightHint,
-                           std::string& error) {
-  error.clear();
-  if (!bmp) {
-    error = kLoadErrNilBitmap;
-    return;
-  }
-  if (!data || size == 0) {
-    error = kLoadErrFileNotFound;
-    return;
-  }
+TStatus LoadPictureToBitmap32(TBitmap32* bmp, const uint8_t* data, size_t size, int widthHint, int heightHint) {
+  if (!bmp) return TStatus::Failure(kLoadErrNilBitmap);
+  if (!data || size == 0) return TStatus::Failure(kLoadErrFileNotFound);
   bmp->SetSize(0, 0);
   try {
     PictureReadHints hints;
     hints.Width = widthHint;
     hints.Height = heightHint;
-    TakeResult(bmp, ReadPictureMemoryToBitmap32(data, size, hints, *bmp), error);
+    return TakeResult(bmp, ReadPictureMemoryToBitmap32(data, size, hints, *bmp));
   } catch (const std::exception& e) {
-    error = std::string(kLoadErrPrefix) + e.what();
+    return TStatus::Failure(std::string(kLoadErrPrefix) + e.what());
   }
 }
 
-bool SaveBitmap32ToFile(const TBitmap32* bmp, const std::filesystem::path& fileName, int dpi, TWriteStatus* status) {
-  if (status) *status = {};
-  if (!bmp || bmp->Empty()) return false;
+TStatus SaveBitmap32ToFile(const TBitmap32* bmp, const std::filesystem::path& fileName, int dpi) {
+  if (!bmp || bmp->Empty()) return TStatus::Failure("Empty picture");
   try {
-    TIEBitmap ie = Bitmap32ToIEBitmap(*bmp);
-    return WritePictureFile(ie, fileName, dpi == -1 ? -1 : dpi, nullptr, status);
-  } catch (const std::exception&) {
-    return false;
+    return WritePictureFile(Bitmap32ToIEBitmap(*bmp), fileName, dpi == -1 ? -1 : dpi);
+  } catch (const std::exception& e) {
+    // The conversion's copy could not be made.
+    return TStatus::Failure(e.what());
   }
 }
 

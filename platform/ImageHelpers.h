@@ -47,28 +47,26 @@ void FitFloatRectToAspect(const TFloatRect& r, double w, double h, TFloatRect& o
 void CenterRectToAspect(const TRect& r, int w, int h, TRect& out);
 TRect CenterRectToAspect(const TRect& r, int w, int h);
 
-// Loads a picture file into bmp (see PictureFile.h for the formats).  error
-// is empty on success, else one of the texts above ("LoadPictureToBitmap32: "
-// + reason for a reader failure).  When both hints are above 0 JPEG files
+// Loads a picture file into bmp (see PictureFile.h for the formats).  A
+// failure's reason is one of the texts above ("LoadPictureToBitmap32: " +
+// reason for a reader failure); on success the bitmap is never empty.  When both hints are above 0 JPEG files
 // are decoded at a reduced DCT scale that still covers the hinted size;
 // metafiles are rendered at the hinted size.  EXIF orientation is applied.
 // On success the bitmap has the picture's alpha (255 without an alpha
 // plane) and draw mode blend; "Invalid image format" leaves it empty, also
 // in blend mode.  Never throws.
-void LoadPictureToBitmap32(TBitmap32* bmp, const std::filesystem::path& fileName, int widthHint, int heightHint,
-                           std::string& error);
+TStatus LoadPictureToBitmap32(TBitmap32* bmp, const std::filesystem::path& fileName, int widthHint, int heightHint);
 // The same from bytes in memory (the stream form); an empty buffer gives
 // "File not found".  Content detection only (no extension).
-void LoadPictureToBitmap32(TBitmap32* bmp, const uint8_t* data, size_t size, int widthHint, int heightHint,
-                           std::string& error);
+TStatus LoadPictureToBitmap32(TBitmap32* bmp, const uint8_t* data, size_t size, int widthHint, int heightHint);
 
 // Writes bmp in the format of the file's extension (jpg/jpeg, png, bmp,
 // tif/tiff, gif), with the resolution in dots per inch unless dpi is -1.
-// False on any error, also for a nil or empty bitmap; a failed write leaves
-// an existing file as it was, and *status, when given, tells the file
-// system's reason (it stays None for a failure before the file).
-bool SaveBitmap32ToFile(const TBitmap32* bmp, const std::filesystem::path& fileName, int dpi = -1,
-                        TWriteStatus* status = nullptr);
+// A failure on any error (WritePictureFile's reasons; "Empty picture"
+// for a nil or empty bitmap); a failed write leaves an existing file as it
+// was, and the failure's Write() tells the file system's reason (None for a
+// failure before the file).
+TStatus SaveBitmap32ToFile(const TBitmap32* bmp, const std::filesystem::path& fileName, int dpi = -1);
 
 // In place: resizes to w x h (with keepAspect, to the largest size of the
 // bitmap's aspect inside w x h) drawing a copy with a linear resampler

@@ -403,29 +403,16 @@ std::vector<uint8_t> EncodePicture(const TIEBitmap& bmp, PictureFormat format, i
   }
 }
 
-bool WritePictureFile(const TIEBitmap& bmp, const std::filesystem::path& path, int dpi, std::string* error,
-                      TWriteStatus* status) {
-  auto setErr = [&](const std::string& e) {
-    if (error) *error = e;
-    return false;
-  };
-  if (status) *status = {};
+TStatus WritePictureFile(const TIEBitmap& bmp, const std::filesystem::path& path, int dpi) {
   PictureFormat f = WriteFormatForFileName(path);
-  if (f == PictureFormat::Unknown) return setErr("Unsupported output format");
+  if (f == PictureFormat::Unknown) return TStatus::Failure("Unsupported output format");
   std::vector<uint8_t> bytes;
   try {
     bytes = EncodePicture(bmp, f, dpi);
   } catch (const std::exception& e) {
-    return setErr(e.what());
+    return TStatus::Failure(e.what());
   }
-  TWriteStatus st;
-  if (!WriteFileAtomically(path.string(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                           &st)) {
-    if (status) *status = st;
-    return setErr(st.Reason());
-  }
-  if (error) error->clear();
-  return true;
+  return WriteFileAtomically(path.string(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace vx

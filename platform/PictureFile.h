@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "platform/IEBitmap.h"
+#include "platform/Status.h"
 
 namespace vx {
 
 class TBitmap32;
-struct TWriteStatus;
 
 constexpr int kMaxPictureSide = 30000;
 constexpr uint64_t kMaxPictureBytes = uint64_t(1) << 30;  // as a 32-bit image
@@ -120,10 +120,9 @@ std::vector<uint8_t> EncodePicture(const TIEBitmap& bmp, PictureFormat format, i
 
 // Writes a file in the format of its extension, whole or not at all
 // (platform/AtomicFile.h: a failed write leaves the old file as it was).
-// False on any error (unknown extension, empty picture, encoder or file
-// failure); the reason goes to *error, and the file system's part of it to
-// *status, when given.
-bool WritePictureFile(const TIEBitmap& bmp, const std::filesystem::path& path, int dpi = -1,
-                      std::string* error = nullptr, TWriteStatus* status = nullptr);
+// A failure on any error (unknown extension, empty picture, encoder or file
+// failure) with its reason; a file failure also has the file system's part
+// of it (Write()).
+TStatus WritePictureFile(const TIEBitmap& bmp, const std::filesystem::path& path, int dpi = -1);
 
 }  // namespace vx

@@ -196,12 +196,8 @@ struct Fd {
 };
 }  // namespace
 
-bool TryReadFileBytes(const std::string& path, std::string& out, std::string* error, size_t maxSize) {
-  auto fail = [&](const std::string& why) {
-    if (error) *error = OpenError(path, why);
-    return false;
-  };
-  out.clear();
+TResult<std::string> TryReadFileBytes(const std::string& path, size_t maxSize) {
+  auto fail = [&](const std::string& why) { return TStatus::Failure(OpenError(path, why)); };
   if (path.empty() || path.find('\0') != std::string::npos) return fail("The file name is not valid.");
   Fd f;
   // O_NONBLOCK: a FIFO in place of a list must not hang the program.
@@ -231,33 +227,29 @@ bool TryReadFileBytes(const std::string& path, std::string& out, std::string* er
   }
   if (got > maxSize) return fail("The file is too large.");
   data.resize(got);
-  out = std::move(data);
-  return true;
+  return data;
 }
 
 std::string ReadFileBytes(const std::string& path, size_t maxSize) {
-  std::string out, err;
-  if (!TryReadFileBytes(path, out, &err, maxSize)) throw TTextFileError(err);
-  return out;
+  TResult<std::string> read = TryReadFileBytes(path, maxSize);
+  if (!read) throw TTextFileError(read.Reason());
+  return std::move(read).Value();
 }
 
-bool TryWriteFileBytes(const std::string& path, std::string_view bytes, std::string* error) {
-  TWriteStatus status;
-  if (WriteFileAtomically(path, bytes, &status)) return true;
-  if (error) *error = CreateError(path, status.Reason());
-  return false;
+TStatus TryWriteFileBytes(const std::string& path, std::string_view bytes) {
+  const TStatus written = WriteFileAtomically(path, bytes);
+  if (written) return written;
+  return TStatus::WriteFailure(CreateError(path, written.Reason()), written.Write());
 }
 
 void WriteFileBytes(const std::string& path, std::string_view bytes) {
-  std::string err;
-  if (!TryWriteFileBytes(path, bytes, &err)) throw TTextFileError(err);
+  if (const TStatus written = TryWriteFileBytes(path, bytes); !written) throw TTextFileError(written.Reason());
 }
 
-bool TryReadTextFile(const std::string& path, TTextLines& out, TTextEncoding encoding, std::string* error) {
-  std::string bytes;
-  if (!TryReadFileBytes(path, bytes, error)) return false;
-  out = DecodeTextLines(bytes, encoding);
-  return true;
+TResult<TTextLines> TryReadTextFile(const std::string& path, TTextEncoding encoding) {
+  const TResult<std::string> bytes = TryReadFileBytes(path);
+  if (!bytes) return bytes.Status();
+  return DecodeTextLines(*bytes, encoding);
 }
 
 TTextLines ReadTextFile(const std::string& path, TTextEncoding encoding) {
@@ -282,8 +274,8 @@ void WriteTextFile(const std::string& path, const std::vector<std::string>& line
   WriteFileBytes(path, EncodeTextLines(lines, encoding, bom));
 }
 
-bool TryWriteTextFile(const std::string& path, const TTextLines& text, std::string* error) {
-  return TryWriteFileBytes(path, EncodeWrittenBack(text), error);
+TStatus TryWriteTextFile(const std::string& path, const TTextLines& text) {
+  return TryWriteFileBytes(path, EncodeWrittenBack(text));
 }
 
 // --- name=value lists ------------------------------------------------------------

@@ -20,8 +20,8 @@
 // and a huge file is not one of them.
 //
 // Failures (missing file, unreadable, too large, cannot write) throw
-// TTextFileError with a message naming the file; the Try* forms return false
-// instead.
+// TTextFileError with a message naming the file; the Try* forms return the
+// failure with that same message as its reason instead.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +30,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/Status.h"
 
 namespace vx {
 
@@ -78,15 +80,13 @@ std::string EncodeTextLines(const std::vector<std::string>& lines, TTextEncoding
 
 // Reads the whole file as bytes (at most `maxSize`).
 std::string ReadFileBytes(const std::string& path, size_t maxSize = kMaxTextFileSize);
-bool TryReadFileBytes(const std::string& path, std::string& out, std::string* error = nullptr,
-                      size_t maxSize = kMaxTextFileSize);
+TResult<std::string> TryReadFileBytes(const std::string& path, size_t maxSize = kMaxTextFileSize);
 // Writes bytes through a temporary file renamed over the target.
 void WriteFileBytes(const std::string& path, std::string_view bytes);
-bool TryWriteFileBytes(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+TStatus TryWriteFileBytes(const std::string& path, std::string_view bytes);
 
 TTextLines ReadTextFile(const std::string& path, TTextEncoding encoding = TTextEncoding::Detect);
-bool TryReadTextFile(const std::string& path, TTextLines& out, TTextEncoding encoding = TTextEncoding::Detect,
-                     std::string* error = nullptr);
+TResult<TTextLines> TryReadTextFile(const std::string& path, TTextEncoding encoding = TTextEncoding::Detect);
 // Writes the lines back in the encoding they were read in (with a
 // byte-order mark exactly when one was read).  One exception keeps the
 // user's text: lines read in the code page that now hold characters the code
@@ -95,7 +95,7 @@ bool TryReadTextFile(const std::string& path, TTextLines& out, TTextEncoding enc
 void WriteTextFile(const std::string& path, const TTextLines& text);
 void WriteTextFile(const std::string& path, const std::vector<std::string>& lines, TTextEncoding encoding,
                    bool bom);
-bool TryWriteTextFile(const std::string& path, const TTextLines& text, std::string* error = nullptr);
+TStatus TryWriteTextFile(const std::string& path, const TTextLines& text);
 
 // The fixed forms of the data files:
 //  Names.dat, kwds.dat: UTF-8 (Names.dat is written with a byte-order mark);

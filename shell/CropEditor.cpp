@@ -251,9 +251,7 @@ void TFormFirstEditor::SetSelection(TPositionedLayer* layer) {
     const std::string marker = ProgramPath(kBandMarkerFile);
     if (!marker.empty() && FileExists(marker)) {
       TBitmap32 bmp;
-      std::string error;
-      LoadPictureToBitmap32(&bmp, marker, 0, 0, error);
-      if (error.empty() && !bmp.Empty()) band_->SetMarkerBitmap(bmp);
+      if (LoadPictureToBitmap32(&bmp, marker, 0, 0)) band_->SetMarkerBitmap(bmp);
     }
     band_->OnResizing = [this](TRubberbandLayer& band, const TFloatRect&, TFloatRect& next) {
       const bool proportional =

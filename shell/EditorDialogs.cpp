@@ -67,9 +67,7 @@ void AddPictureThumbnails(TThumbnailGrid* view, const std::vector<std::filesyste
 
 QImage LoadThumbnailImage(const std::string& path, int w, int h) {
   TBitmap32 bmp;
-  std::string error;
-  LoadPictureToBitmap32(&bmp, path, w, h, error);
-  if (!error.empty() || bmp.Empty()) return QImage();
+  if (!LoadPictureToBitmap32(&bmp, path, w, h)) return QImage();
   if (bmp.Width() > w || bmp.Height() > h) {
     TBitmap32 small;
     ResizeBitmap32(&bmp, &small, w, true, h);

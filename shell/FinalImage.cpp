@@ -225,7 +225,9 @@ TFinalImageResult SaveFinalBitmap(TEffectsManager& effects, const TFinalImageSou
   image.FlattenLayers();
   TBitmap32 out = std::move(image.Bitmap);
   image.Clear();
-  result.Ok = SaveBitmap32ToFile(&out, saveTo, -1, &result.Write);
+  const TStatus saved = SaveBitmap32ToFile(&out, saveTo, -1);
+  result.Ok = saved.Ok();
+  result.Write = saved.Write();
   if (!result.Ok)
     result.Error =
         uitext::FormatText(uitext::files::kSaveFailed, saveTo) + "\n" + uitext::files::WriteReason(result.Write.Kind);

@@ -75,9 +75,8 @@ TCardKeywords::TCardKeywords(std::string programDir, std::string userDir)
     }
   }
   if (FileExists(keyListPath_)) {
-    TTextLines read;
-    if (TryReadTextFile(keyListPath_, read)) {
-      keyList_ = std::move(read);
+    if (TResult<TTextLines> read = TryReadTextFile(keyListPath_)) {
+      keyList_ = std::move(read).Value();
       loaded_ = true;
     }
   }
@@ -181,7 +180,7 @@ bool TCardKeywords::SaveKW() {
   // could not be read, for good.
   if (!loaded_ && (!changed_ || FileExists(keyListPath_))) return false;
   if (!ForceDirectories(ExcludeTrailingSeparator(userDir_))) return false;
-  return TryWriteTextFile(keyListPath_, keyList_);
+  return TryWriteTextFile(keyListPath_, keyList_).Ok();
 }
 
 }  // namespace vx

@@ -406,12 +406,10 @@ bool TMainWindow::Start() {
   }
   // The photo: a file that cannot be read leaves the window without one.
   TBitmap32 photo;
-  std::string error;
-  if (FileExists(fileName))
-    LoadPictureToBitmap32(&photo, fileName, 0, 0, error);
-  else
-    error = std::string(uitext::main::kFileNotFound) + " " + fileName;
-  if (photo.Empty()) ShowLoadError(error);
+  const TStatus loaded = FileExists(fileName)
+                             ? LoadPictureToBitmap32(&photo, fileName, 0, 0)
+                             : TStatus::Failure(std::string(uitext::main::kFileNotFound) + " " + fileName);
+  if (!loaded) ShowLoadError(loaded.Reason());
   LoadStartImage(std::move(photo));
   // The start screen put the photo at the top of the recent list.
   FillRecentPhotoMenu();
@@ -548,15 +546,10 @@ bool TMainWindow::OpenImage(const QString& fileName) {
   // reason and leaves the photo, its name, the recent list and the history
   // as they were.
   TBitmap32 photo;
-  std::string error;
-  if (!FileExists(fn)) {
-    error = std::string(uitext::main::kFileNotFound) + " " + fn;
-  } else {
-    LoadPictureToBitmap32(&photo, fn, 0, 0, error);
-    if (photo.Empty() && error.empty()) error = "Invalid image format";
-  }
-  if (photo.Empty()) {
-    ShowLoadError(error);
+  const TStatus loaded = FileExists(fn) ? LoadPictureToBitmap32(&photo, fn, 0, 0)
+                                        : TStatus::Failure(std::string(uitext::main::kFileNotFound) + " " + fn);
+  if (!loaded) {
+    ShowLoadError(loaded.Reason());
     return false;
   }
   const bool empty = IsBitmapEmpty();

@@ -46,11 +46,10 @@ constexpr const char* kClipartFolder = "Data/Clipart";
 // frames go over a plain mid-grey card so their transparent middle shows.
 QImage LayerThumbnail(const std::string& file, QSize box, bool card) {
   TBitmap32 pic;
-  std::string error;
-  LoadPictureToBitmap32(&pic, file, box.width(), box.height(), error);
+  const TStatus loaded = LoadPictureToBitmap32(&pic, file, box.width(), box.height());
   QImage img(box, QImage::Format_ARGB32_Premultiplied);
   img.fill(style::kPanelDark);
-  if (!error.empty() || pic.Empty()) {
+  if (!loaded) {
     QPainter p(&img);
     p.setPen(style::kTextDisabled);
     p.drawText(img.rect(), Qt::AlignCenter, QStringLiteral("?"));
@@ -525,11 +524,8 @@ void TMainWindow::AddClipart(int x, int y) {
   const std::string file = g->Item(idx).FileName.toStdString();
   // The picture is read first: one that cannot be read adds nothing.
   TBitmap32 picture;
-  std::string error;
-  LoadPictureToBitmap32(&picture, file, 0, 0, error);
-  if (error.empty() && picture.Empty()) error = kLoadErrInvalidFormat;
-  if (!error.empty()) {
-    ShowMessageBox(error, MB_OK | MB_ICONERROR);
+  if (const TStatus loaded = LoadPictureToBitmap32(&picture, file, 0, 0); !loaded) {
+    ShowMessageBox(loaded.Reason(), MB_OK | MB_ICONERROR);
     return;
   }
   document_->SetModified(true);
@@ -591,9 +587,7 @@ void TMainWindow::LoadBandMarker(TRubberbandLayerEx& band) {
   const std::string path = ProgramPath(kBandMarkerFile);
   if (path.empty() || !FileExists(path)) return;
   TBitmap32 marker;
-  std::string error;
-  LoadPictureToBitmap32(&marker, path, 0, 0, error);
-  if (error.empty() && !marker.Empty()) band.SetMarkerBitmap(marker);
+  if (LoadPictureToBitmap32(&marker, path, 0, 0)) band.SetMarkerBitmap(marker);
 }
 
 TRubberbandLayerEx* TMainWindow::NewBand(TPositionedLayer& child, bool proportional) {

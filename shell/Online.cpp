@@ -487,11 +487,11 @@ void TOnlineServices::ShowNews(const QByteArray& text, const QByteArray& picture
   QImage image;
   if (picture.size() >= 2) {
     // Decoded only now that the whole picture is here and within its cap.
+    // A picture that cannot be read leaves the news without one.
     TBitmap32 bmp;
-    std::string error;
-    LoadPictureToBitmap32(&bmp, reinterpret_cast<const uint8_t*>(picture.constData()), size_t(picture.size()), -1, -1,
-                          error);
-    if (error.empty() && !bmp.Empty()) image = Bitmap32ToQImage(bmp);
+    if (LoadPictureToBitmap32(&bmp, reinterpret_cast<const uint8_t*>(picture.constData()), size_t(picture.size()), -1,
+                              -1))
+      image = Bitmap32ToQImage(bmp);
   }
   QWidget* parent = QApplication::activeWindow() ? QApplication::activeWindow() : owner_;
   TFormNews dialog(parent, [this](bool follow) {

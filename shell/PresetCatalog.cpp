@@ -73,9 +73,10 @@ void TPresetCatalog::LoadPresetListByIdx(int categoryIdx, std::vector<std::strin
   if (categoryIdx == 0) {
     // Category 0 is always the favourites.
     const std::string favorites = FavoritesFile();
-    TTextLines lines;
-    if (favorites.empty() || !FileExists(favorites) || !TryReadTextFile(favorites, lines)) return;
-    for (const std::string& line : lines.Lines) {
+    if (favorites.empty() || !FileExists(favorites)) return;
+    const TResult<TTextLines> lines = TryReadTextFile(favorites);
+    if (!lines) return;
+    for (const std::string& line : lines->Lines) {
       if (Trim(line).empty()) continue;
       // A line that would climb out of the presets folder names no file.
       const std::string rel = ToSlashes(line);

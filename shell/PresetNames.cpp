@@ -16,13 +16,11 @@ void TPresetNames::Assign(std::vector<std::string> userLines, const std::vector<
 }
 
 void TPresetNames::Reload(const std::string& userNamesFile, const std::string& premiumNamesFile) {
+  // A list that cannot be read names nothing.
   std::vector<std::string> user, premium;
-  TTextLines text;
-  if (!userNamesFile.empty() && FileExists(userNamesFile) && TryReadTextFile(userNamesFile, text, TTextEncoding::Utf8))
-    user = std::move(text.Lines);
-  TTextLines prem;
-  if (!premiumNamesFile.empty() && FileExists(premiumNamesFile) && TryReadTextFile(premiumNamesFile, prem))
-    premium = std::move(prem.Lines);
+  if (!userNamesFile.empty() && FileExists(userNamesFile))
+    user = TryReadTextFile(userNamesFile, TTextEncoding::Utf8)->Lines;
+  if (!premiumNamesFile.empty() && FileExists(premiumNamesFile)) premium = TryReadTextFile(premiumNamesFile)->Lines;
   Assign(std::move(user), premium);
 }
 
@@ -63,7 +61,7 @@ bool TPresetNames::SaveUserLines(const std::string& userNamesFile) const {
   out.Lines = UserLines();
   out.Encoding = TTextEncoding::Utf8;
   out.Bom = true;
-  return TryWriteTextFile(userNamesFile, out);
+  return TryWriteTextFile(userNamesFile, out).Ok();
 }
 
 void EnsureUserPresetFiles(const std::string& userDir, const std::string& presetsFolder) {

@@ -31,10 +31,9 @@ TRect RoundRect(const TFloatRect& r) {
 
 TQsBitmapLayer::TQsBitmapLayer(TLayerCollection& owner) : TBitmapLayer(owner) {
   AlphaHit = true;
-  std::string error;
+  // Without its marker picture the layer draws no marker.
   const std::string path = ProgramPath(kLayerMarkerFile);
-  if (!path.empty()) LoadPictureToBitmap32(&marker_, path, 0, 0, error);
-  if (!error.empty()) marker_.Delete();
+  if (!path.empty() && !LoadPictureToBitmap32(&marker_, path, 0, 0)) marker_.Delete();
   marker_.DrawMode = TDrawMode::dmBlend;
 }
 
@@ -134,17 +133,15 @@ void TTextLayer::RepaintText() {
 bool LoadClipartPicture(TPicturesLayer& layer, std::string* error) {
   if (!layer.Image.empty()) {
     TBitmap32 loaded;
-    std::string reason;
-    LoadPictureToBitmap32(&loaded, layer.Image, 0, 0, reason);
-    if (reason.empty() && IsClipartMetafile(layer.Image) && !loaded.Empty()) {
+    TStatus read = LoadPictureToBitmap32(&loaded, layer.Image, 0, 0);
+    if (read && IsClipartMetafile(layer.Image)) {
       const TPoint size = ClipartMetafileSize(layer.Location().Width(), loaded.Width(), loaded.Height());
       TBitmap32 drawn;
-      LoadPictureToBitmap32(&drawn, layer.Image, size.X, size.Y, reason);
+      read = LoadPictureToBitmap32(&drawn, layer.Image, size.X, size.Y);
       loaded = std::move(drawn);
     }
-    if (reason.empty() && loaded.Empty()) reason = kLoadErrInvalidFormat;
-    if (!reason.empty()) {
-      if (error) *error = reason;
+    if (!read) {
+      if (error) *error = read.Reason();
       return false;
     }
     loaded.AssignDrawProperties(layer.Bitmap);

@@ -142,10 +142,9 @@ TFormStart::TFormStart(QWidget* parent) : QDialog(parent), welcomeTimer_(delay::
     img->setCursor(Qt::PointingHandCursor);
     img->setProperty("startPreview", true);
     TBitmap32 bmp;
-    std::string error;
     const std::string path = ProgramPath("Data/Images/Start/preview/prew_0" + std::to_string(i + 1) + ".png");
-    LoadPictureToBitmap32(&bmp, path, 0, 0, error);
-    if (!bmp.Empty()) {
+    // A missing preview leaves its place empty.
+    if (LoadPictureToBitmap32(&bmp, path, 0, 0)) {
       ResizeBitmap32(&bmp, kPreviewW - 8, kPreviewH - 8, true);
       img->setPixmap(QPixmap::fromImage(Bitmap32ToQImage(bmp)));
     }

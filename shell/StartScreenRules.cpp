@@ -40,9 +40,10 @@ std::vector<TPresetImages> ParseInfDat(const std::vector<std::string>& lines) {
 }
 
 std::vector<TPresetImages> ReadInfDat(const std::string& path) {
-  TTextLines text;
-  if (!FileExists(path) || !TryReadTextFile(path, text)) return {};
-  return ParseInfDat(text.Lines);
+  if (!FileExists(path)) return {};
+  const TResult<TTextLines> text = TryReadTextFile(path);
+  if (!text) return {};
+  return ParseInfDat(text->Lines);
 }
 
 bool IsSafePresetEntry(const TPresetImages& entry) {

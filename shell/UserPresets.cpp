@@ -91,11 +91,10 @@ bool TFormSavePreset::SavePreset() {
   }
   // The display name, as typed, in the user's Names.dat.
   const std::string namesFile = host_.UserDir + "Names.dat";
-  TTextLines names;
-  if (FileExists(namesFile) && !TryReadTextFile(namesFile, names, TTextEncoding::Utf8)) names.Lines.clear();
-  names.Lines.push_back(ExtractFileNameNoExt(file) + "=" + name);
-  std::string error;
-  TryWriteTextFile(namesFile, TTextLines{names.Lines, TTextEncoding::Utf8, true}, &error);
+  std::vector<std::string> names;
+  if (FileExists(namesFile)) names = TryReadTextFile(namesFile, TTextEncoding::Utf8)->Lines;
+  names.push_back(ExtractFileNameNoExt(file) + "=" + name);
+  TryWriteTextFile(namesFile, TTextLines{names, TTextEncoding::Utf8, true}).Ignore();
   return true;
 }
 

@@ -94,9 +94,7 @@ int main(int argc, char** argv) {
     if (const vx::TWriteStatus st = vx::CheckOutputPath(outputPath); !st.Ok())
       return OutputFail(outputPath, vx::uitext::files::WriteReason(st.Kind));
     vx::TBitmap32 photo;
-    std::string error;
-    vx::LoadPictureToBitmap32(&photo, photoPath, 0, 0, error);
-    if (!error.empty() || photo.Empty())
+    if (!vx::LoadPictureToBitmap32(&photo, photoPath, 0, 0))
       return Fail(std::string(vx::uitext::main::kFileNotSupported) + " (" + photoPath + ")");
 
     vx::TRenderStatus status;
@@ -114,8 +112,8 @@ int main(int argc, char** argv) {
     // that cannot be read, the colour-correction library missing) writes
     // nothing.
     if (!status.Ok()) return Fail(status.Message());
-    vx::TWriteStatus st;
-    if (!vx::SaveBitmap32ToFile(&image, outputPath, -1, &st)) return OutputFail(outputPath, vx::uitext::files::WriteReason(st.Kind));
+    if (const vx::TStatus saved = vx::SaveBitmap32ToFile(&image, outputPath, -1); !saved)
+      return OutputFail(outputPath, vx::uitext::files::WriteReason(saved.Write().Kind));
   } catch (const std::exception& e) {
     return Fail(e.what());
   }

@@ -249,7 +249,7 @@ TEST_F(ToningFolder, TiledTextureScaleAndPlacement) {
   e.OnPaint32(photo, window.Context());
   TBitmap32 loaded;
   std::string err;
-  LoadPictureToBitmap32(&loaded, path, 0, 0, err);
+  err = LoadPictureToBitmap32(&loaded, path, 0, 0).Reason();
   AdjustBCS32(&loaded, 0, 0, 0);
   for (int j = 0; j < 8; j += 3)
     for (int i = 0; i < 10; i += 4) {

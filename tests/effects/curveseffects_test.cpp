@@ -285,7 +285,7 @@ TEST(ToolEffectsPreset, RenderToolGivesTheEngineResult) {
   ASSERT_EQ(r.status, 0) << r.output;
   TBitmap32 out;
   std::string error;
-  LoadPictureToBitmap32(&out, dir.File("out.png"), 0, 0, error);
+  error = LoadPictureToBitmap32(&out, dir.File("out.png"), 0, 0).Reason();
   ASSERT_EQ(error, "");
   EXPECT_TRUE(Same(out, expected));
 }

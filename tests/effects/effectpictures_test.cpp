@@ -37,7 +37,7 @@ TBitmap32 Detailed(int w, int h, uint32_t seed) {
 TBitmap32 Decoded(const std::string& path) {
   TBitmap32 b;
   std::string error;
-  LoadPictureToBitmap32(&b, path, 0, 0, error);
+  error = LoadPictureToBitmap32(&b, path, 0, 0).Reason();
   EXPECT_EQ(error, "") << path;
   return b;
 }

@@ -229,7 +229,7 @@ void KindsThroughTheTool::Check(TEffTypes kind, int previewWidth, TBitmap32* ren
 
   TBitmap32 got;
   std::string error;
-  LoadPictureToBitmap32(&got, out, 0, 0, error);
+  error = LoadPictureToBitmap32(&got, out, 0, 0).Reason();
   ASSERT_EQ(error, "");
   ASSERT_TRUE(got.SameSize(expected));
   for (size_t i = 0; i < got.PixelCount(); ++i)

@@ -261,7 +261,7 @@ TEST_F(TextureFolder, MaskRenderEqualsCustomDraw) {
   std::string p = Save("Data/Textures/NewMask/m.png", pic);
   TBitmap32 loaded;
   std::string err;
-  LoadPictureToBitmap32(&loaded, p, 0, 0, err);
+  err = LoadPictureToBitmap32(&loaded, p, 0, 0).Reason();
   ASSERT_EQ(err, "");
   for (bool fill : {true, false}) {
     for (int index : {0, 1, 2, 5}) {

@@ -22,7 +22,7 @@ TBitmap32 Noise(int w, int h, uint32_t seed) {
 
 TBitmap32 Direct(const std::string& path, std::string& error) {
   TBitmap32 b;
-  LoadPictureToBitmap32(&b, path, 0, 0, error);
+  error = LoadPictureToBitmap32(&b, path, 0, 0).Reason();
   return b;
 }
 
@@ -48,7 +48,7 @@ TEST(PictureCache, GivesWhatTheLoaderGivesAndNoticesRewrittenFiles) {
     std::string want, got = "stale";
     const TBitmap32 direct = Direct(path, want);
     TBitmap32 cached(3, 3);
-    cache.Load(cached, path, got);
+    got = cache.Load(cached, path).Reason();
     EXPECT_EQ(got, want);
     EXPECT_TRUE(SameBitmap(cached, direct));
   };
@@ -93,7 +93,7 @@ TEST(PictureCache, ConcurrentLoadsGiveWholePictures) {
         const size_t i = size_t(t + k) % 3;
         TBitmap32 got;
         std::string e;
-        cache.Load(got, paths[i], e);
+        e = cache.Load(got, paths[i]).Reason();
         bad[size_t(t)] += !e.empty() || !SameBitmap(got, want[i]);
       }
     });

@@ -299,7 +299,7 @@ TEST(Pipeline, PreviewRenders) {
   EXPECT_TRUE(m.SavePreview(&photo, dir.File("p.png"), -1, -1, {}));
   TBitmap32 back;
   std::string error;
-  LoadPictureToBitmap32(&back, dir.File("p.png"), 0, 0, error);
+  error = LoadPictureToBitmap32(&back, dir.File("p.png"), 0, 0).Reason();
   EXPECT_EQ(error, "");
   EXPECT_EQ(back.Width(), 160);
   EXPECT_EQ(back.Height(), 107);

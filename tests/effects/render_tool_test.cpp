@@ -46,7 +46,7 @@ RunResult RunTool(const std::string& args, const std::string& prefix = "") {
 TBitmap32 Load(const std::string& path) {
   TBitmap32 b;
   std::string error;
-  LoadPictureToBitmap32(&b, path, 0, 0, error);
+  error = LoadPictureToBitmap32(&b, path, 0, 0).Reason();
   EXPECT_EQ(error, "") << path;
   return b;
 }

@@ -46,14 +46,15 @@ struct Writer {
 };
 const std::vector<Writer>& Writers() {
   static const std::vector<Writer> w = {
-      {"bytes", "old.dat", [](const std::string& p) { return vx::WriteFileAtomically(p, std::string(65536, 'x')); }},
+      {"bytes", "old.dat", [](const std::string& p) { return vx::WriteFileAtomically(p, std::string(65536, 'x')).Ok(); }},
       {"text list", "old.dat",
        [](const std::string& p) {
          return vx::TryWriteTextFile(p, vx::TTextLines{std::vector<std::string>(4000, "line of text"),
-                                                       vx::TTextEncoding::Utf8, true});
+                                                       vx::TTextEncoding::Utf8, true})
+             .Ok();
        }},
       {"picture", "old.bmp",
-       [](const std::string& p) { return vx::WritePictureFile(vx::TIEBitmap(150, 150), p); }},
+       [](const std::string& p) { return vx::WritePictureFile(vx::TIEBitmap(150, 150), p).Ok(); }},
   };
   return w;
 }
@@ -99,9 +100,8 @@ TEST(AtomicFile, WriteErrorOfTheFullDiskNamesIt) {
     struct rlimit lim {100, 100};
     std::signal(SIGXFSZ, SIG_IGN);
     setrlimit(RLIMIT_FSIZE, &lim);
-    vx::TWriteStatus st;
-    const bool ok = vx::WriteFileAtomically(Dir() + "/f", std::string(1000, 'x'), &st);
-    std::_Exit(!ok && st.Kind == TWriteError::DiskFull ? 0 : 1);
+    const vx::TStatus st = vx::WriteFileAtomically(Dir() + "/f", std::string(1000, 'x'));
+    std::_Exit(!st && st.Write().Kind == TWriteError::DiskFull ? 0 : 1);
   }
   fs::remove_all(Dir());
   fs::create_directories(Dir());
@@ -132,11 +132,13 @@ TEST(AtomicFile, NonRegularTargetsAreRefusedAndKept) {
   for (const Case& c : cases) {
     const std::string p = d + "/" + c.name;
     EXPECT_EQ(vx::CheckOutputPath(p).Kind, c.kind) << c.name;
-    vx::TWriteStatus st;
-    EXPECT_FALSE(vx::WriteFileAtomically(p, "data", &st)) << c.name;
-    EXPECT_EQ(st.Kind, c.kind) << c.name;
-    EXPECT_FALSE(vx::WritePictureFile(vx::TIEBitmap(2, 2), p, -1, nullptr, &st)) << c.name;
-    EXPECT_EQ(st.Kind, c.kind) << c.name;
+    const vx::TStatus bytes = vx::WriteFileAtomically(p, "data");
+    EXPECT_FALSE(bytes) << c.name;
+    EXPECT_EQ(bytes.Write().Kind, c.kind) << c.name;
+    const vx::TStatus picture = vx::WritePictureFile(vx::TIEBitmap(2, 2), p, -1);
+    EXPECT_FALSE(picture) << c.name;
+    EXPECT_EQ(picture.Write().Kind, c.kind) << c.name;
+    EXPECT_EQ(picture.Reason(), picture.Write().Reason()) << c.name;
   }
   EXPECT_TRUE(fs::is_fifo(d + "/fifo.png"));
   EXPECT_EQ(fs::read_symlink(d + "/device-link.png"), "/dev/null");
@@ -155,9 +157,10 @@ TEST(AtomicFile, ReasonsAndKeptPermissions) {
   EXPECT_EQ(vx::CheckOutputPath("").Kind, TWriteError::InvalidName);
   EXPECT_EQ(vx::CheckOutputPath(d + "/new.png").Kind, TWriteError::None);
   EXPECT_FALSE(fs::exists(d + "/new.png")) << "checking creates nothing";
-  vx::TWriteStatus st;
-  EXPECT_FALSE(vx::WriteFileAtomically(d + "/no/such/x.png", "x", &st));
-  EXPECT_EQ(st.Kind, TWriteError::NoFolder);
+  vx::TStatus st = vx::WriteFileAtomically(d + "/no/such/x.png", "x");
+  EXPECT_FALSE(st);
+  EXPECT_EQ(st.Write().Kind, TWriteError::NoFolder);
+  EXPECT_EQ(st.Write().Reason(), "The folder does not exist.");
   EXPECT_EQ(st.Reason(), "The folder does not exist.");
 
   // An existing file keeps its permission bits; through a link the file is
@@ -175,7 +178,8 @@ TEST(AtomicFile, ReasonsAndKeptPermissions) {
   // A name near the longest a folder holds still gets its temporary file.
   const std::string longName = d + "/" + std::string(250, 'n') + ".png";
   Put(longName, "old");
-  EXPECT_TRUE(vx::WriteFileAtomically(longName, "new", &st)) << st.Reason();
+  st = vx::WriteFileAtomically(longName, "new");
+  EXPECT_TRUE(st) << st.Reason();
   EXPECT_EQ(Get(longName), "new");
 
   // Permissions mean nothing to the superuser.
@@ -183,8 +187,9 @@ TEST(AtomicFile, ReasonsAndKeptPermissions) {
     fs::create_directories(d + "/locked");
     Put(d + "/locked/old", "old");
     ASSERT_EQ(chmod((d + "/locked").c_str(), 0555), 0);
-    EXPECT_FALSE(vx::WriteFileAtomically(d + "/locked/old", "new", &st));
-    EXPECT_EQ(st.Kind, TWriteError::NoAccess);
+    st = vx::WriteFileAtomically(d + "/locked/old", "new");
+    EXPECT_FALSE(st);
+    EXPECT_EQ(st.Write().Kind, TWriteError::NoAccess);
     EXPECT_EQ(Get(d + "/locked/old"), "old");
     EXPECT_EQ(vx::CheckOutputPath(d + "/locked/new").Kind, TWriteError::NoAccess);
     chmod((d + "/locked").c_str(), 0755);

@@ -198,16 +198,16 @@ TEST(ResizeBitmap32, IntoAnotherTakesResamplerAndDrawMode) {
 
 TEST(LoadPictureToBitmap32, ErrorTexts) {
   std::string err;
-  LoadPictureToBitmap32(nullptr, Tmp() / "x.png", 0, 0, err);
+  err = LoadPictureToBitmap32(nullptr, Tmp() / "x.png", 0, 0).Reason();
   EXPECT_EQ(err, "Bitmap32 for LoadPictureToBitmap32 is nil");
   TBitmap32 b(5, 5);
-  LoadPictureToBitmap32(&b, Tmp() / "missing.png", 0, 0, err);
+  err = LoadPictureToBitmap32(&b, Tmp() / "missing.png", 0, 0).Reason();
   EXPECT_EQ(err, "File not found");
   EXPECT_EQ(b.Width(), 5);  // nothing else happens
 
   WriteBytes(Tmp() / "junk.png", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'});
   b.DrawMode = TDrawMode::dmOpaque;
-  LoadPictureToBitmap32(&b, Tmp() / "junk.png", 0, 0, err);
+  err = LoadPictureToBitmap32(&b, Tmp() / "junk.png", 0, 0).Reason();
   EXPECT_EQ(err, "Invalid image format");
   EXPECT_TRUE(b.Empty());
   EXPECT_EQ(b.DrawMode, TDrawMode::dmBlend);
@@ -217,14 +217,14 @@ TEST(LoadPictureToBitmap32, ErrorTexts) {
   std::vector<uint8_t> png = EncodePicture(pic, PictureFormat::Png);
   png.resize(png.size() / 2);
   WriteBytes(Tmp() / "cut.png", png);
-  LoadPictureToBitmap32(&b, Tmp() / "cut.png", 0, 0, err);
+  err = LoadPictureToBitmap32(&b, Tmp() / "cut.png", 0, 0).Reason();
   EXPECT_EQ(err.rfind("LoadPictureToBitmap32: ", 0), 0u) << err;
   EXPECT_GT(err.size(), std::string("LoadPictureToBitmap32: ").size());
 
   // The stream form.
-  LoadPictureToBitmap32(&b, nullptr, 0, 0, 0, err);
+  err = LoadPictureToBitmap32(&b, nullptr, 0, 0, 0).Reason();
   EXPECT_EQ(err, "File not found");
-  LoadPictureToBitmap32(nullptr, png.data(), png.size(), 0, 0, err);
+  err = LoadPictureToBitmap32(nullptr, png.data(), png.size(), 0, 0).Reason();
   EXPECT_EQ(err, "Bitmap32 for LoadPictureToBitmap32 is nil");
 }
 
@@ -234,12 +234,12 @@ TEST(LoadPictureToBitmap32, PngKeepsTransparencyJpegIsOpaque) {
   ASSERT_TRUE(SaveBitmap32ToFile(&src, Tmp() / "photo.jpg", 72));
   TBitmap32 b;
   std::string err;
-  LoadPictureToBitmap32(&b, Tmp() / "alpha.png", -1, -1, err);
+  err = LoadPictureToBitmap32(&b, Tmp() / "alpha.png", -1, -1).Reason();
   ASSERT_EQ(err, "");
   ASSERT_TRUE(b.SameSize(src));
   for (size_t i = 0; i < src.PixelCount(); ++i) ASSERT_EQ(b.Bits()[i], src.Bits()[i]);
   EXPECT_EQ(b.DrawMode, TDrawMode::dmBlend);
-  LoadPictureToBitmap32(&b, Tmp() / "photo.jpg", -1, -1, err);
+  err = LoadPictureToBitmap32(&b, Tmp() / "photo.jpg", -1, -1).Reason();
   ASSERT_EQ(err, "");
   for (size_t i = 0; i < b.PixelCount(); ++i) ASSERT_EQ(AlphaComponent(b.Bits()[i]), 255);
 }
@@ -265,7 +265,7 @@ TEST(LoadPictureToBitmap32, ContentDecidesExceptForMetafilesAndMasks) {
     WriteBytes(Tmp() / c.name, *c.bytes);
     TBitmap32 b;
     std::string err;
-    LoadPictureToBitmap32(&b, Tmp() / c.name, 0, 0, err);
+    err = LoadPictureToBitmap32(&b, Tmp() / c.name, 0, 0).Reason();
     EXPECT_EQ(err.empty(), c.loads) << c.name << ": " << err;
     EXPECT_EQ(b.Width(), c.loads ? 16 : 0) << c.name;
   }
@@ -277,11 +277,11 @@ TEST(LoadPictureToBitmap32, JpegHintsReduceTheDecodedSize) {
   ASSERT_TRUE(SaveBitmap32ToFile(&big, Tmp() / "big.jpg"));
   TBitmap32 b;
   std::string err;
-  LoadPictureToBitmap32(&b, Tmp() / "big.jpg", 160, 120, err);
+  err = LoadPictureToBitmap32(&b, Tmp() / "big.jpg", 160, 120).Reason();
   ASSERT_EQ(err, "");
   EXPECT_EQ(b.Width(), 160);
   EXPECT_EQ(b.Height(), 120);
-  LoadPictureToBitmap32(&b, Tmp() / "big.jpg", 160, -1, err);  // one hint: full size
+  err = LoadPictureToBitmap32(&b, Tmp() / "big.jpg", 160, -1).Reason();  // one hint: full size
   EXPECT_EQ(b.Width(), 640);
 }
 
@@ -299,11 +299,21 @@ TEST(SaveBitmap32ToFile, FormatsResolutionAndFailures) {
   }
   ASSERT_TRUE(SaveBitmap32ToFile(&src, Tmp() / "nodpi.png", -1));
   EXPECT_EQ(ReadPictureFile(Tmp() / "nodpi.png").Bitmap.DpiX, 0);
-  EXPECT_FALSE(SaveBitmap32ToFile(&src, Tmp() / "no-folder" / "x.png"));
-  EXPECT_FALSE(SaveBitmap32ToFile(&src, Tmp() / "x.webp"));
-  EXPECT_FALSE(SaveBitmap32ToFile(nullptr, Tmp() / "x.png"));
-  TBitmap32 empty;
-  EXPECT_FALSE(SaveBitmap32ToFile(&empty, Tmp() / "x.png"));
+  // Each failure with its reason; only the file system's own names its class.
+  const TStatus noFolder = SaveBitmap32ToFile(&src, Tmp() / "no-folder" / "x.png");
+  EXPECT_FALSE(noFolder);
+  EXPECT_EQ(noFolder.Write().Kind, TWriteError::NoFolder);
+  const TStatus unknown = SaveBitmap32ToFile(&src, Tmp() / "x.webp");
+  EXPECT_FALSE(unknown);
+  EXPECT_EQ(unknown.Reason(), "Unsupported output format");
+  EXPECT_EQ(unknown.Write().Kind, TWriteError::None);
+  const TBitmap32 empty;
+  for (const TBitmap32* nothing : {static_cast<const TBitmap32*>(nullptr), &empty}) {
+    const TStatus saved = SaveBitmap32ToFile(nothing, Tmp() / "x.png");
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.Reason(), "Empty picture");
+  }
+  EXPECT_FALSE(fs::exists(Tmp() / "x.png"));
 }
 
 // --------------------------------------------------------------- AdjustBCS32

@@ -404,8 +404,8 @@ TEST_P(PictureWriterTest, RoundTripKeepsPixelsAlphaAndResolution) {
       src = g;
     }
     fs::path p = TmpDir() / (std::string("round") + (grey ? "_grey" : "_rgb") + c.ext);
-    std::string err;
-    ASSERT_TRUE(WritePictureFile(src, p, 300, &err)) << c.ext << ": " << err;
+    const TStatus written = WritePictureFile(src, p, 300);
+    ASSERT_TRUE(written) << c.ext << ": " << written.Reason();
     PictureReadResult r = ReadPictureFile(p);
     ASSERT_TRUE(r.Ok()) << c.ext << ": " << r.Error;
     ASSERT_EQ(r.Bitmap.Width(), 33);
@@ -482,10 +482,17 @@ TEST(PictureWriter, GifOfFewColoursIsExactAndOfManyColoursClose) {
 
 TEST(PictureWriter, RefusesUnknownExtensionsAndUnwritableFolders) {
   TIEBitmap b = Smooth(4, 4, false);
-  std::string err;
-  EXPECT_FALSE(WritePictureFile(b, TmpDir() / "x.xyz", -1, &err));
-  EXPECT_FALSE(WritePictureFile(b, TmpDir() / "no-such-folder" / "x.png", -1, &err));
-  EXPECT_FALSE(WritePictureFile(TIEBitmap(), TmpDir() / "empty.png", -1, &err));
+  const TStatus unknown = WritePictureFile(b, TmpDir() / "x.xyz", -1);
+  EXPECT_FALSE(unknown);
+  EXPECT_EQ(unknown.Reason(), "Unsupported output format");
+  EXPECT_EQ(unknown.Write().Kind, TWriteError::None);  // refused before the file
+  const TStatus noFolder = WritePictureFile(b, TmpDir() / "no-such-folder" / "x.png", -1);
+  EXPECT_FALSE(noFolder);
+  EXPECT_EQ(noFolder.Reason(), "The folder does not exist.");
+  EXPECT_EQ(noFolder.Write().Kind, TWriteError::NoFolder);
+  const TStatus empty = WritePictureFile(TIEBitmap(), TmpDir() / "empty.png", -1);
+  EXPECT_FALSE(empty);
+  EXPECT_EQ(empty.Reason(), "Empty picture");
   EXPECT_EQ(WriteFormatForFileName("A.JPEG"), PictureFormat::Jpeg);
   EXPECT_EQ(WriteFormatForFileName("a.TiF"), PictureFormat::Tiff);
 }

@@ -184,25 +184,27 @@ TEST_F(TextFileTest, FixedFormsOfTheDataFiles) {
 }
 
 TEST_F(TextFileTest, ReportsFilesThatCannotBeRead) {
-  std::string err;
-  vx::TTextLines t;
-  EXPECT_FALSE(vx::TryReadTextFile(Path("missing.dat"), t, TTextEncoding::Detect, &err));
-  EXPECT_NE(err.find("Cannot open file \"" + Path("missing.dat") + "\""), std::string::npos) << err;
+  const vx::TResult<vx::TTextLines> missing = vx::TryReadTextFile(Path("missing.dat"));
+  EXPECT_FALSE(missing);
+  EXPECT_NE(missing.Reason().find("Cannot open file \"" + Path("missing.dat") + "\""), std::string::npos)
+      << missing.Reason();
   EXPECT_THROW(vx::ReadTextFile(Path("missing.dat")), vx::TTextFileError);
 
-  EXPECT_FALSE(vx::TryReadTextFile(dir_, t, TTextEncoding::Detect, &err)) << "a folder";
+  EXPECT_FALSE(vx::TryReadTextFile(dir_)) << "a folder";
 
   const std::string fifo = Path("pipe");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_FALSE(vx::TryReadTextFile(fifo, t, TTextEncoding::Detect, &err)) << "a pipe must not hang the reader";
+  EXPECT_FALSE(vx::TryReadTextFile(fifo)) << "a pipe must not hang the reader";
 
   Put(Path("big.dat"), std::string(100, 'x'));
-  std::string bytes;
-  EXPECT_FALSE(vx::TryReadFileBytes(Path("big.dat"), bytes, &err, 99));
-  EXPECT_NE(err.find("too large"), std::string::npos);
-  EXPECT_TRUE(vx::TryReadFileBytes(Path("big.dat"), bytes, &err, 100));
-  EXPECT_EQ(bytes.size(), 100u);
-  EXPECT_FALSE(vx::TryReadFileBytes(std::string("a\0b", 3), bytes, &err));
+  const vx::TResult<std::string> tooLarge = vx::TryReadFileBytes(Path("big.dat"), 99);
+  EXPECT_FALSE(tooLarge);
+  EXPECT_NE(tooLarge.Reason().find("too large"), std::string::npos);
+  EXPECT_TRUE(tooLarge->empty());
+  const vx::TResult<std::string> whole = vx::TryReadFileBytes(Path("big.dat"), 100);
+  EXPECT_TRUE(whole) << whole.Reason();
+  EXPECT_EQ(whole->size(), 100u);
+  EXPECT_FALSE(vx::TryReadFileBytes(std::string("a\0b", 3)));
 }
 
 TEST_F(TextFileTest, WritingReplacesTheFileWholeAndLeavesNoTemporaries) {
@@ -216,9 +218,10 @@ TEST_F(TextFileTest, WritingReplacesTheFileWholeAndLeavesNoTemporaries) {
   EXPECT_EQ(st.st_mode & 0777, 0640u) << "the file keeps its permissions";
   EXPECT_EQ(EntryCount(), 1u);
 
-  std::string err;
-  EXPECT_FALSE(vx::TryWriteTextFile(Path("no/such/folder/x.dat"), vx::TTextLines{}, &err));
-  EXPECT_NE(err.find("Cannot create file"), std::string::npos) << err;
+  const vx::TStatus written = vx::TryWriteTextFile(Path("no/such/folder/x.dat"), vx::TTextLines{});
+  EXPECT_FALSE(written);
+  EXPECT_NE(written.Reason().find("Cannot create file"), std::string::npos) << written.Reason();
+  EXPECT_EQ(written.Write().Kind, vx::TWriteError::NoFolder);
   EXPECT_THROW(vx::WriteFileBytes(dir_, "x"), vx::TTextFileError) << "a folder is not replaced";
   EXPECT_EQ(EntryCount(), 1u);
 }

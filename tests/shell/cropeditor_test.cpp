@@ -377,7 +377,7 @@ TEST_F(WindowCrop, CropAndTurnShowInThePreviewAndCancelPutsTheAngleBack) {
   SetSaveFileDialogHook({});
   TBitmap32 file;
   std::string error;
-  LoadPictureToBitmap32(&file, saved, 0, 0, error);
+  error = LoadPictureToBitmap32(&file, saved, 0, 0).Reason();
   ASSERT_TRUE(error.empty()) << error;
   EXPECT_TRUE(Same(file, CropBitmap(turned, TRect{10, 20, 50, 100})));
   // The next opening starts on that crop of the turned photo.

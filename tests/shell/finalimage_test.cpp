@@ -266,7 +266,7 @@ TEST_F(FinalImage, SavedAtFullSizeItLooksLikeThePreview) {
 
   TBitmap32 saved;
   std::string error;
-  LoadPictureToBitmap32(&saved, out, 0, 0, error);
+  error = LoadPictureToBitmap32(&saved, out, 0, 0).Reason();
   ASSERT_TRUE(error.empty()) << error;
   ASSERT_EQ(saved.Width(), 800);
   ASSERT_EQ(saved.Height(), 600);
@@ -364,7 +364,7 @@ TEST_F(FinalImage, EveryWriterFileReadsBack) {
     ASSERT_TRUE(r.Ok) << r.Error;
     TBitmap32 back;
     std::string error;
-    LoadPictureToBitmap32(&back, out, 0, 0, error);
+    error = LoadPictureToBitmap32(&back, out, 0, 0).Reason();
     ASSERT_TRUE(error.empty()) << error;
     ASSERT_EQ(back.Width(), 320);
     ASSERT_EQ(back.Height(), 200);

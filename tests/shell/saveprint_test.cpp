@@ -179,7 +179,7 @@ TEST_F(SavePrint, EachFormatIsWrittenAtFullSizeAndReadsBack) {
     EXPECT_EQ(proposed_[0], (root / "sea_с_эффектами").string());
     TBitmap32 back;
     std::string error;
-    LoadPictureToBitmap32(&back, root / c.written, 0, 0, error);
+    error = LoadPictureToBitmap32(&back, root / c.written, 0, 0).Reason();
     ASSERT_TRUE(error.empty()) << error;
     ASSERT_EQ(back.Width(), 640);
     ASSERT_EQ(back.Height(), 400);
@@ -215,7 +215,7 @@ TEST_F(SavePrint, AnExistingFileIsReplacedOnlyAfterYes) {
   EXPECT_EQ(messages.size(), 1u);
   TBitmap32 back;
   std::string error;
-  LoadPictureToBitmap32(&back, target, 0, 0, error);
+  error = LoadPictureToBitmap32(&back, target, 0, 0).Reason();
   EXPECT_TRUE(error.empty()) << error;
   EXPECT_EQ(back.Width(), 640);
 }
@@ -347,7 +347,7 @@ TEST_F(SavePrint, ThePrintedPageHoldsTheFullSizeResult) {
   ASSERT_EQ(std::system(("pdftoppm -r 40 -png -singlefile '" + pdf + "' '" + png + "'").c_str()), 0);
   TBitmap32 page;
   std::string error;
-  LoadPictureToBitmap32(&page, png + ".png", 0, 0, error);
+  error = LoadPictureToBitmap32(&page, png + ".png", 0, 0).Reason();
   ASSERT_TRUE(error.empty()) << error;
   // A landscape page with the result fitted: the image's own colours in the
   // middle, its left and right ends where they belong, white page corners.

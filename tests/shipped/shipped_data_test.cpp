@@ -39,7 +39,7 @@ std::map<std::string, std::string> ReadPairs(const std::string& rel) {
 vx::TBitmap32 LoadPicture(const std::string& path) {
   vx::TBitmap32 b;
   std::string error;
-  vx::LoadPictureToBitmap32(&b, path, 0, 0, error);
+  error = vx::LoadPictureToBitmap32(&b, path, 0, 0).Reason();
   EXPECT_TRUE(error.empty()) << path << ": " << error;
   return b;
 }

@@ -35,7 +35,7 @@ std::string Quote(const std::string& s) {
 vx::TBitmap32 Load(const std::string& path) {
   vx::TBitmap32 b;
   std::string error;
-  vx::LoadPictureToBitmap32(&b, path, 0, 0, error);
+  error = vx::LoadPictureToBitmap32(&b, path, 0, 0).Reason();
   return b;
 }
 

@@ -132,15 +132,15 @@ void Fill(TBitmap32& bmp, int w, int h, const std::function<TColor32(int x, int 
 void Save(const TBitmap32& bmp, const std::string& path) {
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  if (!vx::SaveBitmap32ToFile(&bmp, path, -1)) throw std::runtime_error("cannot write " + path);
+  if (const vx::TStatus saved = vx::SaveBitmap32ToFile(&bmp, path, -1); !saved)
+    throw std::runtime_error("cannot write " + path + ": " + saved.Reason());
 }
 
 void SaveBytes(const std::string& path, const std::string& bytes) {
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  vx::TWriteStatus status;
-  if (!vx::WriteFileAtomically(path, bytes, &status))
-    throw std::runtime_error("cannot write " + path + ": " + status.Reason());
+  if (const vx::TStatus written = vx::WriteFileAtomically(path, bytes); !written)
+    throw std::runtime_error("cannot write " + path + ": " + written.Reason());
 }
 
 TBitmap32 Reduce(const TBitmap32& src, int f) {

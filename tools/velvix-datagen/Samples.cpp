@@ -256,9 +256,8 @@ vx::TBitmap32 LoadSample(const std::string& root, const std::string& name) {
   for (const char* n : {"portrait", "landscape", "architecture", "lowlight"})
     if (name == n) return MakeSample(name);
   TBitmap32 photo;
-  std::string error;
-  vx::LoadPictureToBitmap32(&photo, root + "Samples/" + name + ".jpg", 0, 0, error);
-  if (photo.Empty()) throw std::runtime_error("no sample photo named " + name + " (" + error + ")");
+  if (const vx::TStatus loaded = vx::LoadPictureToBitmap32(&photo, root + "Samples/" + name + ".jpg", 0, 0); !loaded)
+    throw std::runtime_error("no sample photo named " + name + " (" + loaded.Reason() + ")");
   return photo;
 }
 
@@ -290,9 +289,10 @@ void WriteSamples(const std::string& root, const std::string& wallpapers) {
     if (licence.empty() || author.empty()) throw std::runtime_error("no author or licence in " + dir + "metadata.json");
     const std::string bytes = vx::ReadFileBytes(file, size_t(64) << 20);
     TBitmap32 photo;
-    std::string error;
-    vx::LoadPictureToBitmap32(&photo, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 0, 0, error);
-    if (photo.Empty()) throw std::runtime_error("cannot read " + file + ": " + error);
+    if (const vx::TStatus loaded =
+            vx::LoadPictureToBitmap32(&photo, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 0, 0);
+        !loaded)
+      throw std::runtime_error("cannot read " + file + ": " + loaded.Reason());
     const std::string out = root + "Samples/";
     if (s.Upright) {
       const int h = photo.Height(), w = h * 2 / 3;

@@ -63,7 +63,7 @@ struct TBenchScene {
       auto* p = Layers.Add<TPicturesLayer>();
       p->Image = clipart;
       p->SetLocation({200.0 + 400 * i, 300, 200.0 + 400 * i + 256, 556});
-      p->RebuildBitmap();
+      p->RebuildBitmap().ThrowIfFailed();
     }
   }
   ~TBenchScene() { fs::remove_all(Folder); }

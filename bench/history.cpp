@@ -41,7 +41,7 @@ class TBenchHost : public IHistoryHost {
   void HistoryClearSelection() override {}
   TCustomLayer* HistorySelectedLayer() const override { return nullptr; }
   void HistoryLayerRestored(TPositionedLayer&) override {}
-  bool HistoryLoadClipart(TPicturesLayer& layer, std::string& error) override { return layer.RebuildBitmap(&error); }
+  TStatus HistoryLoadClipart(TPicturesLayer& layer) override { return layer.RebuildBitmap(); }
   void HistoryInvalidatePreview() override {}
   int HistoryActivePage() const override { return kPageEffects; }
   void HistoryApplyButtons(const THistoryButtons&) override {}
@@ -81,7 +81,7 @@ void BM_UndoStep50Layers(benchmark::State& state) {
     auto* p = host.Layers.Add<TPicturesLayer>();
     p->Image = clip;
     p->SetLocation({60.0 * i, 40.0 * i, 60.0 * i + 200, 40.0 * i + 200});
-    p->RebuildBitmap();
+    p->RebuildBitmap().ThrowIfFailed();
   }
   h.Add(host.Effects.SaveToString());
   h.Add(host.Effects.SaveToString());  // a second step to go back from

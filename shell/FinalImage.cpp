@@ -87,7 +87,7 @@ void CopyPictureLayer(const TPicturesLayer& src, TLayerCollection& to, double wr
   p->Bitmap.MasterAlpha = src.Bitmap.MasterAlpha;
   if (!p->Image.empty()) {
     TBitmap32 kept = p->Bitmap;
-    if (!p->RebuildBitmap()) p->Bitmap = std::move(kept);
+    if (!p->RebuildBitmap()) p->Bitmap = std::move(kept);  // what the preview showed, as said above
   }
   p->Bitmap.MasterAlpha = src.Bitmap.MasterAlpha;
 }

@@ -77,19 +77,18 @@ bool THistory::StepTo(int index) {
     bool& flag;
     ~TRestoring() { flag = false; }
   } restoring{restoring_};
-  bool ok = true;
-  std::string error;
+  TStatus step;
   if (index == 0 && FHistory[0].empty()) {
     // The state before anything was applied.
     host_->HistoryResetAllToDefault();
     host_->HistoryDoPreview();
   } else {
-    ok = LoadParamsFromStr(FHistory[size_t(index)], &error);
+    step = LoadParamsFromStr(FHistory[size_t(index)]);
   }
-  if (ok) FCurrentItem = index;
+  if (step) FCurrentItem = index;
   UpdateButtons();
-  if (!error.empty()) host_->HistoryReportError(error);
-  return ok;
+  if (!step) host_->HistoryReportError(step.Reason());
+  return step.Ok();
 }
 
 // --- the snapshot ---------------------------------------------------------------------------------
@@ -115,20 +114,17 @@ std::string THistory::GenerateSaveString(const std::string& EffectStr) const {
   return WriteHistorySnapshot(s);
 }
 
-bool THistory::LoadParamsFromStr(const std::string& Str, std::string* error) {
+TStatus THistory::LoadParamsFromStr(const std::string& Str) {
   THistorySnapshot s;
-  if (!host_ || !ReadHistorySnapshot(Str, s)) {
-    if (error) *error = uitext::history::kStepUnreadable;
-    return false;
-  }
+  if (!host_ || !ReadHistorySnapshot(Str, s)) return TStatus::Failure(uitext::history::kStepUnreadable);
   TEffectsManager& effects = host_->HistoryEffects();
   effects.LoadFromString(s.EffectStr);
   effects.BorderImagePath = s.BorderImage;
   host_->HistoryDoPreview();
   RestoreGallery(s);
   const std::string layerError = RestoreLayers(s);
-  if (error) *error = layerError;
-  return true;
+  if (!layerError.empty()) host_->HistoryReportError(layerError);
+  return {};
 }
 
 void THistory::RestoreGallery(const THistorySnapshot& s) {
@@ -163,11 +159,10 @@ std::string THistory::RestoreLayers(const THistorySnapshot& s) {
       } else if (l.LayerType == kHistoryPictureLayer) {
         auto* p = layers.Add<TPicturesLayer>();
         RestorePictureLayer(l, *p, kx, ky);
-        std::string reason;
-        if (!host_->HistoryLoadClipart(*p, reason)) {
+        if (const TStatus loaded = host_->HistoryLoadClipart(*p); !loaded) {
           // Nothing to show: the layer stays out; the user hears why once.
           layers.Remove(p);
-          if (error.empty()) error = reason;
+          if (error.empty()) error = loaded.Reason();
           continue;
         }
         p->SetLocation(ScaledHistoryLocation(l.Location, kx, ky));

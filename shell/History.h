@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/Geometry.h"
+#include "platform/Status.h"
 #include "shell/HistorySnapshot.h"
 
 namespace vx {
@@ -84,9 +85,9 @@ class IHistoryHost {
   // A restored layer joins the window's layer handling (its mouse press
   // selects it, LayerMouseDown).
   virtual void HistoryLayerRestored(TPositionedLayer& layer) = 0;
-  // Loads a clipart layer's picture (UpdateClipartLayer); false with the
+  // Loads a clipart layer's picture (UpdateClipartLayer); fails with the
   // reason when it cannot be read.
-  virtual bool HistoryLoadClipart(TPicturesLayer& layer, std::string& error) = 0;
+  virtual TStatus HistoryLoadClipart(TPicturesLayer& layer) = 0;
   virtual void HistoryInvalidatePreview() = 0;
   virtual int HistoryActivePage() const = 0;
   virtual void HistoryApplyButtons(const THistoryButtons& buttons) = 0;
@@ -129,11 +130,11 @@ class THistory {
   // The snapshot of the window's state with the effect string EffectStr.
   std::string GenerateSaveString(const std::string& EffectStr) const;
   // Rebuilds the window from a snapshot: the stack, the frame, the preview,
-  // the gallery position, the layers.  False, with nothing changed and the
-  // reason in `error`, when the snapshot cannot be read; a picture that
-  // cannot be loaded leaves its layer out and is named in `error` (the rest
-  // is restored, true).
-  bool LoadParamsFromStr(const std::string& Str, std::string* error = nullptr);
+  // the gallery position, the layers.  Fails, with nothing changed, when
+  // the snapshot cannot be read.  A picture that cannot be loaded leaves its
+  // layer out and the rest is restored (a success): the first such reason is
+  // reported to the host (HistoryReportError) once the layers are back.
+  TStatus LoadParamsFromStr(const std::string& Str);
   void UpdateButtons();
 
  private:

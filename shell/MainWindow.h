@@ -220,7 +220,8 @@ class TMainWindow : public QMainWindow {
   // (0, 0): centred in the preview picture; else at that picture point.
   void AddClipart(int x, int y);
   void SelectByType(TLayersTypes type, int index, bool last);
-  bool UpdateClipartLayer(TBitmapLayer& layer, std::string* error = nullptr);
+  // LoadClipartPicture for a clipart layer; any other layer is refused.
+  TStatus UpdateClipartLayer(TBitmapLayer& layer);
   // 0: record the layers' positions in fractions of the preview picture;
   // 1: put them back on the (rebuilt) preview picture.
   void UpdateLayerPos(int mode);

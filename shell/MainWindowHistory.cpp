@@ -55,8 +55,8 @@ class TMainWindowHistoryHost : public IHistoryHost {
   }
   TCustomLayer* HistorySelectedLayer() const override { return w_.Selection(); }
   void HistoryLayerRestored(TPositionedLayer&) override {}
-  bool HistoryLoadClipart(TPicturesLayer& layer, std::string& error) override {
-    return layer.RebuildBitmap(&error);
+  TStatus HistoryLoadClipart(TPicturesLayer& layer) override {
+    return layer.RebuildBitmap();
   }
   void HistoryInvalidatePreview() override { w_.preview_->update(); }
   int HistoryActivePage() const override { return w_.ActivePage(); }

@@ -510,10 +510,10 @@ void TMainWindow::ShowClipartCategory(int index) {
 
 // --- clipart layers ----------------------------------------------------------------------------
 
-bool TMainWindow::UpdateClipartLayer(TBitmapLayer& layer, std::string* error) {
+TStatus TMainWindow::UpdateClipartLayer(TBitmapLayer& layer) {
   auto* pic = dynamic_cast<TPicturesLayer*>(&layer);
-  if (!pic) return false;
-  return LoadClipartPicture(*pic, error);
+  if (!pic) return TStatus::Failure("Not a clipart layer");
+  return LoadClipartPicture(*pic);
 }
 
 void TMainWindow::AddClipart(int x, int y) {
@@ -549,7 +549,9 @@ void TMainWindow::AddClipart(int x, int y) {
   const TRect fit = FitPictureToBox(box, layer->Bitmap.Width(), layer->Bitmap.Height());
   layer->SetLocation(TFloatRect{double(fit.Left), double(fit.Top), double(fit.Right), double(fit.Bottom)});
   // A metafile is drawn again at the size it is shown at.
-  if (IsClipartMetafile(file)) LoadClipartPicture(*layer, nullptr);
+  // A metafile is drawn again at the size it is shown at; should that fail,
+  // the picture just read stays, stretched.
+  if (IsClipartMetafile(file)) LoadClipartPicture(*layer).Ignore();
   SetSelection(nullptr);
   SelectByType(TLayersTypes::tlPicture, -1, true);
   preview_->setFocus();
@@ -770,7 +772,10 @@ void TMainWindow::ImagePreviewMouseUp(QMouseEvent*) {
   TLayerPages& L = *layers_;
   if (!L.FSelection) return;
   if (auto* pic = dynamic_cast<TPicturesLayer*>(L.FSelection)) {
-    pic->RebuildBitmap();
+    // Drawn again at its new size; a picture that can no longer be read
+    // keeps the one it shows (every release of the mouse would repeat a
+    // message).
+    pic->RebuildBitmap().Ignore();
     if (document_->LayerModifyed) {
       document_->SetModified(true);
       AddHistory();
@@ -816,7 +821,9 @@ void TMainWindow::GrayOptMouseUp() {
   auto* pic = dynamic_cast<TPicturesLayer*>(L.FSelection);
   if (!pic || pic->IsGrayscale == L.GrayOpt->isChecked()) return;
   pic->IsGrayscale = L.GrayOpt->isChecked();
-  pic->RebuildBitmap();
+  // The picture is read again for the change: one that can no longer be
+  // read is shown unchanged, and the user hears why (as when adding it).
+  if (const TStatus rebuilt = pic->RebuildBitmap(); !rebuilt) ShowMessageBox(rebuilt.Reason(), MB_OK | MB_ICONERROR);
   document_->SetModified(true);
   AddHistory();
 }

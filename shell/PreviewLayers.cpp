@@ -130,7 +130,7 @@ void TTextLayer::RepaintText() {
 
 // --- TPicturesLayer -------------------------------------------------------------------------------------
 
-bool LoadClipartPicture(TPicturesLayer& layer, std::string* error) {
+TStatus LoadClipartPicture(TPicturesLayer& layer) {
   if (!layer.Image.empty()) {
     TBitmap32 loaded;
     TStatus read = LoadPictureToBitmap32(&loaded, layer.Image, 0, 0);
@@ -140,10 +140,7 @@ bool LoadClipartPicture(TPicturesLayer& layer, std::string* error) {
       read = LoadPictureToBitmap32(&drawn, layer.Image, size.X, size.Y);
       loaded = std::move(drawn);
     }
-    if (!read) {
-      if (error) *error = read.Reason();
-      return false;
-    }
+    if (!read) return read;
     loaded.AssignDrawProperties(layer.Bitmap);
     loaded.DrawMode = TDrawMode::dmBlend;
     layer.Bitmap = std::move(loaded);
@@ -151,10 +148,10 @@ bool LoadClipartPicture(TPicturesLayer& layer, std::string* error) {
   if (layer.IsGrayscale) Grayscale32(layer.Bitmap);
   layer.Bitmap.Resampler = TResamplerKind::rkLinear;
   layer.Changed();
-  return true;
+  return {};
 }
 
-bool TPicturesLayer::RebuildBitmap(std::string* error) { return LoadClipartPicture(*this, error); }
+TStatus TPicturesLayer::RebuildBitmap() { return LoadClipartPicture(*this); }
 
 // --- TRubberbandLayer -------------------------------------------------------------------------------------
 

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "effects/TextRenderer.h"
+#include "platform/Status.h"
 #include "shell/PreviewLayersRules.h"
 #include "shell/PreviewViewLayers.h"
 
@@ -89,9 +90,9 @@ class TPicturesLayer : public TBitmapLayer {
   bool AspectProp = true;
 
   // Reloads Image into the bitmap (LoadClipartPicture).  A picture that
-  // cannot be read leaves the bitmap as it was and returns false with the
-  // loader's reason.  With no Image only the grey conversion is done.
-  virtual bool RebuildBitmap(std::string* error = nullptr);
+  // cannot be read leaves the bitmap as it was and fails with the loader's
+  // reason.  With no Image only the grey conversion is done.
+  virtual TStatus RebuildBitmap();
 };
 
 // UpdateClipartLayer: loads the layer's Image into its bitmap: a ".WMF"
@@ -99,8 +100,8 @@ class TPicturesLayer : public TBitmapLayer {
 // following the picture's aspect; the picture's alpha, blend mode, the
 // bitmap's master alpha kept, a linear resampler; greyed in place (alpha
 // kept) when IsGrayscale.  A file that cannot be read leaves the layer as
-// it was and returns false with the loader's reason.
-bool LoadClipartPicture(TPicturesLayer& layer, std::string* error);
+// it was and fails with the loader's reason.
+TStatus LoadClipartPicture(TPicturesLayer& layer);
 
 // The selection band: a frame with handles around its child layer that
 // moves and resizes it with the mouse (Shift keeps the aspect, Ctrl the

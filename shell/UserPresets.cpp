@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <exception>
 #include <filesystem>
+#include <string_view>
 
 #include "effects/UiText.h"
 #include "platform/Paths.h"
@@ -91,10 +92,25 @@ bool TFormSavePreset::SavePreset() {
   }
   // The display name, as typed, in the user's Names.dat.
   const std::string namesFile = host_.UserDir + "Names.dat";
+  // The preset stands without it, but the user hears that it will show
+  // under its file name.  A list that cannot be read is not written over:
+  // it holds the names of the other presets.
   std::vector<std::string> names;
-  if (FileExists(namesFile)) names = TryReadTextFile(namesFile, TTextEncoding::Utf8)->Lines;
+  if (FileExists(namesFile)) {
+    TResult<TTextLines> read = TryReadTextFile(namesFile, TTextEncoding::Utf8);
+    if (!read) {
+      ShowMessageBox(std::string(uitext::main::kFileUnreadable) + " " + namesFile, MB_OK | MB_ICONWARNING);
+      return true;
+    }
+    names = std::move(read->Lines);
+  }
   names.push_back(ExtractFileNameNoExt(file) + "=" + name);
-  TryWriteTextFile(namesFile, TTextLines{names, TTextEncoding::Utf8, true}).Ignore();
+  if (const TStatus written = TryWriteTextFile(namesFile, TTextLines{names, TTextEncoding::Utf8, true}); !written) {
+    std::string message = std::string(uitext::files::kWriteFailed) + " " + namesFile;
+    const char* why = uitext::files::WriteReason(written.Write().Kind);
+    if (std::string_view(why) != uitext::files::kWriteFailed) message += std::string("\n") + why;
+    ShowMessageBox(message, MB_OK | MB_ICONWARNING);
+  }
   return true;
 }
 

@@ -44,7 +44,9 @@ class TFormSavePreset : public QDialog {
   // "Сохранить": a blank name is refused with the message and the dialog
   // stays; else the preset, its preview picture and its display name are
   // written and the dialog closes with OK.  A preset that cannot be written
-  // is reported and the dialog stays.  True when saved.
+  // is reported and the dialog stays.  True when saved; a display name that
+  // cannot be stored is reported, the preset staying saved (a list of names
+  // that cannot be read is then left as it is).
   bool SavePreset();
   // The preset file written by the last save.
   const std::string& SavedFile() const { return saved_; }

@@ -66,14 +66,12 @@ class TFakeHost : public IHistoryHost {
   TCustomLayer* HistorySelectedLayer() const override { return Selected; }
   void HistoryLayerRestored(TPositionedLayer&) override { ++Restored; }
   // A picture "loads" when its file exists: a 4 x 4 opaque bitmap.
-  bool HistoryLoadClipart(TPicturesLayer& layer, std::string& error) override {
-    if (!std::filesystem::exists(layer.Image)) {
-      error = std::string(uitext::main::kFileNotFound) + " " + layer.Image;
-      return false;
-    }
+  TStatus HistoryLoadClipart(TPicturesLayer& layer) override {
+    if (!std::filesystem::exists(layer.Image))
+      return TStatus::Failure(std::string(uitext::main::kFileNotFound) + " " + layer.Image);
     layer.Bitmap.SetSize(4, 4);
     layer.Bitmap.Clear(0xFF808080u);
-    return true;
+    return {};
   }
   void HistoryInvalidatePreview() override {}
   int HistoryActivePage() const override { return Page; }
@@ -419,9 +417,8 @@ TEST(HistorySnapshot, EveryLayerKindAndFillModeRoundTrips) {
   h.Add("");
   const std::string recorded = h.Entry(1);
   host.Layers.Clear();
-  std::string error;
-  ASSERT_TRUE(h.LoadParamsFromStr(recorded, &error));
-  EXPECT_EQ(error, "");
+  ASSERT_TRUE(h.LoadParamsFromStr(recorded));
+  EXPECT_EQ(host.Errors, std::vector<std::string>{});
   ASSERT_EQ(host.Layers.Count(), 5);
   EXPECT_EQ(host.Restored, 5);
   // The layers come back in their order and kinds, and record the same again.
@@ -544,10 +541,10 @@ TEST(History, AnUnreadableStepChangesNothingAndIsReportedOnce) {
 
   // Not a snapshot: nothing at all changes.
   for (const std::string bad : {"", "garbage", "&#60;Settings&#62;&#60;/Settings&#62;"}) {
-    std::string error;
     const int layers = host.Layers.Count(), previews = host.Previews;
-    EXPECT_FALSE(h.LoadParamsFromStr(bad, &error));
-    EXPECT_EQ(error, uitext::history::kStepUnreadable);
+    const TStatus loaded = h.LoadParamsFromStr(bad);
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(loaded.Reason(), uitext::history::kStepUnreadable);
     EXPECT_EQ(host.Layers.Count(), layers);
     EXPECT_EQ(host.Effects.EffectsCount(), 2);
     EXPECT_EQ(host.Previews, previews);

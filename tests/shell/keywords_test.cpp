@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "effects/AppUtils.h"
@@ -177,6 +178,50 @@ TEST(UserPresetFile, SerialAndTickAndTheBumpWhileTaken) {
 
 
 // --- the window ---------------------------------------------------------------------------------
+
+// The display name goes to the user's Names.dat after the preset is written:
+// a list that cannot be written or read leaves the preset saved and says so,
+// and one that cannot be read is not written over (it names other presets).
+TEST_F(Folders, APresetWhoseNameCannotBeStoredIsSavedAndSaysSo) {
+  testsupport::OwnedTestApp();
+  TEffectsManager effects;
+  effects.CreateEffByType(eftNegativeEffect)->Enabled = true;
+  TSavePresetHost host;
+  host.Effects = &effects;
+  host.UserDir = user;
+  host.DriveSerial = "77";
+  int32_t tick = 100;
+  host.TickCount = [&] { return tick++; };
+  const std::string names = user + "Names.dat";
+  std::vector<std::string> messages;
+  SetMessageBoxHook([&](TMessageForm& m) {
+    messages.push_back(m.Text().toStdString());
+    return int(IDOK);
+  });
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::string message;
+  } cases[] = {
+      {"a folder in its place", [&] { fs::create_directories(names); },
+       std::string(uitext::files::kWriteFailed) + " " + names + "\n" + uitext::files::kIsFolder},
+      {"too large to read", [&] { std::ofstream(names) << "x"; fs::resize_file(names, kMaxTextFileSize + 1); },
+       std::string(uitext::main::kFileUnreadable) + " " + names},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(user);
+    fs::create_directories(user);
+    c.make();
+    messages.clear();
+    TFormSavePreset f(host);
+    f.EditPresetName()->setText(QStringLiteral("Закат"));
+    EXPECT_TRUE(f.SavePreset()) << c.name;
+    EXPECT_TRUE(FileExists(f.SavedFile())) << c.name;
+    EXPECT_EQ(messages, std::vector<std::string>{c.message}) << c.name;
+  }
+  EXPECT_EQ(fs::file_size(names), kMaxTextFileSize + 1) << "the unreadable list is left as it was";
+  SetMessageBoxHook({});
+}
 
 TEST_F(Folders, SaveAUserPresetFindItByNameAndKeywordAndDeleteIt) {
   testsupport::OwnedTestApp();

@@ -635,6 +635,21 @@ TEST_F(LayerPages, ClipartOptionsRecordOnlyChanges) {
   EXPECT_EQ(History(), h0 + 4);
 }
 
+// Turning a clipart grey reads its file again: when the file has gone since
+// the clipart was added, the picture stays as shown and the user hears why.
+TEST_F(LayerPages, GreyingAClipartWhoseFileHasGoneSaysWhy) {
+  Start();
+  ASSERT_GE(SelectClipart("sled.png"), 0);
+  w->AddClipart(0, 0);
+  TPicturesLayer* c = Cliparts().at(0);
+  const TColor32 shown = c->Bitmap.Pixel(5, 5);
+  ASSERT_TRUE(fs::remove(c->Image));
+  messages.clear();
+  P().GrayOpt->click();
+  EXPECT_EQ(messages, std::vector<std::string>{kLoadErrFileNotFound});
+  EXPECT_EQ(c->Bitmap.Pixel(5, 5), shown);
+}
+
 TEST_F(LayerPages, DeletingAsksAndFreeingTheSelectionIsSound) {
   Start();
   ASSERT_GE(SelectClipart("paw.png"), 0);

@@ -417,16 +417,17 @@ TEST(PreviewLayers, ClipartRebuildRefusesUnreadablePictureAndGreysKeepingAlpha) 
   p->Bitmap.Pixel(0, 0) = 0x80FF0000;
   p->Bitmap.Pixel(1, 0) = 0xFF00FF00;
   p->Image = std::string(VELVIX_TEST_TMP) + "/previewlayers-missing.png";
-  std::string why;
-  EXPECT_FALSE(p->RebuildBitmap(&why));
-  EXPECT_FALSE(why.empty());
+  const TStatus missing = p->RebuildBitmap();
+  EXPECT_FALSE(missing);
+  EXPECT_EQ(missing.Reason(), kLoadErrFileNotFound);
   EXPECT_EQ(p->Bitmap.Pixel(0, 0), 0x80FF0000u);
 
   std::filesystem::create_directories(VELVIX_TEST_TMP);
   p->Image = std::string(VELVIX_TEST_TMP) + "/previewlayers-clip.png";
   ASSERT_TRUE(SaveBitmap32ToFile(&p->Bitmap, p->Image));
   p->IsGrayscale = true;
-  ASSERT_TRUE(p->RebuildBitmap(&why)) << why;
+  const TStatus rebuilt = p->RebuildBitmap();
+  ASSERT_TRUE(rebuilt) << rebuilt.Reason();
   const TColor32 c = p->Bitmap.Pixel(0, 0);
   EXPECT_EQ(c >> 24, 0x80u);
   EXPECT_EQ((c >> 16) & 0xFF, c & 0xFF);

@@ -36,6 +36,7 @@
 #include "shell/PreviewLayers.h"
 #include "shell/TextPage.h"
 #include "shell/ThumbnailGrid.h"
+#include "support/MainWindowFixture.h"
 #include "support/TestApp.h"
 
 namespace vx {
@@ -229,14 +230,11 @@ TBitmap32 FramePicture(int w, int h, int border, TColor32 c) {
   return b;
 }
 
-class LayerPages : public ::testing::Test {
+class LayerPages : public testsupport::TMainWindowTest {
  protected:
+  LayerPages() : TMainWindowTest("layerpages", true) {}
   void SetUp() override {
-    testsupport::OwnedTestApp(true);
-    root = fs::path(VELVIX_TEST_TMP) / "layerpages" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(root);
-    prog = root / "prog";
-    fs::create_directories(prog / "Data/Presets/01 Favorites");
+    TMainWindowTest::SetUp();
     fs::create_directories(prog / "Data/Borders");
     fs::create_directories(prog / "Data/Clipart/01 Winter");
     fs::create_directories(prog / "Data/Clipart/03 Animals");
@@ -258,39 +256,14 @@ class LayerPages : public ::testing::Test {
     const std::vector<uint8_t> bytes = wmf.Build(200, 100, 96);
     std::ofstream(prog / "Data/Clipart/03 Animals/sign.wmf", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    setenv("XDG_DATA_HOME", (root / "user").c_str(), 1);
-    SetProgramDirForTesting(prog.string() + "/");
-    SetSettingsFolderForTesting(QString::fromStdString((root / "settings").string()));
-    photo = (root / "photo.png").string();
     TBitmap32 p(400, 200);
     for (int y = 0; y < 200; ++y)
       for (int x = 0; x < 400; ++x) p.Pixel(x, y) = 0xFF000000u | uint32_t(x / 2) << 16 | uint32_t(y) << 8 | 0x40;
-    Save(p, photo);
-    SetMessageBoxHook([this](TMessageForm& m) {
-      messages.push_back(m.Text().toStdString());
-      return answer;
-    });
-  }
-  void TearDown() override {
-    w.reset();
-    SetMessageBoxHook({});
-    SetReplacePhotoHook({});
-    SetProgramDirForTesting("");
+    SavePhoto(p, "photo.png");
   }
   static void Save(TBitmap32 b, const fs::path& p) { ASSERT_TRUE(SaveBitmap32ToFile(&b, p.string())); }
-  TMainWindow& Start() {
-    TMainWindowOptions o;
-    o.StartPhoto = QString::fromStdString(photo);
-    // A preview box of 400 x 708: the 400 x 200 photo is shown at its size.
-    o.ScreenSize = QSize(760, 800);
-    w = std::make_unique<TMainWindow>(o);
-    EXPECT_TRUE(w->Start());
-    w->resize(1200, 800);
-    w->show();
-    QCoreApplication::processEvents();
-    w->ImagePreview()->ComposeBuffer();
-    return *w;
-  }
+  // A preview box of 400 x 708: the 400 x 200 photo is shown at its size.
+  TMainWindow& Start() { return ShowWindow(QSize(760, 800)); }
   TLayerPages& P() { return w->LayerPages(); }
   // The view menu's page item.
   QAction* ViewItem(int page) {
@@ -317,11 +290,6 @@ class LayerPages : public ::testing::Test {
   }
   size_t History() const { return size_t(w->Document().History.Count()); }
 
-  fs::path root, prog;
-  std::string photo;
-  std::unique_ptr<TMainWindow> w;
-  std::vector<std::string> messages;
-  int answer = IDYES;
 };
 
 TEST_F(LayerPages, PageButtonsSwitchPagesAndTheClearButton) {

@@ -26,51 +26,23 @@
 #include "shell/Settings.h"
 #include "shell/TextPage.h"
 
-#include "support/TestApp.h"
+#include "support/MainWindowFixture.h"
 
 namespace vx {
 namespace {
 
 namespace fs = std::filesystem;
 
-class WindowText : public ::testing::Test {
+class WindowText : public testsupport::TMainWindowTest {
  protected:
+  WindowText() : TMainWindowTest("windowtext", true) {}
   void SetUp() override {
-    testsupport::OwnedTestApp(true);
-    root = fs::path(VELVIX_TEST_TMP) / "windowtext" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(root);
-    const fs::path prog = root / "prog";
-    fs::create_directories(prog / "Data/Presets/01 Favorites");
-    setenv("XDG_DATA_HOME", (root / "user").c_str(), 1);
-    SetProgramDirForTesting(prog.string() + "/");
-    SetSettingsFolderForTesting(QString::fromStdString((root / "settings").string()));
-    photo = (root / "photo.png").string();
+    TMainWindowTest::SetUp();
     TBitmap32 p(400, 200);
     p.Clear(0xFF204060);
-    ASSERT_TRUE(SaveBitmap32ToFile(&p, photo));
-    SetMessageBoxHook([this](TMessageForm& m) {
-      messages.push_back(m.Text().toStdString());
-      return answer;
-    });
+    SavePhoto(p, "photo.png");
   }
-  void TearDown() override {
-    w.reset();
-    SetMessageBoxHook({});
-    SetColorDialogHookForTesting({});
-    SetProgramDirForTesting("");
-  }
-  TMainWindow& Start() {
-    TMainWindowOptions o;
-    o.StartPhoto = QString::fromStdString(photo);
-    o.ScreenSize = QSize(760, 800);
-    w = std::make_unique<TMainWindow>(o);
-    EXPECT_TRUE(w->Start());
-    w->resize(1200, 800);
-    w->show();
-    QCoreApplication::processEvents();
-    w->ImagePreview()->ComposeBuffer();
-    return *w;
-  }
+  TMainWindow& Start() { return ShowWindow(QSize(760, 800)); }
   TTextPage& Page() { return *w->LayerPages().TextPage; }
   TImage32View& View() { return *w->ImagePreview(); }
   QPoint ToControl(double x, double y) { return View().BitmapToControl(QPointF(x, y)).toPoint(); }
@@ -95,11 +67,6 @@ class WindowText : public ::testing::Test {
     return n;
   }
 
-  fs::path root;
-  std::string photo;
-  std::unique_ptr<TMainWindow> w;
-  std::vector<std::string> messages;
-  int answer = IDYES;
 };
 
 TEST_F(WindowText, AddRestyleAndDeleteATextThroughThePage) {

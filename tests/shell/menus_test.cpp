@@ -27,68 +27,35 @@
 #include "shell/Settings.h"
 #include "shell/TitleBar.h"
 
-#include "support/TestApp.h"
+#include "support/MainWindowFixture.h"
 
 namespace vx {
 namespace {
 
 namespace fs = std::filesystem;
 
-class Menus : public ::testing::Test {
+class Menus : public testsupport::TMainWindowTest {
  protected:
+  Menus() : TMainWindowTest("menus") { answer = IDNO; }
   void SetUp() override {
-    testsupport::OwnedTestApp();
-    root = fs::path(VELVIX_TEST_TMP) / "menus" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(root);
-    fs::create_directories(root / "prog/Data/Presets/01 Favorites");
-    setenv("XDG_DATA_HOME", (root / "user").c_str(), 1);
-    SetProgramDirForTesting((root / "prog").string() + "/");
-    SetSettingsFolderForTesting(QString::fromStdString((root / "settings").string()));
-    RecentPhotos().Clear();
+    TMainWindowTest::SetUp();
     TBitmap32 photo(320, 200);
     for (int y = 0; y < 200; ++y)
       for (int x = 0; x < 320; ++x) photo.Pixel(x, y) = Color32(uint8_t(x / 2), uint8_t(y), 90);
-    photoPath = (root / "sea.png").string();
-    ASSERT_TRUE(SaveBitmap32ToFile(&photo, photoPath));
-    SetMessageBoxHook([this](TMessageForm& m) {
-      messages.push_back(m.Text().toStdString());
-      return answer;
-    });
+    SavePhoto(photo, "sea.png");
     SetOpenUrlHandlerForTesting([this](const QString& url) {
       urls.push_back(url.toStdString());
       return true;
     });
   }
-  void TearDown() override {
-    SetMessageBoxHook({});
-    SetOpenUrlHandlerForTesting({});
-    SetSaveFileDialogHook({});
-    SetPrinterProbeHook({});
-    SetProgramDirForTesting("");
-    RecentPhotos().Clear();
-  }
-  std::unique_ptr<TMainWindow> Started() {
-    TMainWindowOptions o;
-    o.StartPhoto = QString::fromStdString(photoPath);
-    o.ScreenSize = QSize(800, 600);
-    auto w = std::make_unique<TMainWindow>(o);
-    EXPECT_TRUE(w->Start());
-    w->Settings.ZorNews = false;
-    w->StartupChecks = nullptr;
-    w->BrowserImages()->StopThumbnailRenderer();
-    return w;
-  }
+  std::unique_ptr<TMainWindow> Started() { return NewQuietWindow(QSize(800, 600)); }
   static std::vector<std::string> Items(QMenu* m) {
     std::vector<std::string> out;
     for (QAction* a : m->actions()) out.push_back(a->isSeparator() ? "-" : a->text().toStdString());
     return out;
   }
 
-  fs::path root;
-  std::string photoPath;
-  std::vector<std::string> messages;
   std::vector<std::string> urls;
-  int answer = IDNO;
 };
 
 TEST_F(Menus, LabelsOpenTheirMenusBelowThemselvesWithTheItemsInOrder) {

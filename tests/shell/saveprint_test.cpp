@@ -24,7 +24,7 @@
 #include "shell/Settings.h"
 #include "shell/StartScreen.h"
 
-#include "support/TestApp.h"
+#include "support/MainWindowFixture.h"
 
 namespace vx {
 namespace {
@@ -60,50 +60,20 @@ TEST(SaveRules, ProposedNameCompletedExtensionAndPageFit) {
   EXPECT_EQ(FitImageToPage({10, 10}, QRect()), QRect());
 }
 
-class SavePrint : public ::testing::Test {
+class SavePrint : public testsupport::TMainWindowTest {
  protected:
+  SavePrint() : TMainWindowTest("saveprint") { answer = IDNO; }
   void SetUp() override {
-    testsupport::OwnedTestApp();
-    root = fs::path(VELVIX_TEST_TMP) / "saveprint" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(root);
-    fs::create_directories(root / "prog/Data/Presets/01 Favorites");
-    setenv("XDG_DATA_HOME", (root / "user").c_str(), 1);
-    SetProgramDirForTesting((root / "prog").string() + "/");
-    SetSettingsFolderForTesting(QString::fromStdString((root / "settings").string()));
-    RecentPhotos().Clear();
+    TMainWindowTest::SetUp();
     // Larger than the preview box, so the saved result is not the preview.
     photo.SetSize(640, 400);
     for (int y = 0; y < 400; ++y)
       for (int x = 0; x < 640; ++x) photo.Pixel(x, y) = Color32(uint8_t(200 - x / 8), uint8_t(40 + y / 8), 60);
-    photoPath = (root / "sea.png").string();
-    ASSERT_TRUE(SaveBitmap32ToFile(&photo, photoPath));
-    SetMessageBoxHook([this](TMessageForm& m) -> int {
-      messages.push_back(m.Text().toStdString());
-      requests.push_back(m.Request());
-      if (answers.empty()) return IDNO;
-      const int a = answers.front();
-      answers.erase(answers.begin());
-      return a;
-    });
-  }
-  void TearDown() override {
-    SetMessageBoxHook({});
-    SetSaveFileDialogHook({});
-    SetPrinterProbeHook({});
-    SetPrintPreviewHook({});
-    SetProgramDirForTesting("");
-    RecentPhotos().Clear();
+    SavePhoto(photo, "sea.png");
   }
 
   std::unique_ptr<TMainWindow> Started() {
-    TMainWindowOptions o;
-    o.StartPhoto = QString::fromStdString(photoPath);
-    o.ScreenSize = QSize(800, 600);
-    auto w = std::make_unique<TMainWindow>(o);
-    EXPECT_TRUE(w->Start());
-    w->Settings.ZorNews = false;
-    w->StartupChecks = nullptr;
-    w->BrowserImages()->StopThumbnailRenderer();
+    auto w = NewQuietWindow(QSize(800, 600));
     w->Document().Effects.CreateEffByType(eftNegativeEffect);
     w->Document().EffectsChanged();
     w->DoPreview();
@@ -130,12 +100,7 @@ class SavePrint : public ::testing::Test {
     return want;
   }
 
-  fs::path root;
   TBitmap32 photo;
-  std::string photoPath;
-  std::vector<std::string> messages;
-  std::vector<TMessageRequest> requests;
-  std::vector<int> answers;
   std::vector<std::string> proposed_;
 };
 

@@ -23,6 +23,7 @@
 #include "shell/MessageDialog.h"
 #include "shell/SavePrint.h"
 #include "shell/Settings.h"
+#include "support/MainWindowFixture.h"
 #include "support/TestApp.h"
 
 namespace vx {
@@ -301,36 +302,23 @@ TEST_F(Editor, DraggingTheBandStopsAtTheBorder) {
 
 // --- the main window ----------------------------------------------------------------------------
 
-class WindowCrop : public ::testing::Test {
+class WindowCrop : public testsupport::TMainWindowTest {
  protected:
+  WindowCrop() : TMainWindowTest("cropeditor") { answer = IDOK; }
   void SetUp() override {
-    testsupport::OwnedTestApp();
-    root = fs::path(VELVIX_TEST_TMP) / "cropeditor" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(root);
-    fs::create_directories(root / "prog/Data/Presets/03 Film");
-    setenv("XDG_DATA_HOME", (root / "user").c_str(), 1);
-    SetProgramDirForTesting((root / "prog").string() + "/");
-    SetSettingsFolderForTesting(QString::fromStdString((root / "settings").string()));
+    TMainWindowTest::SetUp();
+    fs::create_directories(prog / "Data/Presets/03 Film");
     photo = Photo(120, 80, 4);
     for (int y = 0; y < photo.Height(); ++y)  // opaque, as a loaded photo is
       for (int x = 0; x < photo.Width(); ++x) photo.Pixel(x, y) |= 0xFF000000u;
-    photoFile = (root / "a.png").string();
-    ASSERT_TRUE(SaveBitmap32ToFile(&photo, photoFile));
-    SetMessageBoxHook([](TMessageForm&) { return IDOK; });
+    SavePhoto(photo, "a.png");
   }
-  void TearDown() override {
-    SetDialogRunHookForTesting({});
-    SetMessageBoxHook({});
-    SetProgramDirForTesting("");
-  }
-  fs::path root;
   TBitmap32 photo;
-  std::string photoFile;
 };
 
 TEST_F(WindowCrop, CropAndTurnShowInThePreviewAndCancelPutsTheAngleBack) {
   TMainWindowOptions o;
-  o.StartPhoto = QString::fromStdString(photoFile);
+  o.StartPhoto = QString::fromStdString(photoPath);
   o.ScreenSize = QSize(800, 600);
   TMainWindow w(o);
   w.Settings.FastSpeed = false;  // the preview is the photo itself

@@ -33,6 +33,7 @@
 #include "shell/PreviewLayers.h"
 #include "shell/StartScreen.h"
 #include "shell/TitleBar.h"
+#include "support/MainWindowFixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -144,18 +145,6 @@ TEST(ErrorReport, LinesInTheirFixedOrder) {
 
 // --- the window ---------------------------------------------------------------------------------
 
-TVelvixApplication& App() {
-  static int argc = 1;
-  static char name[] = "mainwindow_test";
-  static char* argv[] = {name, nullptr};
-  static TVelvixApplication* app = [] {
-    auto* a = new TVelvixApplication(argc, argv);
-    SetupApplication(*a);
-    return a;
-  }();
-  return *app;
-}
-
 TBitmap32 Photo(int w, int h, uint32_t seed) {
   TBitmap32 b(w, h);
   for (int y = 0; y < h; ++y)
@@ -172,14 +161,12 @@ bool Same(const TBitmap32& a, const TBitmap32& b) {
   return true;
 }
 
-class Window : public ::testing::Test {
+class Window : public testsupport::TMainWindowTest {
  protected:
+  Window() : TMainWindowTest("mainwindow", true) { answer = IDOK; }
   void SetUp() override {
-    App();
-    root = fs::path(VELVIX_TEST_TMP) / "mainwindow" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(root);
-    prog = root / "prog";
-    for (const char* cat : {"01 Favorites", "03 Film", "05 Vintage"}) fs::create_directories(prog / "Data/Presets" / cat);
+    TMainWindowTest::SetUp();
+    for (const char* cat : {"03 Film", "05 Vintage"}) fs::create_directories(prog / "Data/Presets" / cat);
     Preset("03 Film", "neg", {eftNegativeEffect});
     Preset("03 Film", "gray", {eftGrayScaleEffect});
     Preset("03 Film", "noise", {eftNoiseEffect});
@@ -188,10 +175,6 @@ class Window : public ::testing::Test {
       std::snprintf(name, sizeof name, "v%02d", i);
       Preset("05 Vintage", name, {eftFlipHEffect, eftNegativeEffect});
     }
-    setenv("XDG_DATA_HOME", (root / "user").c_str(), 1);
-    SetProgramDirForTesting(prog.string() + "/");
-    SetSettingsFolderForTesting(QString::fromStdString((root / "settings").string()));
-    RecentPhotos().Clear();
     photoA = (root / "a.png").string();
     photoB = (root / "b.png").string();
     ASSERT_TRUE(SaveBitmap32ToFile(&(bmpA = Photo(64, 40, 1)), photoA));
@@ -199,17 +182,6 @@ class Window : public ::testing::Test {
     // The window keeps its photo with a linear resampler, which the reduced
     // copies follow.
     bmpA.Resampler = bmpB.Resampler = TResamplerKind::rkLinear;
-    SetMessageBoxHook([this](TMessageForm& m) {
-      messages.push_back(m.Text().toStdString());
-      return answer;
-    });
-  }
-  void TearDown() override {
-    SetMessageBoxHook({});
-    SetReplacePhotoHook({});
-    SetOpenFileDialogHook({});
-    SetProgramDirForTesting("");
-    RecentPhotos().Clear();
   }
   std::string Preset(const std::string& cat, const std::string& name, std::vector<TEffTypes> kinds) {
     TEffectsManager m;
@@ -219,12 +191,8 @@ class Window : public ::testing::Test {
     return p;
   }
   std::unique_ptr<TMainWindow> Started(const std::string& photo) {
-    TMainWindowOptions o;
-    o.StartPhoto = QString::fromStdString(photo);
-    o.ScreenSize = QSize(800, 600);
-    auto w = std::make_unique<TMainWindow>(o);
-    EXPECT_TRUE(w->Start());
-    return w;
+    photoPath = photo;
+    return NewWindow(QSize(800, 600));
   }
   static bool WaitThumbnails(TMainWindow& w) {
     TPresetGallery* g = w.BrowserImages();
@@ -271,11 +239,8 @@ class Window : public ::testing::Test {
       if (ExtractFileNameNoExt(g->ItemFileName(i)) == name) return i;
     return -1;
   }
-  fs::path root, prog;
   std::string photoA, photoB;
   TBitmap32 bmpA, bmpB;
-  std::vector<std::string> messages;
-  int answer = IDOK;
 };
 
 TEST_F(Window, StartsWithThePhotoAndEveryThumbnailIsThePresetsRender) {

@@ -8,10 +8,12 @@
 #include "effects/AppUtils.h"
 #include "platform/ImageHelpers.h"
 #include "shell/Controls.h"
+#include "shell/EditorDialogs.h"
 #include "shell/Gallery.h"
 #include "shell/PreviewView.h"
 #include "shell/SavePrint.h"
 #include "shell/Settings.h"
+#include "shell/StartScreen.h"
 
 namespace vx::testsupport {
 
@@ -41,6 +43,8 @@ void TMainWindowTest::TearDown() {
   w.reset();
   SetMessageBoxHook({});
   SetReplacePhotoHook({});
+  SetDialogRunHookForTesting({});
+  SetOpenFileDialogHook({});
   SetColorDialogHookForTesting({});
   SetOpenUrlHandlerForTesting({});
   SetSaveFileDialogHook({});

@@ -28,7 +28,14 @@ constexpr int kMaxTaps = 100;
 
 struct Kernel {
   double w[kMaxTaps];
+  float wf[kMaxTaps];  // w rounded to floats, for the fast sums
   int size = 0;
+  int32_t doubtBits = 0;  // bits of 1/2 - margin, where a fast sum is too close to a whole level
+  // Bit c (of word c / 32) is set where a run of level c throughout sums to
+  // c - 1 rather than c: the normalised weights add up to 1 only up to
+  // rounding.  Valid when `flatKnown`.
+  V16u flatLoss{};
+  bool flatKnown = false;
 };
 
 void Normalise(Kernel& k) {
@@ -59,6 +66,29 @@ Kernel MakeKernel(double sigma) {
     if (dropped >= limit) break;
   }
   Normalise(k);
+  // A sum of `size` weighted levels (at most 255 in all) taken in floats is
+  // off the exact sum by less than (size + 1) rounding steps of 2^-24 of
+  // 256, the weights' own rounding included; the sum in doubles is off by a
+  // far smaller amount.  The margin covers both, rounded up to a power of
+  // two so that 1 - margin is exact.
+  for (int i = 0; i < k.size; ++i) k.wf[i] = float(k.w[i]);
+  const double bound = (k.size + 3) * 0x1p-16;
+  float margin = 0x1p-16f;
+  while (margin < bound) margin *= 2;
+  const float doubt = 0.5f - margin;
+  std::memcpy(&k.doubtBits, &doubt, sizeof doubt);
+  // The level of a centre whose every pair of neighbours adds up to twice
+  // its own level, summed as every output is.
+  k.flatKnown = true;
+  for (int c = 0; c < 256; ++c) {
+    double sum = k.w[0] * double(c);
+    for (int t = 1; t < k.size; ++t) sum += k.w[t] * (double(c) + double(c));
+    const double loss = double(c) - std::trunc(sum);
+    if (loss == 1.0)
+      k.flatLoss[c / 32] |= 1u << (c % 32);
+    else if (loss != 0.0)
+      k.flatKnown = false;
+  }
   return k;
 }
 
@@ -71,17 +101,54 @@ PLIXEL_INLINE void StoreLevels(int32_t* out, const V8d& sum) {
   std::memcpy(out, &v, sizeof v);
 }
 
-PLIXEL_INLINE V8d Pair(const double* lo, const double* hi) { return LoadV8d(lo) + LoadV8d(hi); }
+PLIXEL_INLINE V16f LoadV16f(const float* p) {
+  V16f v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+PLIXEL_INLINE V8d Wide8(const float* p) {
+  V8f v;
+  std::memcpy(&v, p, sizeof v);
+  return __builtin_convertvector(v, V8d);
+}
+
+PLIXEL_INLINE V8d Cell8(const double* p) { return LoadV8d(p); }
+PLIXEL_INLINE V8d Cell8(const float* p) { return Wide8(p); }
+
+// Whether the sign bit is set in any lane.
+PLIXEL_INLINE bool AnySign(const V16i& m) {
+  const V8i h = __builtin_shufflevector(m, m, 0, 1, 2, 3, 4, 5, 6, 7) |
+                __builtin_shufflevector(m, m, 8, 9, 10, 11, 12, 13, 14, 15);
+  const V4i q = __builtin_shufflevector(h, h, 0, 1, 2, 3) | __builtin_shufflevector(h, h, 4, 5, 6, 7);
+  uint64_t u[2];
+  std::memcpy(u, &q, sizeof u);
+  return ((u[0] | u[1]) & 0x8000000080000000ull) != 0;
+}
 
 // ---------------------------------------------------------------------------
 // Planes.  A plane holds the values of one channel for one segment of a run,
 // cell by cell; a cell is one pixel in the row pass and one row of a band of
 // kBand neighbouring columns in the column pass.  Cells -reach ..
-// len - 1 + reach (and a block beyond) are readable.
+// len - 1 + reach (and a block beyond) are readable.  The values are whole
+// levels, held in doubles for short kernels and in floats (exact for whole
+// levels) for longer ones.
 
 constexpr size_t kRowBlock = 32;  // row pass: outputs summed side by side
 constexpr size_t kBand = 32;      // column pass: columns per band (two cache lines of pixels)
 constexpr size_t kLanes = 32;     // column pass: columns summed side by side
+
+// The sums of 8 outputs in doubles, exactly as the plain loop takes them
+// (the sum of two whole levels is exact in floats as in doubles).
+template <class T>
+PLIXEL_INLINE V8d Exact8(const T* p, ptrdiff_t tap, const Kernel& k) {
+  V8d a = k.w[0] * Cell8(p);
+  for (int t = 1; t < k.size; ++t) {
+    const ptrdiff_t d = ptrdiff_t(t) * tap;
+    a += k.w[t] * (Cell8(p - d) + Cell8(p + d));
+  }
+  return a;
+}
 
 // Thirty-two outputs side by side, out[j] for j in [0, 32): cell j of `c`
 // is the centre of output j and its neighbours at distance t lie t * tap
@@ -97,15 +164,88 @@ PLIXEL_INLINE void Sum32(const double* p, ptrdiff_t tap, const Kernel& k, int32_
     const ptrdiff_t d = ptrdiff_t(t) * tap;
     const double* lo = p - d;
     const double* hi = p + d;
-    a0 += wt * Pair(lo, hi);
-    a1 += wt * Pair(lo + 8, hi + 8);
-    a2 += wt * Pair(lo + 16, hi + 16);
-    a3 += wt * Pair(lo + 24, hi + 24);
+    a0 += wt * (LoadV8d(lo) + LoadV8d(hi));
+    a1 += wt * (LoadV8d(lo + 8) + LoadV8d(hi + 8));
+    a2 += wt * (LoadV8d(lo + 16) + LoadV8d(hi + 16));
+    a3 += wt * (LoadV8d(lo + 24) + LoadV8d(hi + 24));
   }
   StoreLevels(o, a0);
   StoreLevels(o + 8, a1);
   StoreLevels(o + 16, a2);
   StoreLevels(o + 24, a3);
+}
+
+PLIXEL_INLINE V16f Pair(const float* lo, const float* hi) { return LoadV16f(lo) + LoadV16f(hi); }
+
+// The levels of 16 sums taken in floats, and in the sign bit of each lane
+// whether it is in doubt.  Both the float sum and the double sum of the
+// plain loop lie within the kernel's margin of the true weighted sum, so a
+// float sum at least the margin away from every whole number truncates to
+// the level of the double one.  A lane is in doubt when its distance from
+// the middle between two whole numbers, |frac - 1/2|, reaches 1/2 - margin
+// (rounding of frac - 1/2 only ever puts more lanes in doubt); the test
+// compares the bits of positive floats as integers.
+PLIXEL_INLINE V16i FastLevels(const V16f& s, int32_t doubtBits, int32_t* o) {
+  const V16i t = __builtin_convertvector(s, V16i);
+  const V16f mid = (s - __builtin_convertvector(t, V16f)) - 0.5f;  // s is in [t, t + 1): exact
+  const V16i v = t > 255 ? V16i{} + 255 : t;
+  std::memcpy(o, &v, sizeof v);
+  V16i dist;
+  std::memcpy(&dist, &mid, sizeof dist);
+  dist &= 0x7FFFFFFF;
+  return ~(dist - doubtBits);
+}
+
+// Mends the levels of 16 outputs whose fast sums are in doubt (sign bits
+// of `doubt`).  Where every pair of neighbours adds up to twice the centre,
+// as throughout flat areas, the level is the kernel's level for that
+// centre; otherwise the 16 are summed again exactly.
+PLIXEL_INLINE void Mend16(const float* p, ptrdiff_t tap, const Kernel& k, const V16i& doubt, int32_t* o) {
+  const V16f centre = LoadV16f(p);
+  const V16f twice = centre + centre;
+  V16u uneven{};
+  for (int t = 1; t < k.size; ++t) {
+    const ptrdiff_t d = ptrdiff_t(t) * tap;
+    const V16f off = Pair(p - d, p + d) - twice;  // a whole number, +0 only where even
+    V16u bits;
+    std::memcpy(&bits, &off, sizeof bits);
+    uneven |= bits;
+  }
+  uneven |= V16u{} - uneven;  // sign bit set where any pair was uneven
+  if (!k.flatKnown || AnySign(doubt & V16i(uneven))) {
+    StoreLevels(o, Exact8(p, tap, k));
+    StoreLevels(o + 8, Exact8(p + 8, tap, k));
+    return;
+  }
+  const V16i c = __builtin_convertvector(centre, V16i);
+  const V16u word = __builtin_shuffle(k.flatLoss, V16u(c >> 5));
+  const V16i flat = c - V16i((word >> V16u(c & 31)) & 1u);
+  V16i fast;
+  std::memcpy(&fast, o, sizeof fast);
+  const V16i take = doubt >> 31;  // all ones in the lanes in doubt
+  const V16i v = (flat & take) | (fast & ~take);
+  std::memcpy(o, &v, sizeof v);
+}
+
+// Thirty-two outputs as above from planes of floats: the sums are taken in
+// floats, two accumulators of sixteen lanes, and mended where in doubt.
+PLIXEL_INLINE void Sum32(const float* p, ptrdiff_t tap, const Kernel& k, int32_t* o) {
+  const float w0 = k.wf[0];
+  V16f a0 = w0 * LoadV16f(p), a1 = w0 * LoadV16f(p + 16);
+  for (int t = 1; t < k.size; ++t) {
+    const float wt = k.wf[t];
+    const ptrdiff_t d = ptrdiff_t(t) * tap;
+    const float* lo = p - d;
+    const float* hi = p + d;
+    a0 += wt * Pair(lo, hi);
+    a1 += wt * Pair(lo + 16, hi + 16);
+  }
+  const V16i d0 = FastLevels(a0, k.doubtBits, o);
+  const V16i d1 = FastLevels(a1, k.doubtBits, o + 16);
+  if (__builtin_expect(AnySign(d0 | d1), 0)) {
+    if (AnySign(d0)) Mend16(p, tap, k, d0, o);
+    if (AnySign(d1)) Mend16(p + 16, tap, k, d1, o + 16);
+  }
 }
 
 // The levels of up to 32 outputs into the pixels, each keeping its alpha.
@@ -120,8 +260,8 @@ PLIXEL_INLINE void Pack32(uint32_t* dst, size_t n, const int32_t* b, const int32
 }
 
 // Row pass: the n outputs of a segment straight into its pixels.
-PLIXEL_CLONES void SumRow(const double* pb, const double* pg, const double* pr, size_t n, const Kernel& k,
-                          uint32_t* dst) {
+template <class T>
+PLIXEL_INLINE void SumRowOf(const T* pb, const T* pg, const T* pr, size_t n, const Kernel& k, uint32_t* dst) {
   static_assert(kRowBlock == kLanes, "one block of Sum32 per step");
   alignas(64) int32_t lb[kLanes], lg[kLanes], lr[kLanes];
   for (size_t i0 = 0; i0 < n; i0 += kRowBlock) {
@@ -132,11 +272,26 @@ PLIXEL_CLONES void SumRow(const double* pb, const double* pg, const double* pr, 
   }
 }
 
+PLIXEL_CLONES void SumRow(const double* pb, const double* pg, const double* pr, size_t n, const Kernel& k,
+                          uint32_t* dst) {
+  SumRowOf(pb, pg, pr, n, k, dst);
+}
+
+PLIXEL_CLONES void SumRow(const float* pb, const float* pg, const float* pr, size_t n, const Kernel& k,
+                          uint32_t* dst) {
+  SumRowOf(pb, pg, pr, n, k, dst);
+}
+
 // Column pass: rows [0, n) of a band of `lanes` columns for one channel,
 // kBand cells a row (each column's neighbours one band apart), into
 // out[row * kBand + lane].  Thirty-two columns at a time go down the whole
 // segment, so the rows they read stay in the core's first cache.
 PLIXEL_CLONES void SumBand(const double* c, size_t n, size_t lanes, const Kernel& k, int32_t* out) {
+  for (size_t j = 0; j < lanes; j += kLanes)
+    for (size_t y = 0; y < n; ++y) Sum32(c + y * kBand + j, ptrdiff_t(kBand), k, out + y * kBand + j);
+}
+
+PLIXEL_CLONES void SumBand(const float* c, size_t n, size_t lanes, const Kernel& k, int32_t* out) {
   for (size_t j = 0; j < lanes; j += kLanes)
     for (size_t y = 0; y < n; ++y) Sum32(c + y * kBand + j, ptrdiff_t(kBand), k, out + y * kBand + j);
 }
@@ -151,34 +306,68 @@ PLIXEL_CLONES void StoreBand(uint32_t* dst, size_t n, size_t step, size_t lanes,
   }
 }
 
-PLIXEL_INLINE V8d Level(const V8u& px, int shift) {
-  return __builtin_convertvector(V8i((px >> shift) & 0xFFu), V8d);
+template <class V, class I>
+PLIXEL_INLINE void Split(const uint32_t* src, float* b, float* g, float* r) {
+  I px;
+  std::memcpy(&px, src, sizeof px);
+  const V vb = __builtin_convertvector(px & 0xFFu, V);
+  const V vg = __builtin_convertvector((px >> 8) & 0xFFu, V);
+  const V vr = __builtin_convertvector((px >> 16) & 0xFFu, V);
+  std::memcpy(b, &vb, sizeof vb);
+  std::memcpy(g, &vg, sizeof vg);
+  std::memcpy(r, &vr, sizeof vr);
 }
 
-PLIXEL_INLINE void Split8(const uint32_t* src, double* b, double* g, double* r) {
-  V8u px;
+// Sixteen pixels into three planes: eight at a time into doubles, sixteen
+// into floats.
+PLIXEL_INLINE void Split16(const uint32_t* src, double* b, double* g, double* r) {
+  for (int h = 0; h < 16; h += 8) {
+    V8u px;
+    std::memcpy(&px, src + h, sizeof px);
+    const V8d vb = __builtin_convertvector(V8i(px & 0xFFu), V8d);
+    const V8d vg = __builtin_convertvector(V8i((px >> 8) & 0xFFu), V8d);
+    const V8d vr = __builtin_convertvector(V8i((px >> 16) & 0xFFu), V8d);
+    std::memcpy(b + h, &vb, sizeof vb);
+    std::memcpy(g + h, &vg, sizeof vg);
+    std::memcpy(r + h, &vr, sizeof vr);
+  }
+}
+
+PLIXEL_INLINE void Split16(const uint32_t* src, float* b, float* g, float* r) {
+  V16u px;
   std::memcpy(&px, src, sizeof px);
-  const V8d vb = Level(px, 0), vg = Level(px, 8), vr = Level(px, 16);
+  const V16f vb = __builtin_convertvector(V16i(px & 0xFFu), V16f);
+  const V16f vg = __builtin_convertvector(V16i((px >> 8) & 0xFFu), V16f);
+  const V16f vr = __builtin_convertvector(V16i((px >> 16) & 0xFFu), V16f);
   std::memcpy(b, &vb, sizeof vb);
   std::memcpy(g, &vg, sizeof vg);
   std::memcpy(r, &vr, sizeof vr);
 }
 
 // Splits m contiguous pixels into three planes.
-PLIXEL_CLONES void LoadRow(const uint32_t* src, size_t m, double* b, double* g, double* r) {
+template <class T>
+PLIXEL_INLINE void LoadRowOf(const uint32_t* src, size_t m, T* b, T* g, T* r) {
   size_t i = 0;
-  for (; i + 8 <= m; i += 8) Split8(src + i, b + i, g + i, r + i);
+  for (; i + 16 <= m; i += 16) Split16(src + i, b + i, g + i, r + i);
   for (; i < m; ++i) {
-    b[i] = double(src[i] & 0xFFu);
-    g[i] = double((src[i] >> 8) & 0xFFu);
-    r[i] = double((src[i] >> 16) & 0xFFu);
+    b[i] = T(src[i] & 0xFFu);
+    g[i] = T((src[i] >> 8) & 0xFFu);
+    r[i] = T((src[i] >> 16) & 0xFFu);
   }
+}
+
+PLIXEL_CLONES void LoadRow(const uint32_t* src, size_t m, double* b, double* g, double* r) {
+  LoadRowOf(src, m, b, g, r);
+}
+
+PLIXEL_CLONES void LoadRow(const uint32_t* src, size_t m, float* b, float* g, float* r) {
+  LoadRowOf(src, m, b, g, r);
 }
 
 // Splits m rows of a band (`lanes` columns, `step` apart row to row) into
 // three planes of kBand cells; lanes past the image repeat its last column.
-PLIXEL_CLONES void LoadBand(const uint32_t* src, size_t m, size_t step, size_t lanes, double* b,
-                            double* g, double* r) {
+template <class T>
+PLIXEL_INLINE void LoadBandOf(const uint32_t* src, size_t m, size_t step, size_t lanes, T* b, T* g, T* r) {
   for (size_t i = 0; i < m; ++i) {
     const uint32_t* row = src + i * step;
     alignas(64) uint32_t px[kBand];
@@ -187,14 +376,27 @@ PLIXEL_CLONES void LoadBand(const uint32_t* src, size_t m, size_t step, size_t l
     } else {
       for (size_t j = 0; j < kBand; ++j) px[j] = row[j < lanes ? j : lanes - 1];
     }
-    for (size_t j = 0; j < kBand; j += 8) Split8(px + j, b + i * kBand + j, g + i * kBand + j, r + i * kBand + j);
+    for (size_t j = 0; j < kBand; j += 16)
+      Split16(px + j, b + i * kBand + j, g + i * kBand + j, r + i * kBand + j);
   }
 }
 
+PLIXEL_CLONES void LoadBand(const uint32_t* src, size_t m, size_t step, size_t lanes, double* b,
+                            double* g, double* r) {
+  LoadBandOf(src, m, step, lanes, b, g, r);
+}
+
+PLIXEL_CLONES void LoadBand(const uint32_t* src, size_t m, size_t step, size_t lanes, float* b, float* g,
+                            float* r) {
+  LoadBandOf(src, m, step, lanes, b, g, r);
+}
+
 // The working memory of one pass: three planes for a segment of up to `cap`
-// cells of `cell` doubles, and for the column pass the segment's levels.  Long runs go through in segments, so the memory
-// stays small whatever the image size; the inputs a segment needs from the
-// one before are kept aside between segments.
+// cells of `cell` values, and for the column pass the segment's levels.
+// Long runs go through in segments, so the memory stays small whatever the
+// image size; the inputs a segment needs from the one before are kept aside
+// between segments.
+template <class T>
 class Segments {
  public:
   Segments(size_t longest, size_t segment, size_t cell, size_t block, int reach, bool outputs)
@@ -207,7 +409,7 @@ class Segments {
         out_(outputs ? 3 * cap_ * cell_ : 0) {}
 
   size_t Cap() const { return cap_; }
-  double* Plane(int ch) { return data_.data() + (size_t(ch) * cells_ + reach_) * cell_; }
+  T* Plane(int ch) { return data_.data() + (size_t(ch) * cells_ + reach_) * cell_; }
   // The levels of a segment, when the pass keeps them apart.
   int32_t* Out(int ch) { return out_.data() + size_t(ch) * cap_ * cell_; }
 
@@ -217,19 +419,23 @@ class Segments {
   // outputs are dropped).
   void Edges(bool first, size_t loaded, size_t len) {
     for (int ch = 0; ch < 3; ++ch) {
-      double* p = Plane(ch);
-      if (first)
-        for (size_t j = 1; j <= reach_; ++j) std::memcpy(p - j * cell_, p, cell_ * sizeof(double));
-      for (size_t j = loaded; j < len + reach_ + block_; ++j)
-        std::memcpy(p + j * cell_, p + (loaded - 1) * cell_, cell_ * sizeof(double));
+      T* p = Plane(ch);
+      if (first) Repeat(p, p - reach_ * cell_, reach_);
+      if (loaded < len + reach_ + block_) Repeat(p + (loaded - 1) * cell_, p + loaded * cell_, len + reach_ + block_ - loaded);
     }
+  }
+
+  // Copies the cell at `from` into the `count` cells from `to` on.
+  void Repeat(const T* from, T* to, size_t count) const {
+    for (size_t j = 0; j < count; ++j)
+      for (size_t c = 0; c < cell_; ++c) to[j * cell_ + c] = from[c];
   }
 
   // The next segment's left neighbours are this one's last `reach` inputs.
   void KeepTail(size_t len) {
     for (int ch = 0; ch < 3; ++ch) {
-      double* p = Plane(ch);
-      std::memmove(p - reach_ * cell_, p + (len - reach_) * cell_, reach_ * cell_ * sizeof(double));
+      T* p = Plane(ch);
+      std::memmove(p - reach_ * cell_, p + (len - reach_) * cell_, reach_ * cell_ * sizeof(T));
     }
   }
 
@@ -256,7 +462,7 @@ class Segments {
   size_t cap_;
   size_t block_;
   size_t cells_;
-  std::vector<double> data_;
+  std::vector<T> data_;
   std::vector<int32_t> out_;
 };
 
@@ -267,10 +473,11 @@ constexpr size_t kRowSegment = 4096;
 constexpr size_t kBandSegment = 256;
 
 // Rows [y0, y1) of a w-pixel-wide image along the row.
-void RowPass(Segments& seg, uint32_t* pixels, size_t w, size_t y0, size_t y1, const Kernel& k) {
-  double* b = seg.Plane(0);
-  double* g = seg.Plane(1);
-  double* r = seg.Plane(2);
+template <class T>
+void RowPass(Segments<T>& seg, uint32_t* pixels, size_t w, size_t y0, size_t y1, const Kernel& k) {
+  T* b = seg.Plane(0);
+  T* g = seg.Plane(1);
+  T* r = seg.Plane(2);
   for (size_t y = y0; y < y1; ++y) {
     uint32_t* row = pixels + y * w;
     seg.Run(
@@ -281,11 +488,12 @@ void RowPass(Segments& seg, uint32_t* pixels, size_t w, size_t y0, size_t y1, co
 
 // Columns [x0, x1) of a w x h image down the column; only they are read and
 // written.
-void ColumnPass(Segments& seg, uint32_t* pixels, size_t w, size_t h, size_t x0, size_t x1,
+template <class T>
+void ColumnPass(Segments<T>& seg, uint32_t* pixels, size_t w, size_t h, size_t x0, size_t x1,
                 const Kernel& k) {
-  double* b = seg.Plane(0);
-  double* g = seg.Plane(1);
-  double* r = seg.Plane(2);
+  T* b = seg.Plane(0);
+  T* g = seg.Plane(1);
+  T* r = seg.Plane(2);
   for (size_t x = x0; x < x1; x += kBand) {
     uint32_t* top = pixels + x;
     const size_t lanes = x1 - x < kBand ? x1 - x : kBand;
@@ -302,6 +510,20 @@ bool Defined(const uint32_t* pixels, uint32_t width, uint32_t height, double sig
   return pixels != nullptr && width != 0 && height != 0 && sigma > 0.0;  // also false for NaN
 }
 
+// Kernels of this many weights and more sum in floats with the exact sums
+// as the fallback; shorter ones, whose fast sums save less than the checks
+// cost, sum in doubles throughout.
+constexpr int kFloatSums = 5;
+
+// Calls fn with a value of the planes' type for kernel k.
+template <class Fn>
+void WithPlanes(const Kernel& k, Fn fn) {
+  if (k.size >= kFloatSums)
+    fn(float{});
+  else
+    fn(double{});
+}
+
 }  // namespace
 }  // namespace plixel
 
@@ -311,13 +533,16 @@ extern "C" PLIXEL_API void PLIXEL_CALL blur32(uint32_t* pixels, uint32_t width, 
   if (!Defined(pixels, width, height, sigma)) return;
   const Kernel k = MakeKernel(sigma);
   try {
-    // Both passes' buffers are taken before the first pixel changes, so a
-    // failure to get them leaves the image as it was; the passes themselves
-    // allocate nothing.
-    Segments rows(width, kRowSegment, 1, kRowBlock, k.size - 1, false);
-    Segments bands(height, kBandSegment, kBand, 1, k.size - 1, true);
-    RowPass(rows, pixels, width, 0, height, k);
-    ColumnPass(bands, pixels, width, height, 0, width, k);
+    WithPlanes(k, [&](auto type) {
+      using T = decltype(type);
+      // Both passes' buffers are taken before the first pixel changes, so a
+      // failure to get them leaves the image as it was; the passes
+      // themselves allocate nothing.
+      Segments<T> rows(width, kRowSegment, 1, kRowBlock, k.size - 1, false);
+      Segments<T> bands(height, kBandSegment, kBand, 1, k.size - 1, true);
+      RowPass(rows, pixels, width, 0, height, k);
+      ColumnPass(bands, pixels, width, height, 0, width, k);
+    });
   } catch (const std::exception&) {
     // Nothing crosses the C boundary: without its buffers the image stays as it was.
   }
@@ -331,8 +556,10 @@ extern "C" PLIXEL_API void PLIXEL_CALL blur32_rows(uint32_t* pixels, uint32_t wi
   if (first >= last) return;
   const Kernel k = MakeKernel(sigma);
   try {
-    Segments rows(width, kRowSegment, 1, kRowBlock, k.size - 1, false);
-    RowPass(rows, pixels, width, first, last, k);
+    WithPlanes(k, [&](auto type) {
+      Segments<decltype(type)> rows(width, kRowSegment, 1, kRowBlock, k.size - 1, false);
+      RowPass(rows, pixels, width, first, last, k);
+    });
   } catch (const std::exception&) {
     // Nothing crosses the C boundary: without its buffers the image stays as it was.
   }
@@ -347,8 +574,10 @@ extern "C" PLIXEL_API void PLIXEL_CALL blur32_columns(uint32_t* pixels, uint32_t
   if (first >= last) return;
   const Kernel k = MakeKernel(sigma);
   try {
-    Segments bands(height, kBandSegment, kBand, 1, k.size - 1, true);
-    ColumnPass(bands, pixels, width, height, first, last, k);
+    WithPlanes(k, [&](auto type) {
+      Segments<decltype(type)> bands(height, kBandSegment, kBand, 1, k.size - 1, true);
+      ColumnPass(bands, pixels, width, height, first, last, k);
+    });
   } catch (const std::exception&) {
     // Nothing crosses the C boundary: without its buffers the image stays as it was.
   }

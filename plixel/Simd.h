@@ -22,6 +22,10 @@ typedef int32_t V8i __attribute__((vector_size(32)));
 typedef uint32_t V8u __attribute__((vector_size(32)));
 typedef int64_t V4l __attribute__((vector_size(32)));
 typedef int32_t V4i __attribute__((vector_size(16)));
+typedef float V8f __attribute__((vector_size(32)));
+typedef float V16f __attribute__((vector_size(64)));
+typedef int32_t V16i __attribute__((vector_size(64)));
+typedef uint32_t V16u __attribute__((vector_size(64)));
 typedef uint32_t V4u __attribute__((vector_size(16)));
 
 #define PLIXEL_INLINE inline __attribute__((always_inline))

@@ -94,6 +94,20 @@ std::vector<uint32_t> PhotoLike(int width, int height, uint32_t seed) {
   return img;
 }
 
+// Gradients and flat blocks without noise: long runs of one level and
+// even ramps, whose sums fall on whole levels.
+std::vector<uint32_t> Smooth(int width, int height) {
+  std::vector<uint32_t> img(size_t(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int r = x * 255 / std::max(width - 1, 1);
+      const int g = (x + y) % 64 < 32 ? 255 : 0;
+      const int b = ((x / 8 + y / 8) & 1) ? 200 : 37;
+      img[size_t(y) * width + x] = 0x80000000u | r << 16 | g << 8 | b;
+    }
+  return img;
+}
+
 TEST(Blur32Kernel, TrimmedSizes) {
   const struct {
     double sigma;
@@ -134,9 +148,10 @@ TEST(Blur32, MatchesPlainLoop) {
   const std::vector<plixel_test::Variant> variants = plixel_test::Variants();
   uint32_t seed = 1;
   for (auto c : cases) {
-    for (int kind = 0; kind < 2; ++kind) {
-      const std::vector<uint32_t> input =
-          kind == 0 ? RandomImage(size_t(c.w) * c.h, seed++) : PhotoLike(c.w, c.h, seed++);
+    for (int kind = 0; kind < 3; ++kind) {
+      const std::vector<uint32_t> input = kind == 0   ? RandomImage(size_t(c.w) * c.h, seed++)
+                                          : kind == 1 ? PhotoLike(c.w, c.h, seed++)
+                                                      : Smooth(c.w, c.h);
       std::vector<uint32_t> want = input;
       ReferenceBlur(want, c.w, c.h, c.sigma);
       for (const plixel_test::Variant& variant : variants) {
@@ -202,6 +217,55 @@ TEST(Blur32, PassesOverRangesGiveTheWholeBlur) {
   blur32_columns(img.data(), 8, 8, 2.0, 8, 9);
   blur32_rows(nullptr, 8, 8, 2.0, 0, 8);
   EXPECT_EQ(img, same);
+}
+
+// Runs whose exact weighted sum lies a hair from a whole level, where a sum
+// taken in lower precision could truncate the other way: found by search
+// (levels a step or two around a base, so that the sum's excess over the
+// base is small) and written side by side into a row, each the same in the
+// three channels.  Flat runs, whose sums sit on whole levels too, are left
+// out here; the uniform tests cover them.
+std::vector<uint32_t> RunsOnTheEdgeOfALevel(const std::vector<double>& w, size_t wanted, size_t& found) {
+  const int reach = int(w.size()) - 1;
+  const int span = 2 * reach + 1;
+  std::mt19937 rng(uint32_t(w.size()) * 7919u);
+  std::vector<uint32_t> row;
+  found = 0;
+  for (int attempt = 0; attempt < 2000000 && found < wanted; ++attempt) {
+    const int base = 6 + int(rng() % 244);
+    std::vector<int> v(span);
+    bool flat = true;
+    for (int& x : v) x = base + int(rng() % 13) - 6;
+    for (int t = 1; t <= reach; ++t) flat = flat && v[reach - t] + v[reach + t] == 2 * v[reach];
+    double s = w[0] * v[reach];
+    for (int t = 1; t <= reach; ++t) s += w[t] * (double(v[reach - t]) + double(v[reach + t]));
+    if (flat || std::abs(s - std::round(s)) > 0x1p-15) continue;
+    for (int x : v) row.push_back(0xFF000000u | uint32_t(x) * 0x010101u);
+    ++found;
+  }
+  return row;
+}
+
+TEST(Blur32, SumsOnTheEdgeOfALevelMatchThePlainLoop) {
+  for (double sigma : {1.4, 2.0, 5.0, 20.0}) {
+    const std::vector<double> w = ReferenceKernel(sigma);
+    size_t found = 0;
+    const std::vector<uint32_t> row = RunsOnTheEdgeOfALevel(w, 40, found);
+    ASSERT_GE(found, 10u) << "sigma " << sigma;  // the fixture must hold such runs
+    const uint32_t n = uint32_t(row.size());
+    std::vector<uint32_t> want = row;
+    ReferenceBlur(want, int(n), 1, sigma);
+    std::vector<uint32_t> wantColumn = row;
+    ReferenceBlur(wantColumn, 1, int(n), sigma);
+    for (const plixel_test::Variant& v : plixel_test::Variants()) {
+      std::vector<uint32_t> got = row;
+      v.blur(got.data(), n, 1, sigma);
+      EXPECT_EQ(got, want) << v.name << " sigma " << sigma << " along the row";
+      got = row;
+      v.blur(got.data(), 1, n, sigma);
+      EXPECT_EQ(got, wantColumn) << v.name << " sigma " << sigma << " down the column";
+    }
+  }
 }
 
 TEST(Blur32, ImpulseSpreadsOverTheKeptWeights) {

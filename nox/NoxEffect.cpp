@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "nox/NoxFlatEffect.h"
+#include "nox/NoxProps.h"
 #include "nox/NoxXml.h"
 #include "platform/Numeric.h"
 #include "platform/Rounding.h"
@@ -50,6 +51,15 @@ TFloatRect TNoxEffect::LengthIn(const TFloatRect& v, float Lo, float Hi) const {
 
 float TNoxEffect::StoredLength(float v, float Lo, float Hi) const { return mPersent ? Unit(v) : Clamp(v, Lo, Hi); }
 
+TFloatPoint TNoxEffect::StoredLength(TFloatPoint v, float Lo, float Hi) const {
+  return TFloatPoint{StoredLength(float(v.X), Lo, Hi), StoredLength(float(v.Y), Lo, Hi)};
+}
+
+TFloatRect TNoxEffect::StoredLength(const TFloatRect& v, float Lo, float Hi) const {
+  return TFloatRect{StoredLength(float(v.Left), Lo, Hi), StoredLength(float(v.Top), Lo, Hi),
+                    StoredLength(float(v.Right), Lo, Hi), StoredLength(float(v.Bottom), Lo, Hi)};
+}
+
 void TNoxEffect::DoSetPersent(bool NewValue, bool) {
   TNoxUpdateBatch batch(this, 2);
   mPersent = NewValue;
@@ -70,20 +80,26 @@ void TNoxEffect::AfterChange() {
   inherited::AfterChange();
 }
 
+// The measure is not recorded in the history.
+const auto& TNoxEffect::Props() {
+  static const auto rows = NoxProps(NoxPropIn(pw_Assign | pw_Store, "Persent", &TNoxEffect::mPersent, false));
+  return rows;
+}
+
 void TNoxEffect::AssignData(TNoxObject* From, TNoxClass Target) {
   inherited::AssignData(From, Target);
   if (!AssignLevel(From, Target, StaticClass())) return;
-  mPersent = static_cast<TNoxEffect*>(From)->mPersent;
+  Props().Assign(*this, *static_cast<TNoxEffect*>(From));
 }
 
 void TNoxEffect::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::LoadNoteProp(Note, Pack);
-  mPersent = Note.GetProperty("Persent", false);
+  Props().Load(*this, Note);
 }
 
 void TNoxEffect::SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::SaveNoteProp(Note, Pack);
-  Note.SetProperty("Persent", mPersent, false);
+  Props().Save(*this, Note);
 }
 
 // ---------------------------------------------------------- TNoxEffectConture
@@ -127,32 +143,34 @@ void TNoxEffectConture::Apply(TNoxObject* Target, vx::TBitmap32& Buffer, TFloatR
   }
 }
 
+const auto& TNoxEffectConture::Props() {
+  static const auto rows = NoxProps(NoxProp("Color", &TNoxEffectConture::mColor, 0xFFFFFFFFu),
+                                    NoxProp("Size", &TNoxEffectConture::mSize, TFloatRect{10, 10, 10, 10},
+                                            [](const TNoxEffectConture& e, TFloatRect s) {
+                                              return e.StoredLength(s, 0, 10000);
+                                            }));
+  return rows;
+}
+
 void TNoxEffectConture::AssignData(TNoxObject* From, TNoxClass Target) {
   inherited::AssignData(From, Target);
   if (!AssignLevel(From, Target, StaticClass())) return;
-  auto* src = static_cast<TNoxEffectConture*>(From);
-  mColor = src->mColor;
-  mSize = src->mSize;
+  Props().Assign(*this, *static_cast<TNoxEffectConture*>(From));
 }
 
 void TNoxEffectConture::HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note) {
-  RestoreProp(Note, Action, "Color", mColor);
-  RestoreProp(Note, Action, "Size", mSize);
+  Props().Restore(*this, [&](const char* Key, auto& Field) { return RestoreProp(Note, Action, Key, Field); });
   inherited::HistoryAction(Action, Note);
 }
 
 void TNoxEffectConture::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::LoadNoteProp(Note, Pack);
-  mColor = Note.GetColor("Color", 0xFFFFFFFFu);
-  const TFloatRect s = Note.GetProperty("Size", TFloatRect{10, 10, 10, 10});
-  mSize = TFloatRect{StoredLength(float(s.Left), 0, 10000), StoredLength(float(s.Top), 0, 10000),
-                     StoredLength(float(s.Right), 0, 10000), StoredLength(float(s.Bottom), 0, 10000)};
+  Props().Load(*this, Note);
 }
 
 void TNoxEffectConture::SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::SaveNoteProp(Note, Pack);
-  Note.SetColor("Color", mColor, 0xFFFFFFFFu);
-  Note.SetProperty("Size", mSize, TFloatRect{10, 10, 10, 10});
+  Props().Save(*this, Note);
 }
 
 // ------------------------------------------------------------ TNoxEffectFrame
@@ -220,6 +238,22 @@ void TNoxEffectFrame::Apply(TNoxObject* Target, vx::TBitmap32& Buffer, TFloatRec
   }
 }
 
+// The mode is a plain write (not recorded); the segment width and the
+// transparency are not stored, and the segment width is not copied.
+const auto& TNoxEffectFrame::Props() {
+  static const auto rows = NoxProps(
+      NoxPropIn(pw_Assign | pw_Store, "Mode", &TNoxEffectFrame::mMode, efm_Art,
+                [](const TNoxEffectFrame&, TNoxEffectFrameMode m) { return m == efm_Segment ? efm_Segment : efm_Art; }),
+      NoxProp("ArtRect", &TNoxEffectFrame::mArtRect, TFloatRect{0, 0, 0, 0},
+              [](const TNoxEffectFrame&, TFloatRect a) {
+                return TFloatRect{Clamp(float(a.Left), 0, 10000), Clamp(float(a.Top), 0, 10000),
+                                  Clamp(float(a.Right), 0, 10000), Clamp(float(a.Bottom), 0, 10000)};
+              }),
+      NoxPropIn(pw_History, "SegmentWidth", &TNoxEffectFrame::mSegmentWidth, 0.0f),
+      NoxPropIn(pw_Assign | pw_History, "Transparent", &TNoxEffectFrame::mTransparent, 0.0f));
+  return rows;
+}
+
 void TNoxEffectFrame::AssignData(TNoxObject* From, TNoxClass Target) {
   inherited::AssignData(From, Target);
   if (!AssignLevel(From, Target, StaticClass())) return;
@@ -227,24 +261,17 @@ void TNoxEffectFrame::AssignData(TNoxObject* From, TNoxClass Target) {
   mMaskInter->Assign(src->mMaskInter, Target);
   mMaskOuter->Assign(src->mMaskOuter, Target);
   mImage->Assign(src->mImage, Target);
-  mMode = src->mMode;
-  mArtRect = src->mArtRect;
-  mTransparent = src->mTransparent;
+  Props().Assign(*this, *src);
 }
 
 void TNoxEffectFrame::HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note) {
-  RestoreProp(Note, Action, "ArtRect", mArtRect);
-  RestoreProp(Note, Action, "SegmentWidth", mSegmentWidth);
-  RestoreProp(Note, Action, "Transparent", mTransparent);
+  Props().Restore(*this, [&](const char* Key, auto& Field) { return RestoreProp(Note, Action, Key, Field); });
   inherited::HistoryAction(Action, Note);
 }
 
 void TNoxEffectFrame::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::LoadNoteProp(Note, Pack);
-  mMode = Note.GetProperty("Mode", 0) == 1 ? efm_Segment : efm_Art;
-  const TFloatRect a = Note.GetProperty("ArtRect", TFloatRect{0, 0, 0, 0});
-  mArtRect = TFloatRect{Clamp(float(a.Left), 0, 10000), Clamp(float(a.Top), 0, 10000), Clamp(float(a.Right), 0, 10000),
-                        Clamp(float(a.Bottom), 0, 10000)};
+  Props().Load(*this, Note);
   mMaskInter->LoadNoteChild(Note, Pack);
   mMaskOuter->LoadNoteChild(Note, Pack);
   mImage->LoadNoteChild(Note, Pack);
@@ -252,8 +279,7 @@ void TNoxEffectFrame::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
 
 void TNoxEffectFrame::SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::SaveNoteProp(Note, Pack);
-  Note.SetProperty("Mode", int(mMode), 0);
-  Note.SetProperty("ArtRect", mArtRect, TFloatRect{0, 0, 0, 0});
+  Props().Save(*this, Note);
   mMaskInter->SaveNoteChild(Note, Pack);
   mMaskOuter->SaveNoteChild(Note, Pack);
   mImage->SaveNoteChild(Note, Pack);
@@ -323,44 +349,38 @@ void TNoxEffectShadow::Apply(TNoxObject* Target, vx::TBitmap32& Buffer, TFloatRe
   }
 }
 
+const auto& TNoxEffectShadow::Props() {
+  static const auto rows = NoxProps(
+      NoxProp("Mode", &TNoxEffectShadow::mMode, esm_Soft,
+              [](const TNoxEffectShadow&, TNoxEffectShadowMode m) { return m == esm_Inner ? esm_Inner : esm_Soft; }),
+      NoxProp("Color", &TNoxEffectShadow::mColor, 0xFF000000u),
+      NoxProp("Smooth", &TNoxEffectShadow::mSmooth, 0.5f,
+              [](const TNoxEffectShadow& e, float v) { return e.StoredLength(v, 0, 10000); }),
+      NoxProp("Offset", &TNoxEffectShadow::mOffset, TFloatPoint{2, 2},
+              [](const TNoxEffectShadow& e, TFloatPoint o) { return e.StoredLength(o, -10000, 10000); }),
+      NoxProp("Transparent", &TNoxEffectShadow::mTransparent, 0.0f, [](const TNoxEffectShadow&, float v) { return Unit(v); }));
+  return rows;
+}
+
 void TNoxEffectShadow::AssignData(TNoxObject* From, TNoxClass Target) {
   inherited::AssignData(From, Target);
   if (!AssignLevel(From, Target, StaticClass())) return;
-  auto* src = static_cast<TNoxEffectShadow*>(From);
-  mMode = src->mMode;
-  mColor = src->mColor;
-  mSmooth = src->mSmooth;
-  mOffset = src->mOffset;
-  mTransparent = src->mTransparent;
+  Props().Assign(*this, *static_cast<TNoxEffectShadow*>(From));
 }
 
 void TNoxEffectShadow::HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note) {
-  int mode = mMode;
-  if (RestoreProp(Note, Action, "Mode", mode)) mMode = mode == 1 ? esm_Inner : esm_Soft;
-  RestoreProp(Note, Action, "Color", mColor);
-  RestoreProp(Note, Action, "Smooth", mSmooth);
-  RestoreProp(Note, Action, "Offset", mOffset);
-  RestoreProp(Note, Action, "Transparent", mTransparent);
+  Props().Restore(*this, [&](const char* Key, auto& Field) { return RestoreProp(Note, Action, Key, Field); });
   inherited::HistoryAction(Action, Note);
 }
 
 void TNoxEffectShadow::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::LoadNoteProp(Note, Pack);
-  mMode = Note.GetProperty("Mode", 0) == 1 ? esm_Inner : esm_Soft;
-  mColor = Note.GetColor("Color", 0xFF000000u);
-  mSmooth = StoredLength(Note.GetProperty("Smooth", 0.5f), 0, 10000);
-  const TFloatPoint o = Note.GetProperty("Offset", TFloatPoint{2, 2});
-  mOffset = TFloatPoint{StoredLength(float(o.X), -10000, 10000), StoredLength(float(o.Y), -10000, 10000)};
-  mTransparent = Unit(Note.GetProperty("Transparent", 0.0f));
+  Props().Load(*this, Note);
 }
 
 void TNoxEffectShadow::SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::SaveNoteProp(Note, Pack);
-  Note.SetProperty("Mode", int(mMode), 0);
-  Note.SetColor("Color", mColor, 0xFF000000u);
-  Note.SetProperty("Smooth", mSmooth, 0.5f);
-  Note.SetProperty("Offset", mOffset, TFloatPoint{2, 2});
-  Note.SetProperty("Transparent", mTransparent, 0.0f);
+  Props().Save(*this, Note);
 }
 
 // ------------------------------------------------------------- TNoxEffectGlow
@@ -393,34 +413,34 @@ void TNoxEffectGlow::Apply(TNoxObject* Target, vx::TBitmap32& Buffer, TFloatRect
   }
 }
 
+const auto& TNoxEffectGlow::Props() {
+  static const auto rows = NoxProps(
+      NoxProp("Color", &TNoxEffectGlow::mColor, 0xFF000000u),
+      NoxProp("Smooth", &TNoxEffectGlow::mSmooth, 2.0f,
+              [](const TNoxEffectGlow& e, float v) { return e.StoredLength(v, 0, 10000); }),
+      NoxProp("Transparent", &TNoxEffectGlow::mTransparent, 0.0f, [](const TNoxEffectGlow&, float v) { return Unit(v); }));
+  return rows;
+}
+
 void TNoxEffectGlow::AssignData(TNoxObject* From, TNoxClass Target) {
   inherited::AssignData(From, Target);
   if (!AssignLevel(From, Target, StaticClass())) return;
-  auto* src = static_cast<TNoxEffectGlow*>(From);
-  mColor = src->mColor;
-  mSmooth = src->mSmooth;
-  mTransparent = src->mTransparent;
+  Props().Assign(*this, *static_cast<TNoxEffectGlow*>(From));
 }
 
 void TNoxEffectGlow::HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note) {
-  RestoreProp(Note, Action, "Color", mColor);
-  RestoreProp(Note, Action, "Smooth", mSmooth);
-  RestoreProp(Note, Action, "Transparent", mTransparent);
+  Props().Restore(*this, [&](const char* Key, auto& Field) { return RestoreProp(Note, Action, Key, Field); });
   inherited::HistoryAction(Action, Note);
 }
 
 void TNoxEffectGlow::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::LoadNoteProp(Note, Pack);
-  mColor = Note.GetColor("Color", 0xFF000000u);
-  mSmooth = StoredLength(Note.GetProperty("Smooth", 2.0f), 0, 10000);
-  mTransparent = Unit(Note.GetProperty("Transparent", 0.0f));
+  Props().Load(*this, Note);
 }
 
 void TNoxEffectGlow::SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::SaveNoteProp(Note, Pack);
-  Note.SetColor("Color", mColor, 0xFF000000u);
-  Note.SetProperty("Smooth", mSmooth, 2.0f);
-  Note.SetProperty("Transparent", mTransparent, 0.0f);
+  Props().Save(*this, Note);
 }
 
 // ---------------------------------------------------------- TNoxEffectReflect
@@ -472,32 +492,35 @@ void TNoxEffectReflect::Apply(TNoxObject* Target, vx::TBitmap32& Buffer, TFloatR
   }
 }
 
+// The smoothing and the transparency are only undone and redone.
+const auto& TNoxEffectReflect::Props() {
+  static const auto length = [](const TNoxEffectReflect& e, float v) { return e.StoredLength(v, 0, 10000); };
+  static const auto rows = NoxProps(NoxProp("Offset", &TNoxEffectReflect::mOffset, 1.0f, length),
+                                    NoxProp("Depth", &TNoxEffectReflect::mDepth, 2.0f, length),
+                                    NoxPropIn(pw_History, "Smooth", &TNoxEffectReflect::mSmooth, 0.0f),
+                                    NoxPropIn(pw_History, "Transparent", &TNoxEffectReflect::mTransparent, 0.0f));
+  return rows;
+}
+
 void TNoxEffectReflect::AssignData(TNoxObject* From, TNoxClass Target) {
   inherited::AssignData(From, Target);
   if (!AssignLevel(From, Target, StaticClass())) return;
-  auto* src = static_cast<TNoxEffectReflect*>(From);
-  mOffset = src->mOffset;
-  mDepth = src->mDepth;
+  Props().Assign(*this, *static_cast<TNoxEffectReflect*>(From));
 }
 
 void TNoxEffectReflect::HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note) {
-  RestoreProp(Note, Action, "Offset", mOffset);
-  RestoreProp(Note, Action, "Depth", mDepth);
-  RestoreProp(Note, Action, "Smooth", mSmooth);
-  RestoreProp(Note, Action, "Transparent", mTransparent);
+  Props().Restore(*this, [&](const char* Key, auto& Field) { return RestoreProp(Note, Action, Key, Field); });
   inherited::HistoryAction(Action, Note);
 }
 
 void TNoxEffectReflect::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::LoadNoteProp(Note, Pack);
-  mOffset = StoredLength(Note.GetProperty("Offset", 1.0f), 0, 10000);
-  mDepth = StoredLength(Note.GetProperty("Depth", 2.0f), 0, 10000);
+  Props().Load(*this, Note);
 }
 
 void TNoxEffectReflect::SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::SaveNoteProp(Note, Pack);
-  Note.SetProperty("Offset", mOffset, 1.0f);
-  Note.SetProperty("Depth", mDepth, 2.0f);
+  Props().Save(*this, Note);
 }
 
 // ------------------------------------------------------------ TNoxEffectBleed

@@ -37,6 +37,8 @@ class TNoxEffect : public TNoxGraphic {
   void SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) override;
 
  protected:
+  // Its plain fields as property rows (NoxProps.h).
+  static const auto& Props();
   void Construct() override;
   void AssignData(TNoxObject* From, TNoxClass Target) override;
   void AfterChange() override;
@@ -53,6 +55,8 @@ class TNoxEffect : public TNoxGraphic {
   TFloatRect LengthIn(const TFloatRect& v, float Lo, float Hi) const;
   // A stored length read from a document, clamped the same way.
   float StoredLength(float v, float Lo, float Hi) const;
+  TFloatPoint StoredLength(TFloatPoint v, float Lo, float Hi) const;
+  TFloatRect StoredLength(const TFloatRect& v, float Lo, float Hi) const;
 
   bool mPersent = false;
 };
@@ -76,6 +80,8 @@ class TNoxEffectConture : public TNoxEffect {
   void SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) override;
 
  protected:
+  // Its plain fields as property rows (NoxProps.h).
+  static const auto& Props();
   void Construct() override;
   void AssignData(TNoxObject* From, TNoxClass Target) override;
   virtual void DoSetColor(TColor32 NewValue, TColor32 OldValue) { SetProp("Color", mColor, NewValue, OldValue); }
@@ -127,6 +133,8 @@ class TNoxEffectFrame : public TNoxEffect {
   void SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) override;
 
  protected:
+  // Its plain fields as property rows (NoxProps.h).
+  static const auto& Props();
   void Construct() override;
   void Destruct() override;
   void AssignData(TNoxObject* From, TNoxClass Target) override;
@@ -177,6 +185,8 @@ class TNoxEffectShadow : public TNoxEffect {
   void SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) override;
 
  protected:
+  // Its plain fields as property rows (NoxProps.h).
+  static const auto& Props();
   void Construct() override;
   void AssignData(TNoxObject* From, TNoxClass Target) override;
   virtual void DoSetMode(TNoxEffectShadowMode NewValue, TNoxEffectShadowMode OldValue);
@@ -214,6 +224,8 @@ class TNoxEffectGlow : public TNoxEffect {
   void SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) override;
 
  protected:
+  // Its plain fields as property rows (NoxProps.h).
+  static const auto& Props();
   void Construct() override;
   void AssignData(TNoxObject* From, TNoxClass Target) override;
   virtual void DoSetColor(TColor32 NewValue, TColor32 OldValue) { SetProp("Color", mColor, NewValue, OldValue); }
@@ -249,6 +261,8 @@ class TNoxEffectReflect : public TNoxEffect {
   void SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) override;
 
  protected:
+  // Its plain fields as property rows (NoxProps.h).
+  static const auto& Props();
   void Construct() override;
   void AssignData(TNoxObject* From, TNoxClass Target) override;
   virtual void DoSetOffset(float NewValue, float OldValue) { SetProp("Offset", mOffset, NewValue, OldValue); }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 
+#include "nox/NoxProps.h"
 #include "nox/NoxUtils.h"
 #include "nox/NoxXml.h"
 #include "platform/Numeric.h"
@@ -170,45 +171,44 @@ void TNoxFill::DrawPolygon(vx::TBitmap32& Buffer, vx::TPolygon32& Polygon) {
   }
 }
 
+const auto& TNoxFill::Props() {
+  static const auto rows = NoxProps(
+      NoxProp("Mode", &TNoxFill::mMode, fm_Solid, [](const TNoxFill&, TNoxFillMode m) { return EnumOf(int(m), 3, fm_Solid); }),
+      NoxProp("Solid", &TNoxFill::mSolid, 0xFFFFFFFFu),
+      NoxProp("Transparent", &TNoxFill::mTransparent, 0.0f,
+              [](const TNoxFill&, float t) { return vx::ClampFloat(0, std::isnan(t) ? 0.0f : t, 1); }));
+  return rows;
+}
+
 void TNoxFill::AssignData(TNoxObject* From, TNoxClass Target) {
   inherited::AssignData(From, Target);
   if (!AssignLevel(From, Target, StaticClass())) return;
   auto* src = static_cast<TNoxFill*>(From);
-  mMode = src->mMode;
-  mSolid = src->mSolid;
-  mTransparent = src->mTransparent;
+  Props().Assign(*this, *src);
   mGradient->Assign(src->mGradient);
   mTexture->Assign(src->mTexture);
   mPicture->Assign(src->mPicture);
 }
 
 void TNoxFill::HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note) {
-  int mode = mMode;
-  if (RestoreProp(Note, Action, "Mode", mode)) mMode = EnumOf(mode, 3, fm_Solid);
-  RestoreProp(Note, Action, "Solid", mSolid);
-  RestoreProp(Note, Action, "Transparent", mTransparent);
+  Props().Restore(*this, [&](const char* Key, auto& Field) { return RestoreProp(Note, Action, Key, Field); });
   inherited::HistoryAction(Action, Note);
 }
 
 void TNoxFill::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::LoadNoteProp(Note, Pack);
-  mMode = EnumOf(Note.GetProperty("Mode", 0), 3, fm_Solid);
-  mSolid = Note.GetColor("Solid", 0xFFFFFFFFu);
+  Props().Load(*this, Note);
   mGradient->LoadNoteChild(Note, Pack);
   mTexture->LoadNoteChild(Note, Pack);
   mPicture->LoadNoteChild(Note, Pack);
-  float t = Note.GetProperty("Transparent", 0.0f);
-  mTransparent = vx::ClampFloat(0, std::isnan(t) ? 0.0f : t, 1);
 }
 
 void TNoxFill::SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::SaveNoteProp(Note, Pack);
-  Note.SetProperty("Mode", int(mMode), 0);
-  Note.SetColor("Solid", mSolid, 0xFFFFFFFFu);
+  Props().Save(*this, Note);
   mGradient->SaveNoteChild(Note, Pack);
   mTexture->SaveNoteChild(Note, Pack);
   mPicture->SaveNoteChild(Note, Pack);
-  Note.SetProperty("Transparent", mTransparent, 0.0f);
 }
 
 // ------------------------------------------------------------ TNoxFillPolygon
@@ -273,22 +273,29 @@ void TNoxFillPolygon::DrawPolygon(vx::TBitmap32& Buffer, vx::TPolygon32& Polygon
   }
 }
 
+// Documents are read through the setters (recorded, the width in design
+// units) and written with the width in design units: those keys keep their
+// own code.
+const auto& TNoxFillPolygon::Props() {
+  constexpr uint8_t kWalks = pw_Assign | pw_History;
+  static const auto rows = NoxProps(
+      NoxPropIn(kWalks, "GrowEnable", &TNoxFillPolygon::mGrowEnable, false),
+      NoxPropIn(kWalks, "GrowWidth", &TNoxFillPolygon::mGrowWidth, 1.0f),
+      NoxPropIn(kWalks, "JoinStyle", &TNoxFillPolygon::mJoinStyle, fjs_Rounded,
+                [](const TNoxFillPolygon&, TNoxFillJoinStyle j) { return EnumOf(int(j), 2, fjs_Rounded); }),
+      NoxPropIn(kWalks, "EndStyle", &TNoxFillPolygon::mEndStyle, fes_Closed,
+                [](const TNoxFillPolygon&, TNoxFillEndStyle e) { return EnumOf(int(e), 3, fes_Closed); }));
+  return rows;
+}
+
 void TNoxFillPolygon::AssignData(TNoxObject* From, TNoxClass Target) {
   inherited::AssignData(From, Target);
   if (!AssignLevel(From, Target, StaticClass())) return;
-  auto* src = static_cast<TNoxFillPolygon*>(From);
-  mGrowEnable = src->mGrowEnable;
-  mGrowWidth = src->mGrowWidth;
-  mJoinStyle = src->mJoinStyle;
-  mEndStyle = src->mEndStyle;
+  Props().Assign(*this, *static_cast<TNoxFillPolygon*>(From));
 }
 
 void TNoxFillPolygon::HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note) {
-  RestoreProp(Note, Action, "GrowEnable", mGrowEnable);
-  RestoreProp(Note, Action, "GrowWidth", mGrowWidth);
-  int join = mJoinStyle, end = mEndStyle;
-  if (RestoreProp(Note, Action, "JoinStyle", join)) mJoinStyle = EnumOf(join, 2, fjs_Rounded);
-  if (RestoreProp(Note, Action, "EndStyle", end)) mEndStyle = EnumOf(end, 3, fes_Closed);
+  Props().Restore(*this, [&](const char* Key, auto& Field) { return RestoreProp(Note, Action, Key, Field); });
   inherited::HistoryAction(Action, Note);
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "nox/NoxProps.h"
 #include "nox/NoxUtils.h"
 #include "nox/NoxXml.h"
 
@@ -36,31 +37,32 @@ void TNoxFormat::SetUnitsBody(TNoxUnits NewValue, TNoxUnits OldValue) {
   mUnits = NewValue;
 }
 
+const auto& TNoxFormat::Props() {
+  static const auto rows = NoxProps(
+      NoxProp("Units", &TNoxFormat::mUnits, u_Px, [](const TNoxFormat&, TNoxUnits u) { return UnitsOf(int(u)); }),
+      NoxProp("Dpi", &TNoxFormat::mDpi, 96.0f));
+  return rows;
+}
+
 void TNoxFormat::AssignData(TNoxObject* From, TNoxClass Target) {
   inherited::AssignData(From, Target);
   if (!AssignLevel(From, Target, StaticClass())) return;
-  auto* src = static_cast<TNoxFormat*>(From);
-  mUnits = src->mUnits;
-  mDpi = src->mDpi;
+  Props().Assign(*this, *static_cast<TNoxFormat*>(From));
 }
 
 void TNoxFormat::HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note) {
-  int units = mUnits;
-  if (RestoreProp(Note, Action, "Units", units)) mUnits = UnitsOf(units);
-  RestoreProp(Note, Action, "Dpi", mDpi);
+  Props().Restore(*this, [&](const char* Key, auto& Field) { return RestoreProp(Note, Action, Key, Field); });
   inherited::HistoryAction(Action, Note);
 }
 
 void TNoxFormat::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::LoadNoteProp(Note, Pack);
-  mUnits = UnitsOf(Note.GetProperty("Units", 0));
-  mDpi = Note.GetProperty("Dpi", 96.0f);
+  Props().Load(*this, Note);
 }
 
 void TNoxFormat::SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::SaveNoteProp(Note, Pack);
-  Note.SetProperty("Units", int(mUnits), 0);
-  Note.SetProperty("Dpi", mDpi, 96.0f);
+  Props().Save(*this, Note);
 }
 
 // ------------------------------------------------------------- TNoxFormatPage
@@ -87,30 +89,34 @@ void TNoxFormatPage::DoSetSize(TFloatPoint NewValue, TFloatPoint OldValue) {
   if (auto* owner = dynamic_cast<INoxPageSizeOwner*>(Owner())) owner->SetPageSize(NewValue);
 }
 
+// The history knows the format name as "FormatName", documents as "Format".
+const auto& TNoxFormatPage::Props() {
+  static const auto rows = NoxProps(
+      NoxPropStoredAs("FormatName", "Format", &TNoxFormatPage::mFormatName, std::string()),
+      NoxProp("Size", &TNoxFormatPage::mSize, TFloatPoint{800, 600},
+              [](const TNoxFormatPage&, TFloatPoint p) { return ClampPoint(p, kMaxSize); }));
+  return rows;
+}
+
 void TNoxFormatPage::AssignData(TNoxObject* From, TNoxClass Target) {
   inherited::AssignData(From, Target);
   if (!AssignLevel(From, Target, StaticClass())) return;
-  auto* src = static_cast<TNoxFormatPage*>(From);
-  mFormatName = src->mFormatName;
-  mSize = src->mSize;
+  Props().Assign(*this, *static_cast<TNoxFormatPage*>(From));
 }
 
 void TNoxFormatPage::HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note) {
-  RestoreProp(Note, Action, "FormatName", mFormatName);
-  RestoreProp(Note, Action, "Size", mSize);
+  Props().Restore(*this, [&](const char* Key, auto& Field) { return RestoreProp(Note, Action, Key, Field); });
   inherited::HistoryAction(Action, Note);
 }
 
 void TNoxFormatPage::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::LoadNoteProp(Note, Pack);
-  mFormatName = Note.GetProperty("Format", "");
-  mSize = ClampPoint(Note.GetProperty("Size", TFloatPoint{800, 600}), kMaxSize);
+  Props().Load(*this, Note);
 }
 
 void TNoxFormatPage::SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::SaveNoteProp(Note, Pack);
-  Note.SetProperty("Format", mFormatName, std::string());
-  Note.SetProperty("Size", mSize, TFloatPoint{800, 600});
+  Props().Save(*this, Note);
 }
 
 // ------------------------------------------------------------ TNoxFormatPrint
@@ -165,46 +171,40 @@ void TNoxFormatPrint::DoSetBorder(TFloatPoint NewValue, TFloatPoint OldValue) {
   SetProp("Border", mBorder, NewValue, OldValue);
 }
 
+const auto& TNoxFormatPrint::Props() {
+  static const auto rows = NoxProps(
+      NoxPropStoredAs("ProducerName", "Producer", &TNoxFormatPrint::mProducerName, std::string()),
+      NoxPropStoredAs("ModelName", "Model", &TNoxFormatPrint::mModelName, std::string()),
+      NoxProp("PaperSize", &TNoxFormatPrint::mPaperSize, TFloatPoint{210, 297},
+              [](const TNoxFormatPrint&, TFloatPoint p) { return ClampPoint(p, kMaxSize); }),
+      NoxProp("GridSize", &TNoxFormatPrint::mGridSize, TFloatPoint{0, 0},
+              [](const TNoxFormatPrint&, TFloatPoint p) { return ClampPoint(p, kMaxGrid); }),
+      NoxProp("Margin", &TNoxFormatPrint::mMargin, TFloatRect{5, 5, 5, 5},
+              [](const TNoxFormatPrint&, TFloatRect r) { return ClampRect(r, kMaxSize); }),
+      NoxProp("Border", &TNoxFormatPrint::mBorder, TFloatPoint{1, 1},
+              [](const TNoxFormatPrint&, TFloatPoint p) { return ClampPoint(p, kMaxSize); }));
+  return rows;
+}
+
 void TNoxFormatPrint::AssignData(TNoxObject* From, TNoxClass Target) {
   inherited::AssignData(From, Target);
   if (!AssignLevel(From, Target, StaticClass())) return;
-  auto* src = static_cast<TNoxFormatPrint*>(From);
-  mProducerName = src->mProducerName;
-  mModelName = src->mModelName;
-  mPaperSize = src->mPaperSize;
-  mGridSize = src->mGridSize;
-  mMargin = src->mMargin;
-  mBorder = src->mBorder;
+  Props().Assign(*this, *static_cast<TNoxFormatPrint*>(From));
 }
 
 void TNoxFormatPrint::HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note) {
-  RestoreProp(Note, Action, "ProducerName", mProducerName);
-  RestoreProp(Note, Action, "ModelName", mModelName);
-  RestoreProp(Note, Action, "PaperSize", mPaperSize);
-  RestoreProp(Note, Action, "GridSize", mGridSize);
-  RestoreProp(Note, Action, "Margin", mMargin);
-  RestoreProp(Note, Action, "Border", mBorder);
+  Props().Restore(*this, [&](const char* Key, auto& Field) { return RestoreProp(Note, Action, Key, Field); });
   inherited::HistoryAction(Action, Note);
 }
 
 void TNoxFormatPrint::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::LoadNoteProp(Note, Pack);
-  mProducerName = Note.GetProperty("Producer", "");
-  mModelName = Note.GetProperty("Model", "");
-  mPaperSize = ClampPoint(Note.GetProperty("PaperSize", TFloatPoint{210, 297}), kMaxSize);
-  mGridSize = ClampPoint(Note.GetProperty("GridSize", TFloatPoint{0, 0}), kMaxGrid);
-  mMargin = ClampRect(Note.GetProperty("Margin", TFloatRect{5, 5, 5, 5}), kMaxSize);
-  mBorder = ClampPoint(Note.GetProperty("Border", TFloatPoint{1, 1}), kMaxSize);
+  Props().Load(*this, Note);
 }
 
 void TNoxFormatPrint::SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::SaveNoteProp(Note, Pack);
-  Note.SetProperty("Producer", mProducerName, std::string());
-  Note.SetProperty("Model", mModelName, std::string());
-  Note.SetProperty("PaperSize", mPaperSize, TFloatPoint{210, 297});
-  Note.SetProperty("GridSize", mGridSize, TFloatPoint{0, 0});
-  Note.SetProperty("Margin", mMargin, TFloatRect{5, 5, 5, 5});
-  Note.SetProperty("Border", mBorder, TFloatPoint{1, 1});
+  Props().Save(*this, Note);
 }
 
 void RegisterNoxFormatClasses() {

@@ -39,6 +39,8 @@ class TNoxFormat : public TNoxObject4 {
   void SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) override;
 
  protected:
+  // Its plain fields as property rows (NoxProps.h).
+  static const auto& Props();
   void Construct() override;
   void AssignData(TNoxObject* From, TNoxClass Target) override;
 
@@ -69,6 +71,8 @@ class TNoxFormatPage : public TNoxFormat {
   void SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) override;
 
  protected:
+  // Its plain fields as property rows (NoxProps.h).
+  static const auto& Props();
   void Construct() override;
   void AssignData(TNoxObject* From, TNoxClass Target) override;
   virtual void DoSetFormatName(const std::string& NewValue, const std::string& OldValue);
@@ -107,6 +111,8 @@ class TNoxFormatPrint : public TNoxFormatPage {
   void SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) override;
 
  protected:
+  // Its plain fields as property rows (NoxProps.h).
+  static const auto& Props();
   void Construct() override;
   void AssignData(TNoxObject* From, TNoxClass Target) override;
   virtual void DoSetProducerName(const std::string& NewValue, const std::string& OldValue);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 
+#include "nox/NoxProps.h"
 #include "nox/NoxLayerCurve.h"
 #include "nox/NoxUtils.h"
 #include "nox/NoxWarp.h"
@@ -118,6 +119,15 @@ void TNoxLayer::DoSetVisible(bool NewValue, bool OldValue) {
   inherited::DoSetVisible(NewValue, OldValue);
 }
 
+// The hit test's fields are stored by the bitmap layer.
+const auto& TNoxLayer::Props() {
+  static const auto rows =
+      NoxProps(NoxProp("Transparent", &TNoxLayer::mTransparent, 0.0f, [](const TNoxLayer&, float v) { return ClampUnit(v); }),
+               NoxPropIn(pw_Assign, "HitAlpha", &TNoxLayer::mHitAlpha, true),
+               NoxPropIn(pw_Assign, "HitAlphaSize", &TNoxLayer::mHitAlphaSize, 5));
+  return rows;
+}
+
 void TNoxLayer::AssignData(TNoxObject* From, TNoxClass Target) {
   inherited::AssignData(From, Target);
   auto* src = NoxCast<TNoxLayer>(From);
@@ -125,9 +135,7 @@ void TNoxLayer::AssignData(TNoxObject* From, TNoxClass Target) {
   mFilters->Assign(src->mFilters);
   mEffects->Assign(src->mEffects);
   if (!AssignLevel(From, Target, StaticClass())) return;
-  mTransparent = src->mTransparent;
-  mHitAlpha = src->mHitAlpha;
-  mHitAlphaSize = src->mHitAlphaSize;
+  Props().Assign(*this, *src);
 }
 
 void TNoxLayer::SetTransparent(float v) {
@@ -146,13 +154,13 @@ uint32_t TNoxLayer::PaintAlpha() const {
 }
 
 void TNoxLayer::HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note) {
-  RestoreProp(Note, Action, "Transparent", mTransparent);
+  Props().Restore(*this, [&](const char* Key, auto& Field) { return RestoreProp(Note, Action, Key, Field); });
   inherited::HistoryAction(Action, Note);
 }
 
 void TNoxLayer::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::LoadNoteProp(Note, Pack);
-  mTransparent = ClampUnit(Note.GetProperty("Transparent", 0.0f));
+  Props().Load(*this, Note);
   // A layer element without collection children has no filters or effects.
   mFilters->Clear(true);
   mEffects->Clear(true);
@@ -162,7 +170,7 @@ void TNoxLayer::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
 
 void TNoxLayer::SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::SaveNoteProp(Note, Pack);
-  Note.SetProperty("Transparent", mTransparent, 0.0f);
+  Props().Save(*this, Note);
   if (mFilters->Count() > 0) mFilters->SaveNoteChild(Note, Pack);
   if (mEffects->Count() > 0) mEffects->SaveNoteChild(Note, Pack);
 }
@@ -356,10 +364,20 @@ void TNoxLayerBitmap::Destruct() {
   inherited::Destruct();
 }
 
+// The layer's hit test fields are copied by the layer.
+const auto& TNoxLayerBitmap::Props() {
+  static const auto rows = NoxProps(
+      NoxPropIn(pw_Store, "HitAlpha", &TNoxLayerBitmap::mHitAlpha, true),
+      NoxPropIn(pw_Store, "HitAlphaSize", &TNoxLayerBitmap::mHitAlphaSize, 5,
+                [](const TNoxLayer&, int v) { return std::clamp(v, 0, 1000); }),
+      NoxProp("Prop", &TNoxLayerBitmap::mProp, false));
+  return rows;
+}
+
 void TNoxLayerBitmap::AssignData(TNoxObject* From, TNoxClass Target) {
   inherited::AssignData(From, Target);
   if (!AssignLevel(From, Target, StaticClass())) return;
-  mProp = static_cast<TNoxLayerBitmap*>(From)->mProp;
+  Props().Assign(*this, *static_cast<TNoxLayerBitmap*>(From));
 }
 
 void TNoxLayerBitmap::DoSetProp(bool NewValue, bool OldValue) {
@@ -369,22 +387,18 @@ void TNoxLayerBitmap::DoSetProp(bool NewValue, bool OldValue) {
 }
 
 void TNoxLayerBitmap::HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note) {
-  RestoreProp(Note, Action, "Prop", mProp);
+  Props().Restore(*this, [&](const char* Key, auto& Field) { return RestoreProp(Note, Action, Key, Field); });
   inherited::HistoryAction(Action, Note);
 }
 
 void TNoxLayerBitmap::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::LoadNoteProp(Note, Pack);
-  mHitAlpha = Note.GetProperty("HitAlpha", true);
-  mHitAlphaSize = std::clamp(Note.GetProperty("HitAlphaSize", 5), 0, 1000);
-  mProp = Note.GetProperty("Prop", false);
+  Props().Load(*this, Note);
 }
 
 void TNoxLayerBitmap::SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::SaveNoteProp(Note, Pack);
-  Note.SetProperty("HitAlpha", mHitAlpha, true);
-  Note.SetProperty("HitAlphaSize", mHitAlphaSize, 5);
-  Note.SetProperty("Prop", mProp, false);
+  Props().Save(*this, Note);
 }
 
 void TNoxLayerBitmap::RenderBitmap(const TFloatRect&, const TFloatRect&) { mBitmap.Clear(0xFFFF0000u); }
@@ -643,14 +657,19 @@ void TNoxLayerImage::Destruct() {
   inherited::Destruct();
 }
 
+const auto& TNoxLayerImage::Props() {
+  static const auto rows = NoxProps(NoxProp("FlipX", &TNoxLayerImage::mFlipX, false),
+                                    NoxProp("FlipY", &TNoxLayerImage::mFlipY, false));
+  return rows;
+}
+
 void TNoxLayerImage::AssignData(TNoxObject* From, TNoxClass Target) {
   inherited::AssignData(From, Target);
   auto* src = NoxCast<TNoxLayerImage>(From);
   if (!src) return;
   mImage->Assign(src->mImage);
   if (!AssignLevel(From, Target, StaticClass())) return;
-  mFlipX = src->mFlipX;
-  mFlipY = src->mFlipY;
+  Props().Assign(*this, *src);
 }
 
 void TNoxLayerImage::Change() {
@@ -684,23 +703,20 @@ void TNoxLayerImage::DoSetProp(bool NewValue, bool OldValue) {
 }
 
 void TNoxLayerImage::HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note) {
-  RestoreProp(Note, Action, "FlipX", mFlipX);
-  RestoreProp(Note, Action, "FlipY", mFlipY);
+  Props().Restore(*this, [&](const char* Key, auto& Field) { return RestoreProp(Note, Action, Key, Field); });
   inherited::HistoryAction(Action, Note);
 }
 
 void TNoxLayerImage::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::LoadNoteProp(Note, Pack);
   mImage->LoadNoteChild(Note, Pack);
-  mFlipX = Note.GetProperty("FlipX", false);
-  mFlipY = Note.GetProperty("FlipY", false);
+  Props().Load(*this, Note);
 }
 
 void TNoxLayerImage::SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::SaveNoteProp(Note, Pack);
   mImage->SaveNoteChild(Note, Pack);
-  Note.SetProperty("FlipX", mFlipX, false);
-  Note.SetProperty("FlipY", mFlipY, false);
+  Props().Save(*this, Note);
 }
 
 // ----------------------------------------------------------- TNoxLayerPolygon
@@ -765,6 +781,13 @@ void TNoxLayerPolygon::Destruct() {
   inherited::Destruct();
 }
 
+// The points have their own keys (one "Contour" element per contour); the
+// adaptive switch is not recorded in the history.
+const auto& TNoxLayerPolygon::Props() {
+  static const auto rows = NoxProps(NoxPropIn(pw_Assign | pw_Store, "Adaptive", &TNoxLayerPolygon::mAdaptive, true));
+  return rows;
+}
+
 void TNoxLayerPolygon::AssignData(TNoxObject* From, TNoxClass Target) {
   inherited::AssignData(From, Target);
   auto* src = NoxCast<TNoxLayerPolygon>(From);
@@ -773,7 +796,7 @@ void TNoxLayerPolygon::AssignData(TNoxObject* From, TNoxClass Target) {
   mStroke->Assign(src->mStroke);
   if (!AssignLevel(From, Target, StaticClass())) return;
   mPolygon = src->mPolygon;
-  mAdaptive = src->mAdaptive;
+  Props().Assign(*this, *src);
 }
 
 void TNoxLayerPolygon::DefaultLocation(float W, float H) {
@@ -843,7 +866,7 @@ void TNoxLayerPolygon::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::LoadNoteProp(Note, Pack);
   mFill->LoadNoteChild(Note, Pack);
   mStroke->LoadNoteChild(Note, Pack);
-  mAdaptive = Note.GetProperty("Adaptive", true);
+  Props().Load(*this, Note);
   mPolygon.Clear();
   size_t total = 0;
   for (pugi::xml_node c = Note.Node().child("Contour"); c; c = c.next_sibling("Contour")) {
@@ -859,7 +882,7 @@ void TNoxLayerPolygon::SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::SaveNoteProp(Note, Pack);
   mFill->SaveNoteChild(Note, Pack);
   mStroke->SaveNoteChild(Note, Pack);
-  Note.SetProperty("Adaptive", mAdaptive, true);
+  Props().Save(*this, Note);
   for (const vx::TArrayOfFixedPoint& contour : mPolygon.Points)
     if (!contour.empty()) Note.CreateNote("Contour").SetText(NoxPointsText(contour));
 }
@@ -882,13 +905,18 @@ void TNoxLayerText::Destruct() {
   inherited::Destruct();
 }
 
+const auto& TNoxLayerText::Props() {
+  static const auto rows = NoxProps(NoxProp("DatabaseTag", &TNoxLayerText::mDatabaseTag, std::string()));
+  return rows;
+}
+
 void TNoxLayerText::AssignData(TNoxObject* From, TNoxClass Target) {
   inherited::AssignData(From, Target);
   auto* src = NoxCast<TNoxLayerText>(From);
   if (!src) return;
   mText->Assign(src->mText);
   if (!AssignLevel(From, Target, StaticClass())) return;
-  mDatabaseTag = src->mDatabaseTag;
+  Props().Assign(*this, *src);
 }
 
 void TNoxLayerText::DefaultLocation(float W, float H) {
@@ -934,20 +962,20 @@ void TNoxLayerText::TextFromDatabase() {
 void TNoxLayerText::DatabaseChanged() { TextFromDatabase(); }
 
 void TNoxLayerText::HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note) {
-  RestoreProp(Note, Action, "DatabaseTag", mDatabaseTag);
+  Props().Restore(*this, [&](const char* Key, auto& Field) { return RestoreProp(Note, Action, Key, Field); });
   inherited::HistoryAction(Action, Note);
 }
 
 void TNoxLayerText::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::LoadNoteProp(Note, Pack);
   mText->LoadNoteChild(Note, Pack);
-  mDatabaseTag = Note.GetProperty("DatabaseTag", std::string());
+  Props().Load(*this, Note);
 }
 
 void TNoxLayerText::SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::SaveNoteProp(Note, Pack);
   mText->SaveNoteChild(Note, Pack);
-  Note.SetProperty("DatabaseTag", mDatabaseTag, std::string());
+  Props().Save(*this, Note);
 }
 
 void RegisterNoxLayerClasses() {

@@ -171,6 +171,8 @@ class TNoxLayer : public TNoxGraphic3 {
   void SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) override;
 
  protected:
+  // Its plain fields as property rows (NoxProps.h).
+  static const auto& Props();
   void AttachOwner() override;
   void Construct() override;
   void Destruct() override;
@@ -243,6 +245,8 @@ class TNoxLayerBitmap : public TNoxLayer {
   void SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) override;
 
  protected:
+  // Its plain fields as property rows (NoxProps.h).
+  static const auto& Props();
   void Construct() override;
   void Destruct() override;
   void AssignData(TNoxObject* From, TNoxClass Target) override;
@@ -282,6 +286,8 @@ class TNoxLayerImage : public TNoxLayerBitmap {
   void SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) override;
 
  protected:
+  // Its plain fields as property rows (NoxProps.h).
+  static const auto& Props();
   void Construct() override;
   void Destruct() override;
   void AssignData(TNoxObject* From, TNoxClass Target) override;
@@ -328,6 +334,8 @@ class TNoxLayerPolygon : public TNoxLayerBitmap {
   void SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) override;
 
  protected:
+  // Its plain fields as property rows (NoxProps.h).
+  static const auto& Props();
   void Construct() override;
   void Destruct() override;
   void AssignData(TNoxObject* From, TNoxClass Target) override;
@@ -364,6 +372,8 @@ class TNoxLayerText : public TNoxLayerPolygon {
   void SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) override;
 
  protected:
+  // Its plain fields as property rows (NoxProps.h).
+  static const auto& Props();
   void Construct() override;
   void Destruct() override;
   void AssignData(TNoxObject* From, TNoxClass Target) override;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 
+#include "nox/NoxProps.h"
 #include "nox/NoxUtils.h"
 #include "nox/NoxXml.h"
 #include "platform/Rounding.h"
@@ -70,6 +71,13 @@ void TNoxLayerCurve::Destruct() {
   inherited::Destruct();
 }
 
+// The points have their own keys (one "Cluster" element per contour).
+const auto& TNoxLayerCurve::Props() {
+  static const auto rows = NoxProps(
+      NoxProp("Mode", &TNoxLayerCurve::mMode, lcm_Flat, [](const TNoxLayerCurve&, TNoxLayerCurveMode m) { return ModeOf(int(m)); }));
+  return rows;
+}
+
 void TNoxLayerCurve::AssignData(TNoxObject* From, TNoxClass Target) {
   inherited::AssignData(From, Target);
   auto* src = NoxCast<TNoxLayerCurve>(From);
@@ -77,7 +85,7 @@ void TNoxLayerCurve::AssignData(TNoxObject* From, TNoxClass Target) {
   mFill->Assign(src->mFill);
   if (!AssignLevel(From, Target, StaticClass())) return;
   mPolygon = src->mPolygon;
-  mMode = src->mMode;
+  Props().Assign(*this, *src);
 }
 
 void TNoxLayerCurve::SetMode(TNoxLayerCurveMode v) {
@@ -173,8 +181,7 @@ void TNoxLayerCurve::HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* No
       TFloatPoint off;
       if (Note->GetValue(this, "MovePointsOffset", Action, off)) MovePoints(cluster, off);
     }
-    int mode = mMode;
-    if (RestoreProp(Note, Action, "Mode", mode)) mMode = ModeOf(mode);
+    Props().Restore(*this, [&](const char* Key, auto& Field) { return RestoreProp(Note, Action, Key, Field); });
   }
   inherited::HistoryAction(Action, Note);
 }
@@ -378,7 +385,7 @@ void TNoxLayerCurve::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
     if (total > kNoxMaxDocumentPoints) break;
     mPolygon.AddPoints(pts);
   }
-  mMode = ModeOf(Note.GetProperty("Mode", 0));
+  Props().Load(*this, Note);
   mFill->LoadNoteChild(Note, Pack);
 }
 
@@ -386,7 +393,7 @@ void TNoxLayerCurve::SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::SaveNoteProp(Note, Pack);
   for (const vx::TArrayOfFixedPoint& contour : mPolygon.Points)
     Note.CreateNote("Cluster").SetText(NoxPointsText(contour));
-  Note.SetProperty("Mode", int(mMode), 0);
+  Props().Save(*this, Note);
   mFill->SaveNoteChild(Note, Pack);
 }
 

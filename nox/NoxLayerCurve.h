@@ -54,6 +54,8 @@ class TNoxLayerCurve : public TNoxLayer {
   void SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) override;
 
  protected:
+  // Its plain fields as property rows (NoxProps.h).
+  static const auto& Props();
   void Construct() override;
   void Destruct() override;
   void AssignData(TNoxObject* From, TNoxClass Target) override;

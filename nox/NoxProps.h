@@ -2,8 +2,8 @@
 // undo and redo, reading and writing documents walk, in place of four
 // hand-written lists kept in step.
 //
-// A row names the key (the attribute of the element and the key of the
-// history), the field, the stored default (not written when the field holds
+// A row names the key (the key of the history and, unless the row names
+// another, the attribute of the element), the field, the stored default (not written when the field holds
 // it, read when the key is missing), which of the walks it takes part in,
 // and optionally how a value read from a document is made valid (clamped,
 // an unknown enum value mapped).  Enum fields are stored and recorded as
@@ -42,8 +42,11 @@ struct TNoxProp {
   // history) valid; nullptr: taken as read.
   T (*Read)(const C&, T) = nullptr;
   uint8_t Walks = pw_All;
+  // The attribute in documents when it is not the key.
+  const char* Stored = nullptr;
 
   bool Takes(TNoxPropWalk w) const { return (Walks & w) != 0; }
+  const char* StoredKey() const { return Stored ? Stored : Key; }
 };
 
 template <class C, class T>
@@ -57,6 +60,14 @@ template <class C, class T>
 constexpr TNoxProp<C, T> NoxPropIn(uint8_t Walks, const char* Key, T C::*Field, std::type_identity_t<T> Default,
                                    std::type_identity_t<T (*)(const C&, T)> Read = nullptr) {
   return TNoxProp<C, T>{Key, Field, Default, Read, Walks};
+}
+
+// A row stored in documents under another name than its history key.
+template <class C, class T>
+constexpr TNoxProp<C, T> NoxPropStoredAs(const char* Key, const char* Stored, T C::*Field,
+                                         std::type_identity_t<T> Default,
+                                         std::type_identity_t<T (*)(const C&, T)> Read = nullptr) {
+  return TNoxProp<C, T>{Key, Field, Default, Read, pw_All, Stored};
 }
 
 template <class... Rows>
@@ -92,7 +103,7 @@ class TNoxProps {
   void Load(C& Obj, const TNoxXmlNote& Note) const {
     Each([&](const auto& r) {
       if (!r.Takes(pw_Store)) return;
-      const auto v = ReadValue(Note, r.Key, r.Default);
+      const auto v = ReadValue(Note, r.StoredKey(), r.Default);
       Obj.*r.Field = r.Read ? r.Read(Obj, v) : v;
     });
   }
@@ -100,7 +111,7 @@ class TNoxProps {
   template <class C>
   void Save(const C& Obj, TNoxXmlNote& Note) const {
     Each([&](const auto& r) {
-      if (r.Takes(pw_Store)) WriteValue(Note, r.Key, Obj.*r.Field, r.Default);
+      if (r.Takes(pw_Store)) WriteValue(Note, r.StoredKey(), Obj.*r.Field, r.Default);
     });
   }
 

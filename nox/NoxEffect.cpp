@@ -117,9 +117,7 @@ void TNoxEffectConture::SetSize(const TFloatRect& v) {
 }
 
 void TNoxEffectConture::DoSetSize(const TFloatRect& NewValue, const TFloatRect& OldValue) {
-  TNoxUpdateBatch batch(this);
-  Record("Size", NewValue, OldValue);
-  mSize = NewValue;
+  SetProp("Size", mSize, NewValue, OldValue);
 }
 
 TFloatRect TNoxEffectConture::CalcBorder(TNoxObject*, const TFloatRect& B) {
@@ -203,9 +201,7 @@ void TNoxEffectFrame::SetArtRect(const TFloatRect& v) {
 }
 
 void TNoxEffectFrame::DoSetArtRect(const TFloatRect& NewValue, const TFloatRect& OldValue) {
-  TNoxUpdateBatch batch(this);
-  Record("ArtRect", NewValue, OldValue);
-  mArtRect = NewValue;
+  SetProp("ArtRect", mArtRect, NewValue, OldValue);
 }
 
 void TNoxEffectFrame::SetSegmentWidth(float v) {
@@ -297,9 +293,7 @@ void TNoxEffectShadow::Construct() {
 }
 
 void TNoxEffectShadow::DoSetMode(TNoxEffectShadowMode NewValue, TNoxEffectShadowMode OldValue) {
-  TNoxUpdateBatch batch(this);
-  Record("Mode", ToVariant(int(NewValue)), ToVariant(int(OldValue)));
-  mMode = NewValue;
+  SetProp("Mode", mMode, NewValue, OldValue);
 }
 
 void TNoxEffectShadow::SetSmooth(float v) {
@@ -313,9 +307,7 @@ void TNoxEffectShadow::SetOffset(TFloatPoint v) {
 }
 
 void TNoxEffectShadow::DoSetOffset(TFloatPoint NewValue, TFloatPoint OldValue) {
-  TNoxUpdateBatch batch(this);
-  Record("Offset", NewValue, OldValue);
-  mOffset = NewValue;
+  SetProp("Offset", mOffset, NewValue, OldValue);
 }
 
 void TNoxEffectShadow::SetTransparent(float v) {

@@ -54,9 +54,7 @@ void TNoxFill::SetTransparent(float v) {
 }
 
 void TNoxFill::DoSetMode(TNoxFillMode NewValue, TNoxFillMode OldValue) {
-  TNoxUpdateBatch batch(this);
-  Record("Mode", ToVariant(int(NewValue)), ToVariant(int(OldValue)));
-  mMode = NewValue;
+  SetProp("Mode", mMode, NewValue, OldValue);
 }
 
 void TNoxFill::DoSetSolid(TColor32 NewValue, TColor32 OldValue) { SetProp("Solid", mSolid, NewValue, OldValue); }
@@ -227,15 +225,11 @@ void TNoxFillPolygon::SetGrowWidth(float v) {
 }
 
 void TNoxFillPolygon::DoSetJoinStyle(TNoxFillJoinStyle NewValue, TNoxFillJoinStyle OldValue) {
-  TNoxUpdateBatch batch(this);
-  Record("JoinStyle", ToVariant(int(NewValue)), ToVariant(int(OldValue)));
-  mJoinStyle = NewValue;
+  SetProp("JoinStyle", mJoinStyle, NewValue, OldValue);
 }
 
 void TNoxFillPolygon::DoSetEndStyle(TNoxFillEndStyle NewValue, TNoxFillEndStyle OldValue) {
-  TNoxUpdateBatch batch(this);
-  Record("EndStyle", ToVariant(int(NewValue)), ToVariant(int(OldValue)));
-  mEndStyle = NewValue;
+  SetProp("EndStyle", mEndStyle, NewValue, OldValue);
 }
 
 void TNoxFillPolygon::GrowPolygon(vx::TPolygon32& Polygon) const {

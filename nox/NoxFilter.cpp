@@ -19,9 +19,7 @@ void TNoxFilter::Construct() {
 void TNoxFilter::Apply(vx::TBitmap32&, const TFloatRect&) {}
 
 void TNoxFilter::DoSetTypes(TNoxFilterType NewValue, TNoxFilterType OldValue) {
-  TNoxUpdateBatch batch(this);
-  Record("Types", ToVariant(int(NewValue)), ToVariant(int(OldValue)));
-  mTypes = NewValue;
+  SetProp("Types", mTypes, NewValue, OldValue);
 }
 
 void TNoxFilter::AfterChange() {

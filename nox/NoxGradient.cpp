@@ -161,9 +161,7 @@ void TNoxGradientData::DoSetColors(const TArrayOfColor32& NewValue, const TArray
 }
 
 void TNoxGradientData::DoSetStyle(TNoxGradientStyle NewValue, TNoxGradientStyle OldValue) {
-  TNoxUpdateBatch batch(this);
-  Record("Style", ToVariant(int(NewValue)), ToVariant(int(OldValue)));
-  mStyle = NewValue;
+  SetProp("Style", mStyle, NewValue, OldValue);
 }
 
 void TNoxGradientData::DoSetShift(float NewValue, float OldValue) { SetProp("Shift", mShift, NewValue, OldValue); }

@@ -420,9 +420,7 @@ void TNoxPicture::Construct() {
 }
 
 void TNoxPicture::DoSetMode(TNoxPictureMode NewValue, TNoxPictureMode OldValue) {
-  TNoxUpdateBatch batch(this);
-  Record("Mode", ToVariant(int(NewValue)), ToVariant(int(OldValue)));
-  mMode = NewValue;
+  SetProp("Mode", mMode, NewValue, OldValue);
 }
 
 void TNoxPicture::Draw(vx::TBitmap32& Buffer) {

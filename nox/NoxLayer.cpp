@@ -144,9 +144,7 @@ void TNoxLayer::SetTransparent(float v) {
 }
 
 void TNoxLayer::DoSetTransparent(float NewValue, float OldValue) {
-  TNoxUpdateBatch batch(this, 0);
-  Record("Transparent", ToVariant(NewValue), ToVariant(OldValue));
-  mTransparent = NewValue;
+  SetProp("Transparent", mTransparent, NewValue, OldValue, 0);
 }
 
 uint32_t TNoxLayer::PaintAlpha() const {
@@ -381,9 +379,7 @@ void TNoxLayerBitmap::AssignData(TNoxObject* From, TNoxClass Target) {
 }
 
 void TNoxLayerBitmap::DoSetProp(bool NewValue, bool OldValue) {
-  TNoxUpdateBatch batch(this, 0);
-  Record("Prop", ToVariant(NewValue), ToVariant(OldValue));
-  mProp = NewValue;
+  SetProp("Prop", mProp, NewValue, OldValue, 0);
 }
 
 void TNoxLayerBitmap::HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note) {

@@ -94,9 +94,7 @@ void TNoxLayerCurve::SetMode(TNoxLayerCurveMode v) {
 }
 
 void TNoxLayerCurve::DoSetMode(TNoxLayerCurveMode NewValue, TNoxLayerCurveMode OldValue) {
-  TNoxUpdateBatch batch(this, 2);
-  Record("Mode", ToVariant(int(NewValue)), ToVariant(int(OldValue)));
-  mMode = NewValue;
+  SetProp("Mode", mMode, NewValue, OldValue);
 }
 
 TFloatRect TNoxLayerCurve::PointsBound() const { return mPolygon.GetBoundsRect(); }

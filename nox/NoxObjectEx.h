@@ -13,7 +13,8 @@
 // Setter pattern: a public setter compares and calls a virtual DoSet<Prop>
 // (NewValue, OldValue) that calls SetProp(key, field, new, old): one update
 // batch, the change recorded in the history under the property's XML
-// attribute name, the field assigned, the batch closed with level 2.
+// attribute name, the field assigned, the batch closed with level 2 (or
+// the level the property names).
 #pragma once
 
 #include <cstddef>
@@ -100,9 +101,10 @@ class TNoxUpdateCore {
   static TRect ToVariant(TRect v) { return v; }
   static TFloatRect ToVariant(TFloatRect v) { return v; }
 
-  // The setter pattern (see the head of this file).
+  // The setter pattern (see the head of this file); enums are recorded as
+  // numbers, and Level is the level the batch closes with.
   template <class T>
-  void SetProp(const std::string& Key, T& Field, const T& NewValue, const T& OldValue);
+  void SetProp(const std::string& Key, T& Field, const T& NewValue, const T& OldValue, int Level = 2);
 
  private:
   bool mUpdating = false;
@@ -133,9 +135,12 @@ class TNoxUpdateBatch {
 };
 
 template <class T>
-void TNoxUpdateCore::SetProp(const std::string& Key, T& Field, const T& NewValue, const T& OldValue) {
-  TNoxUpdateBatch batch(this);
-  Record(Key, ToVariant(NewValue), ToVariant(OldValue));
+void TNoxUpdateCore::SetProp(const std::string& Key, T& Field, const T& NewValue, const T& OldValue, int Level) {
+  TNoxUpdateBatch batch(this, Level);
+  if constexpr (std::is_enum_v<T>)
+    Record(Key, ToVariant(int(NewValue)), ToVariant(int(OldValue)));
+  else
+    Record(Key, ToVariant(NewValue), ToVariant(OldValue));
   Field = NewValue;
 }
 

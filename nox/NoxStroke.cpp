@@ -56,21 +56,15 @@ void TNoxStrokePolygon::SetDashLength(TFloatPoint v) {
 }
 
 void TNoxStrokePolygon::DoSetStyle(TNoxStrokeStyle NewValue, TNoxStrokeStyle OldValue) {
-  TNoxUpdateBatch batch(this);
-  Record("Style", ToVariant(int(NewValue)), ToVariant(int(OldValue)));
-  mStyle = NewValue;
+  SetProp("Style", mStyle, NewValue, OldValue);
 }
 
 void TNoxStrokePolygon::DoSetDashStyle(TNoxStrokeDashStyle NewValue, TNoxStrokeDashStyle OldValue) {
-  TNoxUpdateBatch batch(this);
-  Record("DashStyle", ToVariant(int(NewValue)), ToVariant(int(OldValue)));
-  mDashStyle = NewValue;
+  SetProp("DashStyle", mDashStyle, NewValue, OldValue);
 }
 
 void TNoxStrokePolygon::DoSetDashLength(TFloatPoint NewValue, TFloatPoint OldValue) {
-  TNoxUpdateBatch batch(this);
-  Record("DashLength", NewValue, OldValue);
-  mDashLength = NewValue;
+  SetProp("DashLength", mDashLength, NewValue, OldValue);
 }
 
 void TNoxStrokePolygon::DrawPolygon(vx::TBitmap32& Buffer, vx::TPolygon32& Polygon) {

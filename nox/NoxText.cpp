@@ -287,15 +287,11 @@ void TNoxText::DoSetLineOffset(float NewValue, float OldValue) {
 }
 
 void TNoxText::DoSetHAlign(TNoxTextHAlign NewValue, TNoxTextHAlign OldValue) {
-  TNoxUpdateBatch batch(this);
-  Record("HAlign", ToVariant(int(NewValue)), ToVariant(int(OldValue)));
-  mHAlign = NewValue;
+  SetProp("HAlign", mHAlign, NewValue, OldValue);
 }
 
 void TNoxText::DoSetVAlign(TNoxTextVAlign NewValue, TNoxTextVAlign OldValue) {
-  TNoxUpdateBatch batch(this);
-  Record("VAlign", ToVariant(int(NewValue)), ToVariant(int(OldValue)));
-  mVAlign = NewValue;
+  SetProp("VAlign", mVAlign, NewValue, OldValue);
 }
 
 void TNoxText::DoSetText(const std::string& NewValue, const std::string& OldValue) {

@@ -14,7 +14,8 @@
 //   const auto& TNoxEffectGlow::Props() {
 //     static const auto rows = NoxProps(
 //         NoxProp("Color", &TNoxEffectGlow::mColor, 0xFF000000u),
-//         NoxProp("Smooth", &TNoxEffectGlow::mSmooth, 2.0f, &TNoxEffectGlow::ReadLength));
+//         NoxProp("Smooth", &TNoxEffectGlow::mSmooth, 2.0f,
+//                 [](const TNoxEffectGlow& e, float v) { return e.StoredLength(v, 0, 10000); }));
 //     return rows;
 //   }
 // and AssignData, HistoryAction, LoadNoteProp and SaveNoteProp call

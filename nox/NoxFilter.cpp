@@ -1,6 +1,7 @@
 #include <exception>
 #include "nox/NoxFilter.h"
 
+#include "nox/NoxProps.h"
 #include "nox/NoxUtils.h"
 #include "nox/NoxXml.h"
 #include "platform/PixelFilters.h"
@@ -27,26 +28,31 @@ void TNoxFilter::AfterChange() {
   inherited::AfterChange();
 }
 
+const auto& TNoxFilter::Props() {
+  static const auto rows = NoxProps(
+      NoxProp("Types", &TNoxFilter::mTypes, ft_Pre, [](const TNoxFilter&, TNoxFilterType t) { return t == ft_Post ? ft_Post : ft_Pre; }));
+  return rows;
+}
+
 void TNoxFilter::AssignData(TNoxObject* From, TNoxClass Target) {
   inherited::AssignData(From, Target);
   if (!AssignLevel(From, Target, StaticClass())) return;
-  mTypes = static_cast<TNoxFilter*>(From)->mTypes;
+  Props().Assign(*this, *static_cast<TNoxFilter*>(From));
 }
 
 void TNoxFilter::HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note) {
-  int t = mTypes;
-  if (RestoreProp(Note, Action, "Types", t)) mTypes = t == 1 ? ft_Post : ft_Pre;
+  Props().Restore(*this, [&](const char* Key, auto& Field) { return RestoreProp(Note, Action, Key, Field); });
   inherited::HistoryAction(Action, Note);
 }
 
 void TNoxFilter::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::LoadNoteProp(Note, Pack);
-  mTypes = Note.GetProperty("Types", 0) == 1 ? ft_Post : ft_Pre;
+  Props().Load(*this, Note);
 }
 
 void TNoxFilter::SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::SaveNoteProp(Note, Pack);
-  Note.SetProperty("Types", int(mTypes), 0);
+  Props().Save(*this, Note);
 }
 
 // ------------------------------------------------------------- TNoxFilterMask
@@ -84,27 +90,32 @@ void TNoxFilterMask::Apply(vx::TBitmap32& Buffer, const TFloatRect& Rect) {
   }
 }
 
+const auto& TNoxFilterMask::Props() {
+  static const auto rows = NoxProps(NoxProp("Inverse", &TNoxFilterMask::mInverse, false));
+  return rows;
+}
+
 void TNoxFilterMask::AssignData(TNoxObject* From, TNoxClass Target) {
   inherited::AssignData(From, Target);
   if (auto* src = NoxCast<TNoxFilterMask>(From)) mImage->Assign(src->mImage, Target);
   if (!AssignLevel(From, Target, StaticClass())) return;
-  mInverse = static_cast<TNoxFilterMask*>(From)->mInverse;
+  Props().Assign(*this, *static_cast<TNoxFilterMask*>(From));
 }
 
 void TNoxFilterMask::HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note) {
-  RestoreProp(Note, Action, "Inverse", mInverse);
+  Props().Restore(*this, [&](const char* Key, auto& Field) { return RestoreProp(Note, Action, Key, Field); });
   inherited::HistoryAction(Action, Note);
 }
 
 void TNoxFilterMask::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::LoadNoteProp(Note, Pack);
-  mInverse = Note.GetProperty("Inverse", false);
+  Props().Load(*this, Note);
   mImage->LoadNoteChild(Note, Pack);
 }
 
 void TNoxFilterMask::SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::SaveNoteProp(Note, Pack);
-  Note.SetProperty("Inverse", mInverse, false);
+  Props().Save(*this, Note);
   mImage->SaveNoteChild(Note, Pack);
 }
 

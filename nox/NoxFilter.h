@@ -29,6 +29,8 @@ class TNoxFilter : public TNoxGraphic {
   void SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) override;
 
  protected:
+  // Its plain fields as property rows (NoxProps.h).
+  static const auto& Props();
   void Construct() override;
   void AssignData(TNoxObject* From, TNoxClass Target) override;
   void AfterChange() override;
@@ -57,6 +59,8 @@ class TNoxFilterMask : public TNoxFilter {
   void SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) override;
 
  protected:
+  // Its plain fields as property rows (NoxProps.h).
+  static const auto& Props();
   void Construct() override;
   void Destruct() override;
   void AssignData(TNoxObject* From, TNoxClass Target) override;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 
+#include "nox/NoxProps.h"
 #include "nox/NoxXml.h"
 #include "platform/Numeric.h"
 
@@ -96,41 +97,36 @@ void TNoxStrokePolygon::DrawPolygon(vx::TBitmap32& Buffer, vx::TPolygon32& Polyg
   }
 }
 
+const auto& TNoxStrokePolygon::Props() {
+  using S = TNoxStrokePolygon;
+  static const auto rows = NoxProps(
+      NoxProp("Width", &S::mWidth, 1.0f, [](const S&, float w) { return vx::ClampFloat(1, std::isnan(w) ? 1.0f : w, 10000); }),
+      NoxProp("Style", &S::mStyle, ss_Solid, [](const S&, TNoxStrokeStyle v) { return StyleOf(int(v)); }),
+      NoxProp("DashStyle", &S::mDashStyle, sds_Rounded, [](const S&, TNoxStrokeDashStyle v) { return DashStyleOf(int(v)); }),
+      NoxProp("DashLength", &S::mDashLength, TFloatPoint{4, 1.5},
+              [](const S&, TFloatPoint d) { return TFloatPoint{DashClamp(float(d.X)), DashClamp(float(d.Y))}; }));
+  return rows;
+}
+
 void TNoxStrokePolygon::AssignData(TNoxObject* From, TNoxClass Target) {
   inherited::AssignData(From, Target);
   if (!AssignLevel(From, Target, StaticClass())) return;
-  auto* src = static_cast<TNoxStrokePolygon*>(From);
-  mWidth = src->mWidth;
-  mStyle = src->mStyle;
-  mDashStyle = src->mDashStyle;
-  mDashLength = src->mDashLength;
+  Props().Assign(*this, *static_cast<TNoxStrokePolygon*>(From));
 }
 
 void TNoxStrokePolygon::HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note) {
-  RestoreProp(Note, Action, "Width", mWidth);
-  int style = mStyle, dash = mDashStyle;
-  if (RestoreProp(Note, Action, "Style", style)) mStyle = StyleOf(style);
-  if (RestoreProp(Note, Action, "DashStyle", dash)) mDashStyle = DashStyleOf(dash);
-  RestoreProp(Note, Action, "DashLength", mDashLength);
+  Props().Restore(*this, [&](const char* Key, auto& Field) { return RestoreProp(Note, Action, Key, Field); });
   inherited::HistoryAction(Action, Note);
 }
 
 void TNoxStrokePolygon::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::LoadNoteProp(Note, Pack);
-  float w = Note.GetProperty("Width", 1.0f);
-  mWidth = vx::ClampFloat(1, std::isnan(w) ? 1.0f : w, 10000);
-  mStyle = StyleOf(Note.GetProperty("Style", 0));
-  mDashStyle = DashStyleOf(Note.GetProperty("DashStyle", 2));
-  const TFloatPoint d = Note.GetProperty("DashLength", TFloatPoint{4, 1.5});
-  mDashLength = TFloatPoint{DashClamp(float(d.X)), DashClamp(float(d.Y))};
+  Props().Load(*this, Note);
 }
 
 void TNoxStrokePolygon::SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::SaveNoteProp(Note, Pack);
-  Note.SetProperty("Width", mWidth, 1.0f);
-  Note.SetProperty("Style", int(mStyle), 0);
-  Note.SetProperty("DashStyle", int(mDashStyle), 2);
-  Note.SetProperty("DashLength", mDashLength, TFloatPoint{4, 1.5});
+  Props().Save(*this, Note);
 }
 
 void RegisterNoxStrokeClasses() {

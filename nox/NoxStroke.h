@@ -51,6 +51,8 @@ class TNoxStrokePolygon : public TNoxFill {
   void SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) override;
 
  protected:
+  // Its plain fields as property rows (NoxProps.h).
+  static const auto& Props();
   void Construct() override;
   void AssignData(TNoxObject* From, TNoxClass Target) override;
   virtual void DoSetWidth(float NewValue, float OldValue) { SetProp("Width", mWidth, NewValue, OldValue); }

@@ -410,6 +410,7 @@ class Segments {
 
   size_t Cap() const { return cap_; }
   T* Plane(int ch) { return data_.data() + (size_t(ch) * cells_ + reach_) * cell_; }
+  const T* PlaneAt(int ch) const { return data_.data() + (size_t(ch) * cells_ + reach_) * cell_; }
   // The levels of a segment, when the pass keeps them apart.
   int32_t* Out(int ch) { return out_.data() + size_t(ch) * cap_ * cell_; }
 
@@ -437,6 +438,17 @@ class Segments {
       T* p = Plane(ch);
       std::memmove(p - reach_ * cell_, p + (len - reach_) * cell_, reach_ * cell_ * sizeof(T));
     }
+  }
+
+  // The kept inputs of a run put aside while other runs use the planes
+  // (3 * reach * cell values at `to`), and put back.
+  void SaveTail(size_t len, T* to) const {
+    for (int ch = 0; ch < 3; ++ch)
+      std::memcpy(to + size_t(ch) * reach_ * cell_, PlaneAt(ch) + (len - reach_) * cell_, reach_ * cell_ * sizeof(T));
+  }
+  void RestoreTail(const T* from) {
+    for (int ch = 0; ch < 3; ++ch)
+      std::memcpy(Plane(ch) - reach_ * cell_, from + size_t(ch) * reach_ * cell_, reach_ * cell_ * sizeof(T));
   }
 
   // Walks a run of n cells segment by segment: load(s, m) fills cells 0..m-1
@@ -471,6 +483,7 @@ class Segments {
 // segment must hold at least the kernel's reach (99 cells).
 constexpr size_t kRowSegment = 4096;
 constexpr size_t kBandSegment = 256;
+constexpr size_t kStrip = 64;  // rows of the one-sweep column pass, at least
 
 // Rows [y0, y1) of a w-pixel-wide image along the row.
 template <class T>
@@ -506,6 +519,61 @@ void ColumnPass(Segments<T>& seg, uint32_t* pixels, size_t w, size_t h, size_t x
   }
 }
 
+// Both passes over the whole image in one sweep down it, for a single
+// caller: the rows are blurred a strip ahead of the columns, and each band of
+// columns goes down the strip that follows with its kept inputs from the
+// strip before, so the image passes through the caches once rather than
+// twice.  Every output is the sum it is in the two passes apart: a column
+// reads only rows already blurred along the row, and a row is blurred
+// before any of its pixels is written by the column pass.
+template <class T>
+class Sweep {
+ public:
+  Sweep(size_t w, size_t h, const Kernel& k)
+      : w_(w),
+        h_(h),
+        reach_(size_t(k.size - 1)),
+        rows_(w, kRowSegment, 1, kRowBlock, k.size - 1, false),
+        bands_(h, StripRows(size_t(k.size - 1)), kBand, 1, k.size - 1, true),
+        tails_((w + kBand - 1) / kBand * 3 * reach_ * kBand) {}
+
+  void Run(uint32_t* pixels, const Kernel& k) {
+    T* b = bands_.Plane(0);
+    T* g = bands_.Plane(1);
+    T* r = bands_.Plane(2);
+    const size_t cap = bands_.Cap();
+    size_t blurred = 0;  // rows [0, blurred) are blurred along the row
+    for (size_t s = 0; s < h_; s += cap) {
+      const size_t e = h_ - s > cap ? s + cap : h_;
+      const size_t len = e - s;
+      const size_t loadEnd = h_ - e > reach_ ? e + reach_ : h_;
+      RowPass(rows_, pixels, w_, blurred, loadEnd, k);
+      blurred = loadEnd;
+      for (size_t x = 0, band = 0; x < w_; x += kBand, ++band) {
+        uint32_t* top = pixels + x;
+        const size_t lanes = w_ - x < kBand ? w_ - x : kBand;
+        T* tail = tails_.data() + band * 3 * reach_ * kBand;
+        if (s != 0 && reach_ != 0) bands_.RestoreTail(tail);
+        LoadBand(top + s * w_, loadEnd - s, w_, lanes, b, g, r);
+        bands_.Edges(s == 0, loadEnd - s, len);
+        if (e < h_ && reach_ != 0) bands_.SaveTail(len, tail);  // a full strip, so len >= reach
+        for (int ch = 0; ch < 3; ++ch) SumBand(bands_.Plane(ch), len, lanes, k, bands_.Out(ch));
+        StoreBand(top + s * w_, len, w_, lanes, bands_.Out(0), bands_.Out(1), bands_.Out(2));
+      }
+    }
+  }
+
+ private:
+  // Strips long enough that the band's repeated neighbours cost little,
+  // short enough that a strip of the image stays in the caches.
+  static size_t StripRows(size_t reach) { return reach * 4 > kStrip ? reach * 4 : kStrip; }
+
+  size_t w_, h_, reach_;
+  Segments<T> rows_;
+  Segments<T> bands_;
+  std::vector<T> tails_;  // per band: the kept inputs of its three planes
+};
+
 bool Defined(const uint32_t* pixels, uint32_t width, uint32_t height, double sigma) {
   return pixels != nullptr && width != 0 && height != 0 && sigma > 0.0;  // also false for NaN
 }
@@ -538,10 +606,8 @@ extern "C" PLIXEL_API void PLIXEL_CALL blur32(uint32_t* pixels, uint32_t width, 
       // Both passes' buffers are taken before the first pixel changes, so a
       // failure to get them leaves the image as it was; the passes
       // themselves allocate nothing.
-      Segments<T> rows(width, kRowSegment, 1, kRowBlock, k.size - 1, false);
-      Segments<T> bands(height, kBandSegment, kBand, 1, k.size - 1, true);
-      RowPass(rows, pixels, width, 0, height, k);
-      ColumnPass(bands, pixels, width, height, 0, width, k);
+      Sweep<T> sweep(width, height, k);
+      sweep.Run(pixels, k);
     });
   } catch (const std::exception&) {
     // Nothing crosses the C boundary: without its buffers the image stays as it was.

@@ -144,7 +144,12 @@ TEST(Blur32, MatchesPlainLoop) {
                {2, 4097, 10.0},
                {8300, 1, 50.0},
                {1, 8300, 50.0},
-               {4096, 1, 2.0}};
+               {4096, 1, 2.0},
+               // Tall enough for several strips of the one-sweep column pass,
+               // over several bands of columns.
+               {37, 150, 1.0},
+               {70, 203, 5.0},
+               {33, 530, 20.0}};
   const std::vector<plixel_test::Variant> variants = plixel_test::Variants();
   uint32_t seed = 1;
   for (auto c : cases) {

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "nox/NoxManagerFolder.h"
+#include "nox/NoxProps.h"
 #include "nox/NoxUtils.h"
 #include "nox/NoxXml.h"
 #include "platform/Gradient.h"
@@ -233,15 +234,22 @@ bool TNoxGradientData::DrawCovering(vx::TBitmap32& Buffer) {
   }
 }
 
+// The colours are the element's text.
+const auto& TNoxGradientData::Props() {
+  using G = TNoxGradientData;
+  static const auto rows =
+      NoxProps(NoxProp("Style", &G::mStyle, gsLinearH, [](const G&, TNoxGradientStyle v) { return StyleOf(int(v)); }),
+               NoxProp("Shift", &G::mShift, 1.0f), NoxProp("Angle", &G::mAngle, 0.0f),
+               NoxProp("Reverse", &G::mReverse, false));
+  return rows;
+}
+
 void TNoxGradientData::AssignData(TNoxObject* From, TNoxClass Target) {
   inherited::AssignData(From, Target);
   if (!AssignLevel(From, Target, StaticClass())) return;
   auto* src = static_cast<TNoxGradientData*>(From);
   mColors = src->mColors;
-  mStyle = src->mStyle;
-  mShift = src->mShift;
-  mAngle = src->mAngle;
-  mReverse = src->mReverse;
+  Props().Assign(*this, *src);
 }
 
 void TNoxGradientData::AfterChange() {
@@ -254,20 +262,13 @@ void TNoxGradientData::AfterChange() {
 void TNoxGradientData::HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note) {
   std::string colors;
   if (RestoreProp(Note, Action, "Colors", colors)) GradientColorsFromText(colors, mColors);
-  int style = mStyle;
-  if (RestoreProp(Note, Action, "Style", style)) mStyle = StyleOf(style);
-  RestoreProp(Note, Action, "Shift", mShift);
-  RestoreProp(Note, Action, "Angle", mAngle);
-  RestoreProp(Note, Action, "Reverse", mReverse);
+  Props().Restore(*this, [&](const char* Key, auto& Field) { return RestoreProp(Note, Action, Key, Field); });
   inherited::HistoryAction(Action, Note);
 }
 
 void TNoxGradientData::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::LoadNoteProp(Note, Pack);
-  mStyle = StyleOf(Note.GetProperty("Style", int(gsLinearH)));
-  mShift = Note.GetProperty("Shift", 1.0f);
-  mAngle = Note.GetProperty("Angle", 0.0f);
-  mReverse = Note.GetProperty("Reverse", false);
+  Props().Load(*this, Note);
   TArrayOfColor32 colors;
   if (!GradientColorsFromText(Note.Text(), colors)) throw ENoxError("gradient colours are not numbers");
   mColors = std::move(colors);
@@ -275,10 +276,7 @@ void TNoxGradientData::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
 
 void TNoxGradientData::SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::SaveNoteProp(Note, Pack);
-  Note.SetProperty("Style", int(mStyle), int(gsLinearH));
-  Note.SetProperty("Shift", mShift, 1.0f);
-  Note.SetProperty("Angle", mAngle, 0.0f);
-  Note.SetProperty("Reverse", mReverse, false);
+  Props().Save(*this, Note);
   Note.SetText(GradientColorsToText(mColors));
 }
 

@@ -92,6 +92,8 @@ class TNoxGradientData : public TNoxObject6 {
   void SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) override;
 
  protected:
+  // Its plain fields as property rows (NoxProps.h).
+  static const auto& Props();
   void Construct() override;
   void AssignData(TNoxObject* From, TNoxClass Target) override;
   void AfterChange() override;

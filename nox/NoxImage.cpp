@@ -7,6 +7,7 @@
 
 #include "nox/NoxGraphicEx.h"
 #include "nox/NoxManagerFolder.h"
+#include "nox/NoxProps.h"
 #include "nox/NoxUtils.h"
 #include "nox/NoxXml.h"
 #include "platform/Numeric.h"
@@ -283,15 +284,22 @@ void TNoxImage::ApplyTo(TNoxObject* Obj) {
   }
 }
 
+// The file name is resolved against the roots and written as a reference:
+// it keeps its own code.
+const auto& TNoxImage::Props() {
+  static const auto rows = NoxProps(
+      NoxProp("Crop", &TNoxImage::mCrop, TFloatRect{0, 0, 1, 1}, [](const TNoxImage&, TFloatRect r) { return ClampCrop(r); }),
+      NoxProp("AutoCrop", &TNoxImage::mAutoCrop, false), NoxProp("AutoProp", &TNoxImage::mAutoProp, true));
+  return rows;
+}
+
 void TNoxImage::AssignData(TNoxObject* From, TNoxClass Target) {
   inherited::AssignData(From, Target);
   if (!AssignLevel(From, Target, StaticClass())) return;
   auto* src = static_cast<TNoxImage*>(From);
   mFileName = src->mFileName;
   mFileRefused = src->mFileRefused;
-  mCrop = src->mCrop;
-  mAutoCrop = src->mAutoCrop;
-  mAutoProp = src->mAutoProp;
+  Props().Assign(*this, *src);
   mImageSize = {0, 0};
 }
 
@@ -300,9 +308,7 @@ void TNoxImage::HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note) {
     mImageSize = {0, 0};
     mFileRefused = false;
   }
-  RestoreProp(Note, Action, "Crop", mCrop);
-  RestoreProp(Note, Action, "AutoCrop", mAutoCrop);
-  RestoreProp(Note, Action, "AutoProp", mAutoProp);
+  Props().Restore(*this, [&](const char* Key, auto& Field) { return RestoreProp(Note, Action, Key, Field); });
   inherited::HistoryAction(Action, Note);
 }
 
@@ -321,9 +327,7 @@ void TNoxImage::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
       mFileRefused = true;
     }
   }
-  mCrop = ClampCrop(Note.GetProperty("Crop", TFloatRect{0, 0, 1, 1}));
-  mAutoCrop = Note.GetProperty("AutoCrop", false);
-  mAutoProp = Note.GetProperty("AutoProp", true);
+  Props().Load(*this, Note);
 }
 
 void TNoxImage::SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
@@ -333,9 +337,7 @@ void TNoxImage::SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
     std::string stored = mFileRefused ? mFileName : StoreFileReference(NoxManagerFolder(), mFileName, Pack);
     Note.SetProperty("FileName", stored, std::string());
   }
-  Note.SetProperty("Crop", mCrop, TFloatRect{0, 0, 1, 1});
-  Note.SetProperty("AutoCrop", mAutoCrop, false);
-  Note.SetProperty("AutoProp", mAutoProp, true);
+  Props().Save(*this, Note);
 }
 
 // ---------------------------------------------------------------- TNoxTexture
@@ -382,24 +384,30 @@ bool TNoxTexture::DrawCovering(vx::TBitmap32& Buffer) {
   }
 }
 
+const auto& TNoxTexture::Props() {
+  static const auto rows =
+      NoxProps(NoxProp("Scale", &TNoxTexture::mScale, 0.1f, [](const TNoxTexture&, float v) { return Finite(v, 0.1f); }));
+  return rows;
+}
+
 void TNoxTexture::AssignData(TNoxObject* From, TNoxClass Target) {
   inherited::AssignData(From, Target);
-  if (AssignLevel(From, Target, StaticClass())) mScale = static_cast<TNoxTexture*>(From)->mScale;
+  if (AssignLevel(From, Target, StaticClass())) Props().Assign(*this, *static_cast<TNoxTexture*>(From));
 }
 
 void TNoxTexture::HistoryAction(TNoxHistoryAction Action, TNoxHistoryNote* Note) {
-  RestoreProp(Note, Action, "Scale", mScale);
+  Props().Restore(*this, [&](const char* Key, auto& Field) { return RestoreProp(Note, Action, Key, Field); });
   inherited::HistoryAction(Action, Note);
 }
 
 void TNoxTexture::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::LoadNoteProp(Note, Pack);
-  mScale = Finite(Note.GetProperty("Scale", 0.1f), 0.1f);
+  Props().Load(*this, Note);
 }
 
 void TNoxTexture::SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
   inherited::SaveNoteProp(Note, Pack);
-  Note.SetProperty("Scale", mScale, 0.1f);
+  Props().Save(*this, Note);
 }
 
 // ---------------------------------------------------------------- TNoxPicture

@@ -103,6 +103,8 @@ class TNoxImage : public TNoxObject6 {
   void SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) override;
 
  protected:
+  // Its plain fields as property rows (NoxProps.h).
+  static const auto& Props();
   void Construct() override;
   void Destruct() override;
   void AssignData(TNoxObject* From, TNoxClass Target) override;
@@ -148,6 +150,8 @@ class TNoxTexture : public TNoxImage {
   void SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) override;
 
  protected:
+  // Its plain fields as property rows (NoxProps.h).
+  static const auto& Props();
   void Construct() override;
   void AssignData(TNoxObject* From, TNoxClass Target) override;
   virtual void DoSetScale(float NewValue, float OldValue) { SetProp("Scale", mScale, NewValue, OldValue); }

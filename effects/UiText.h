@@ -198,6 +198,14 @@ inline const char* WriteReason(TWriteError kind) {
     default: return kWriteFailed;
   }
 }
+// A data file of the program that could not be written: "Не удалось записать
+// файл PATH", and the reason on the next line when the failure names one.
+inline std::string WriteFailedText(const std::string& path, TWriteError kind) {
+  std::string text = std::string(kWriteFailed) + " " + path;
+  const char* why = WriteReason(kind);
+  if (why != kWriteFailed) text += std::string("\n") + why;
+  return text;
+}
 }  // namespace files
 
 // --- message dialog -----------------------------------------------------------

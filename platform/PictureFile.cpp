@@ -266,50 +266,37 @@ PictureReadResult ReadPictureMemory(const uint8_t* d, size_t n, const PictureRea
 namespace {
 constexpr uintmax_t kMaxFileBytes = uintmax_t(1536) << 20;
 
-bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out, std::string& err) {
+TResult<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path) {
   std::error_code ec;
   uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec) {
-    err = "Cannot open file";
-    return false;
-  }
-  if (size > kMaxFileBytes) {
-    err = "File too large";
-    return false;
-  }
+  if (ec) return TStatus::Failure("Cannot open file");
+  if (size > kMaxFileBytes) return TStatus::Failure("File too large");
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    err = "Cannot open file";
-    return false;
-  }
-  out.resize(size_t(size));
-  if (size && !in.read(reinterpret_cast<char*>(out.data()), std::streamsize(size))) {
-    err = "Read error";
-    return false;
-  }
-  return true;
+  if (!in) return TStatus::Failure("Cannot open file");
+  std::vector<uint8_t> out(static_cast<size_t>(size));
+  if (size && !in.read(reinterpret_cast<char*>(out.data()), std::streamsize(size))) return TStatus::Failure("Read error");
+  return out;
 }
-// The whole file, or the reason ("File not found", ...) in err.
-bool LoadFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes, std::string& err) {
+// The whole file, or the reason ("File not found", ...).
+TResult<std::vector<uint8_t>> LoadFile(const std::filesystem::path& path) {
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
-    err = "File not found";
-    return false;
-  }
+  if (!std::filesystem::exists(path, ec)) return TStatus::Failure("File not found");
   try {
-    return ReadWholeFile(path, bytes, err);
+    return ReadWholeFile(path);
   } catch (const std::bad_alloc&) {
-    err = "Out of memory";
-    return false;
+    return TStatus::Failure("Out of memory");
   }
 }
 }  // namespace
 
 PictureReadResult ReadPictureFile(const std::filesystem::path& path, int widthHint, int heightHint) {
-  PictureReadResult r;
-  std::vector<uint8_t> bytes;
-  if (!LoadFile(path, bytes, r.Error)) return r;
-  return ReadPictureMemory(bytes.data(), bytes.size(), HintsForFileName(path, widthHint, heightHint));
+  const TResult<std::vector<uint8_t>> bytes = LoadFile(path);
+  if (!bytes) {
+    PictureReadResult r;
+    r.Error = bytes.Reason();
+    return r;
+  }
+  return ReadPictureMemory(bytes->data(), bytes->size(), HintsForFileName(path, widthHint, heightHint));
 }
 
 void CopyIEBitmapToBitmap32(const TIEBitmap& src, TBitmap32& dst) {
@@ -374,10 +361,13 @@ PictureReadResult ReadPictureMemoryToBitmap32(const uint8_t* d, size_t n, const 
 PictureReadResult ReadPictureFileToBitmap32(const std::filesystem::path& path, int widthHint, int heightHint,
                                             TBitmap32& out) {
   out.SetSize(0, 0);
-  PictureReadResult r;
-  std::vector<uint8_t> bytes;
-  if (!LoadFile(path, bytes, r.Error)) return r;
-  return ReadPictureMemoryToBitmap32(bytes.data(), bytes.size(), HintsForFileName(path, widthHint, heightHint), out);
+  const TResult<std::vector<uint8_t>> bytes = LoadFile(path);
+  if (!bytes) {
+    PictureReadResult r;
+    r.Error = bytes.Reason();
+    return r;
+  }
+  return ReadPictureMemoryToBitmap32(bytes->data(), bytes->size(), HintsForFileName(path, widthHint, heightHint), out);
 }
 
 PictureFormat WriteFormatForFileName(const std::filesystem::path& path) {

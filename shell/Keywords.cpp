@@ -83,7 +83,9 @@ TCardKeywords::TCardKeywords(std::string programDir, std::string userDir)
   Reindex();
 }
 
-TCardKeywords::~TCardKeywords() { SaveKW(); }
+// At the end there is no one left to tell; a failure was told when the
+// keywords were applied.
+TCardKeywords::~TCardKeywords() { SaveKW().Ignore(); }
 
 std::string TCardKeywords::KeyOf(const std::string& presetPath) const {
   const std::string p = ToSlashes(presetPath);
@@ -173,14 +175,15 @@ std::vector<std::string> TCardKeywords::Search(const std::string& text) const {
   return out;
 }
 
-bool TCardKeywords::SaveKW() {
-  if (keyListPath_.empty()) return false;
+TStatus TCardKeywords::SaveKW() {
+  if (keyListPath_.empty()) return TStatus::Failure("no per-user folder");
   // Without a list read from a file, an empty or unread list is not
   // written: it would hide the shipped keywords, or the user's file that
   // could not be read, for good.
-  if (!loaded_ && (!changed_ || FileExists(keyListPath_))) return false;
-  if (!ForceDirectories(ExcludeTrailingSeparator(userDir_))) return false;
-  return TryWriteTextFile(keyListPath_, keyList_).Ok();
+  if (!loaded_ && (!changed_ || FileExists(keyListPath_))) return TStatus::Failure("no keyword list was read");
+  if (!ForceDirectories(ExcludeTrailingSeparator(userDir_)))
+    return TStatus::Failure("Cannot create folder \"" + userDir_ + "\".");
+  return TryWriteTextFile(keyListPath_, keyList_);
 }
 
 }  // namespace vx

@@ -65,8 +65,10 @@ class TCardKeywords {
   // Writes the list to KeyListPath in the encoding it was read in (a new
   // file as UTF-8 with a byte-order mark).  When seeding failed and nothing
   // was applied, nothing is written, so an empty file never stands in the
-  // way of the next seed.  False when writing failed.
-  bool SaveKW();
+  // way of the next seed.  Fails, with the reason, when nothing was written
+  // (no per-user folder, a list that could not be read, the folder or the
+  // file could not be written).
+  TStatus SaveKW();
 
  private:
   int IndexOfKey(const std::string& key) const;

@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 #include <exception>
 #include <filesystem>
-#include <string_view>
 
 #include "effects/UiText.h"
 #include "platform/Paths.h"
@@ -105,12 +104,8 @@ bool TFormSavePreset::SavePreset() {
     names = std::move(read->Lines);
   }
   names.push_back(ExtractFileNameNoExt(file) + "=" + name);
-  if (const TStatus written = TryWriteTextFile(namesFile, TTextLines{names, TTextEncoding::Utf8, true}); !written) {
-    std::string message = std::string(uitext::files::kWriteFailed) + " " + namesFile;
-    const char* why = uitext::files::WriteReason(written.Write().Kind);
-    if (std::string_view(why) != uitext::files::kWriteFailed) message += std::string("\n") + why;
-    ShowMessageBox(message, MB_OK | MB_ICONWARNING);
-  }
+  if (const TStatus written = TryWriteTextFile(namesFile, TTextLines{names, TTextEncoding::Utf8, true}); !written)
+    ShowMessageBox(uitext::files::WriteFailedText(namesFile, written.Write().Kind), MB_OK | MB_ICONWARNING);
   return true;
 }
 
@@ -149,7 +144,11 @@ void TPresetKeywordsPanel::ApplyKeywords() {
     return;
   }
   keywords_.ApplyNewKeywords(preset, edit_->text().toStdString());
-  keywords_.SaveKW();
+  // Applied for this run either way; the user hears when they will not be
+  // kept.
+  if (const TStatus saved = keywords_.SaveKW(); !saved)
+    ShowMessageBox(uitext::files::WriteFailedText(keywords_.KeyListPath(), saved.Write().Kind),
+                   MB_OK | MB_ICONWARNING);
   if (changed_) changed_();
 }
 

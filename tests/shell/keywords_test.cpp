@@ -223,6 +223,35 @@ TEST_F(Folders, APresetWhoseNameCannotBeStoredIsSavedAndSaysSo) {
   SetMessageBoxHook({});
 }
 
+// Keywords applied from the panel are kept for the run; when the list cannot
+// be written the user hears so.
+TEST_F(Folders, KeywordsThatCannotBeWrittenAreAppliedAndSaySo) {
+  testsupport::OwnedTestApp();
+  const std::string sepia = Touch(prog + "Data/Presets/05 Vintage/sepia.eff");
+  Shipped({"\\Data\\Presets\\05 Vintage\\sepia.eff=тепло"});
+  std::vector<std::string> messages;
+  SetMessageBoxHook([&](TMessageForm& m) {
+    messages.push_back(m.Text().toStdString());
+    return int(IDOK);
+  });
+  {
+    TCardKeywords k(prog, user);
+    ASSERT_TRUE(k.LoadedFromFile());
+    // A folder in the list's place: the write is refused.
+    fs::remove(k.KeyListPath());
+    fs::create_directories(k.KeyListPath());
+    int changed = 0;
+    TPresetKeywordsPanel panel(k, [&] { return sepia; }, [&] { ++changed; });
+    panel.EditPresetKeyWordEditor()->setText(QStringLiteral("осень"));
+    panel.ApplyKeywords();
+    EXPECT_EQ(k.ShowKeywords(sepia), "осень");
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(messages, std::vector<std::string>{std::string(uitext::files::kWriteFailed) + " " + k.KeyListPath() +
+                                                 "\n" + uitext::files::kIsFolder});
+  }
+  SetMessageBoxHook({});
+}
+
 TEST_F(Folders, SaveAUserPresetFindItByNameAndKeywordAndDeleteIt) {
   testsupport::OwnedTestApp();
   fs::create_directories(prog + "Data/Presets/03 Film");

@@ -1,15 +1,19 @@
 // Separable Gaussian blur of a 32-bit image in place.
 //
-// Each run (a row, then a column) is split into three planes of doubles, one
-// per colour channel, with the edge pixels repeated outward by the kernel's
-// reach, so that every output is the same straight sum
+// Each run (a row, then a column) is split into three planes, one per
+// colour channel, with the edge pixels repeated outward by the kernel's
+// reach.  Every output's level is that of the same straight sum in doubles
 //   w[0]*c[i] + w[1]*(c[i-1] + c[i+1]) + w[2]*(c[i-2] + c[i+2]) + ...
-// taken in that order.  Neighbouring outputs are summed side by side in
-// vector registers of eight doubles (along the row in the row pass, across
-// a band of neighbouring columns in the column pass); no output's own sum is
-// reordered.  The levels go straight back into the pixels, the three
-// channels packed at once.  The two passes are also exported over ranges of
-// rows and columns, for callers that split the work over their threads.
+// taken in that order.  Short kernels take it so, eight doubles side by
+// side; longer ones take the sum in floats, sixteen side by side, and the
+// exact sum again only where the float sum is too close to a whole level to
+// tell which level the exact one truncates to.  Neighbouring outputs are
+// side by side along the row in the row pass and across a band of
+// neighbouring columns in the column pass; no output's own sum is reordered.
+// The levels go straight back into the pixels, the three channels packed at
+// once.  blur32 runs both passes in one sweep down the image; they are also
+// exported over ranges of rows and columns, for callers that split the work
+// over their threads.
 
 #include <cmath>
 #include <cstddef>
@@ -282,40 +286,32 @@ PLIXEL_CLONES void SumRow(const float* pb, const float* pg, const float* pr, siz
   SumRowOf(pb, pg, pr, n, k, dst);
 }
 
-// Column pass: rows [0, n) of a band of `lanes` columns for one channel,
-// kBand cells a row (each column's neighbours one band apart), into
-// out[row * kBand + lane].  Thirty-two columns at a time go down the whole
-// segment, so the rows they read stay in the core's first cache.
-PLIXEL_CLONES void SumBand(const double* c, size_t n, size_t lanes, const Kernel& k, int32_t* out) {
-  for (size_t j = 0; j < lanes; j += kLanes)
-    for (size_t y = 0; y < n; ++y) Sum32(c + y * kBand + j, ptrdiff_t(kBand), k, out + y * kBand + j);
-}
-
-PLIXEL_CLONES void SumBand(const float* c, size_t n, size_t lanes, const Kernel& k, int32_t* out) {
-  for (size_t j = 0; j < lanes; j += kLanes)
-    for (size_t y = 0; y < n; ++y) Sum32(c + y * kBand + j, ptrdiff_t(kBand), k, out + y * kBand + j);
-}
-
-// The levels of rows [0, n) of a band into the pixels, rows `step` apart.
-PLIXEL_CLONES void StoreBand(uint32_t* dst, size_t n, size_t step, size_t lanes, const int32_t* b,
-                             const int32_t* g, const int32_t* r) {
+// Column pass: rows [0, n) of a band of `lanes` columns, kBand cells a row
+// in each plane (each column's neighbours one band apart), straight into
+// the pixels, rows `step` apart.  The band's rows go by one at a time, so
+// the rows they read stay in the core's first cache.
+template <class T>
+PLIXEL_INLINE void SumBandOf(const T* pb, const T* pg, const T* pr, size_t n, size_t lanes, const Kernel& k,
+                             uint32_t* dst, size_t step) {
+  static_assert(kBand == kLanes, "one block of Sum32 per row of a band");
+  alignas(64) int32_t lb[kLanes], lg[kLanes], lr[kLanes];
   for (size_t y = 0; y < n; ++y) {
     const size_t c = y * kBand;
-    for (size_t j = 0; j < lanes; j += kLanes)
-      Pack32(dst + y * step + j, lanes - j < kLanes ? lanes - j : kLanes, b + c + j, g + c + j, r + c + j);
+    Sum32(pb + c, ptrdiff_t(kBand), k, lb);
+    Sum32(pg + c, ptrdiff_t(kBand), k, lg);
+    Sum32(pr + c, ptrdiff_t(kBand), k, lr);
+    Pack32(dst + y * step, lanes, lb, lg, lr);
   }
 }
 
-template <class V, class I>
-PLIXEL_INLINE void Split(const uint32_t* src, float* b, float* g, float* r) {
-  I px;
-  std::memcpy(&px, src, sizeof px);
-  const V vb = __builtin_convertvector(px & 0xFFu, V);
-  const V vg = __builtin_convertvector((px >> 8) & 0xFFu, V);
-  const V vr = __builtin_convertvector((px >> 16) & 0xFFu, V);
-  std::memcpy(b, &vb, sizeof vb);
-  std::memcpy(g, &vg, sizeof vg);
-  std::memcpy(r, &vr, sizeof vr);
+PLIXEL_CLONES void SumBand(const double* pb, const double* pg, const double* pr, size_t n, size_t lanes,
+                           const Kernel& k, uint32_t* dst, size_t step) {
+  SumBandOf(pb, pg, pr, n, lanes, k, dst, step);
+}
+
+PLIXEL_CLONES void SumBand(const float* pb, const float* pg, const float* pr, size_t n, size_t lanes,
+                           const Kernel& k, uint32_t* dst, size_t step) {
+  SumBandOf(pb, pg, pr, n, lanes, k, dst, step);
 }
 
 // Sixteen pixels into three planes: eight at a time into doubles, sixteen
@@ -392,27 +388,24 @@ PLIXEL_CLONES void LoadBand(const uint32_t* src, size_t m, size_t step, size_t l
 }
 
 // The working memory of one pass: three planes for a segment of up to `cap`
-// cells of `cell` values, and for the column pass the segment's levels.
+// cells of `cell` values.
 // Long runs go through in segments, so the memory stays small whatever the
 // image size; the inputs a segment needs from the one before are kept aside
 // between segments.
 template <class T>
 class Segments {
  public:
-  Segments(size_t longest, size_t segment, size_t cell, size_t block, int reach, bool outputs)
+  Segments(size_t longest, size_t segment, size_t cell, size_t block, int reach)
       : cell_(cell),
         reach_(size_t(reach)),
         cap_(longest < segment ? longest : segment),
         block_(block),
         cells_(cap_ + 2 * reach_ + block_),
-        data_(3 * cells_ * cell_),
-        out_(outputs ? 3 * cap_ * cell_ : 0) {}
+        data_(3 * cells_ * cell_) {}
 
   size_t Cap() const { return cap_; }
   T* Plane(int ch) { return data_.data() + (size_t(ch) * cells_ + reach_) * cell_; }
   const T* PlaneAt(int ch) const { return data_.data() + (size_t(ch) * cells_ + reach_) * cell_; }
-  // The levels of a segment, when the pass keeps them apart.
-  int32_t* Out(int ch) { return out_.data() + size_t(ch) * cap_ * cell_; }
 
   // After cells 0 .. loaded - 1 are filled: repeats the first cell to the
   // left (first segment only) and the last loaded cell to the right (the
@@ -475,7 +468,6 @@ class Segments {
   size_t block_;
   size_t cells_;
   std::vector<T> data_;
-  std::vector<int32_t> out_;
 };
 
 // Segment lengths: long enough that the repeated neighbours cost little, short
@@ -513,8 +505,7 @@ void ColumnPass(Segments<T>& seg, uint32_t* pixels, size_t w, size_t h, size_t x
     seg.Run(
         h, [&](size_t s, size_t m) { LoadBand(top + s * w, m, w, lanes, b, g, r); },
         [&](size_t s, size_t len) {
-          for (int ch = 0; ch < 3; ++ch) SumBand(seg.Plane(ch), len, lanes, k, seg.Out(ch));
-          StoreBand(top + s * w, len, w, lanes, seg.Out(0), seg.Out(1), seg.Out(2));
+          SumBand(b, g, r, len, lanes, k, top + s * w, w);
         });
   }
 }
@@ -533,8 +524,8 @@ class Sweep {
       : w_(w),
         h_(h),
         reach_(size_t(k.size - 1)),
-        rows_(w, kRowSegment, 1, kRowBlock, k.size - 1, false),
-        bands_(h, StripRows(size_t(k.size - 1)), kBand, 1, k.size - 1, true),
+        rows_(w, kRowSegment, 1, kRowBlock, k.size - 1),
+        bands_(h, StripRows(size_t(k.size - 1)), kBand, 1, k.size - 1),
         tails_((w + kBand - 1) / kBand * 3 * reach_ * kBand) {}
 
   void Run(uint32_t* pixels, const Kernel& k) {
@@ -557,8 +548,7 @@ class Sweep {
         LoadBand(top + s * w_, loadEnd - s, w_, lanes, b, g, r);
         bands_.Edges(s == 0, loadEnd - s, len);
         if (e < h_ && reach_ != 0) bands_.SaveTail(len, tail);  // a full strip, so len >= reach
-        for (int ch = 0; ch < 3; ++ch) SumBand(bands_.Plane(ch), len, lanes, k, bands_.Out(ch));
-        StoreBand(top + s * w_, len, w_, lanes, bands_.Out(0), bands_.Out(1), bands_.Out(2));
+        SumBand(b, g, r, len, lanes, k, top + s * w_, w_);
       }
     }
   }
@@ -623,7 +613,7 @@ extern "C" PLIXEL_API void PLIXEL_CALL blur32_rows(uint32_t* pixels, uint32_t wi
   const Kernel k = MakeKernel(sigma);
   try {
     WithPlanes(k, [&](auto type) {
-      Segments<decltype(type)> rows(width, kRowSegment, 1, kRowBlock, k.size - 1, false);
+      Segments<decltype(type)> rows(width, kRowSegment, 1, kRowBlock, k.size - 1);
       RowPass(rows, pixels, width, first, last, k);
     });
   } catch (const std::exception&) {
@@ -641,7 +631,7 @@ extern "C" PLIXEL_API void PLIXEL_CALL blur32_columns(uint32_t* pixels, uint32_t
   const Kernel k = MakeKernel(sigma);
   try {
     WithPlanes(k, [&](auto type) {
-      Segments<decltype(type)> bands(height, kBandSegment, kBand, 1, k.size - 1, true);
+      Segments<decltype(type)> bands(height, kBandSegment, kBand, 1, k.size - 1);
       ColumnPass(bands, pixels, width, height, first, last, k);
     });
   } catch (const std::exception&) {

@@ -562,9 +562,9 @@ TNoxPtr<TNoxObjectList2> TNoxView::LoadClipboardList(vx::TClipboardFormat Format
   return list;
 }
 
-bool TNoxView::PastePages() {
-  TNoxPtr<TNoxObjectList2> list = LoadClipboardList(NoxPageFormat(), TNoxPage::StaticClass());
-  if (!list) return false;
+bool TNoxView::PasteCopies(TNoxObjectList2& List, TNoxObject* Owner, const std::function<void()>& Start,
+                           const std::function<void(TNoxObject*)>& Place,
+                           const std::function<void(TNoxObject*)>& Select, const std::function<void()>& Undo) {
   TNoxUpdateBatch batch(this, 0);
   const bool opened = History && History->BeginChange(this);
   TNoxFinally end([&] {
@@ -572,20 +572,30 @@ bool TNoxView::PastePages() {
   });
   std::vector<TNoxObject*> made;
   try {
-    UnSelectPage(false);
-    std::vector<TNoxObject*> items = list->Items();
+    Start();
+    std::vector<TNoxObject*> items = List.Items();
     for (TNoxObject* item : items) {
-      TNoxObject* page = NoxCreate(item->ClassType(), this);
-      made.push_back(page);
-      page->Assign(item);
+      TNoxObject* copy = NoxCreate(item->ClassType(), Owner);
+      made.push_back(copy);
+      copy->Assign(item);
+      if (Place) Place(copy);
     }
-    for (TNoxObject* o : made) SelectPage(static_cast<TNoxPage*>(o), true);
+    for (TNoxObject* o : made) Select(o);
   } catch (const std::exception&) {
     // All or nothing: what was made goes again.
+    if (Undo) Undo();
     for (auto it = made.rbegin(); it != made.rend(); ++it) (*it)->Free();
     return false;
   }
   return true;
+}
+
+bool TNoxView::PastePages() {
+  TNoxPtr<TNoxObjectList2> list = LoadClipboardList(NoxPageFormat(), TNoxPage::StaticClass());
+  if (!list) return false;
+  return PasteCopies(
+      *list, this, [this] { UnSelectPage(false); }, nullptr,
+      [this](TNoxObject* o) { SelectPage(static_cast<TNoxPage*>(o), true); }, nullptr);
 }
 
 bool TNoxView::PasteLayers(float Offset) {
@@ -593,29 +603,12 @@ bool TNoxView::PasteLayers(float Offset) {
   if (!page || !std::isfinite(Offset)) return false;
   TNoxPtr<TNoxObjectList2> list = LoadClipboardList(NoxLayerFormat(), TNoxLayer::StaticClass());
   if (!list) return false;
-  TNoxUpdateBatch batch(this, 0);
-  const bool opened = History && History->BeginChange(this);
-  TNoxFinally end([&] {
-    if (opened) History->EndChange();
-  });
-  std::vector<TNoxObject*> made;
-  try {
-    UnSelectLayer(false);
-    std::vector<TNoxObject*> items = list->Items();
-    for (TNoxObject* item : items) {
-      TNoxObject* layer = NoxCreate(item->ClassType(), page);
-      made.push_back(layer);
-      layer->Assign(item);
-      if (auto* g = NoxCast<TNoxGraphic1>(layer)) g->SetLocation(MovedRect(g->Location(), Offset, Offset));
-    }
-    for (TNoxObject* o : made) SelectLayer(static_cast<TNoxLayer*>(o), true);
-  } catch (const std::exception&) {
-    // All or nothing: what was made goes again.
-    UnSelectLayer(false);
-    for (auto it = made.rbegin(); it != made.rend(); ++it) (*it)->Free();
-    return false;
-  }
-  return true;
+  return PasteCopies(
+      *list, page, [this] { UnSelectLayer(false); },
+      [Offset](TNoxObject* layer) {
+        if (auto* g = NoxCast<TNoxGraphic1>(layer)) g->SetLocation(MovedRect(g->Location(), Offset, Offset));
+      },
+      [this](TNoxObject* o) { SelectLayer(static_cast<TNoxLayer*>(o), true); }, [this] { UnSelectLayer(false); });
 }
 
 // ------------------------------------------------------------------ painting

@@ -246,6 +246,12 @@ class TNoxView : public TNoxGraphic, public INoxLayerView, public INoxPageSizeOw
   bool CopyList(TNoxObjectList2* List, vx::TClipboardFormat Format);
   bool PastePages();
   bool PasteLayers(float Offset);
+  // Copies of List's items made under Owner in one history step, all or
+  // nothing: Start runs first, Place on each copy, Select on each copy once
+  // all are made; when anything raises, Undo runs and the copies go again.
+  bool PasteCopies(TNoxObjectList2& List, TNoxObject* Owner, const std::function<void()>& Start,
+                   const std::function<void(TNoxObject*)>& Place, const std::function<void(TNoxObject*)>& Select,
+                   const std::function<void()>& Undo);
   // The clipboard's document of Format checked and loaded into a new list
   // of items of class Base; nullptr when anything is off.
   TNoxPtr<TNoxObjectList2> LoadClipboardList(vx::TClipboardFormat Format, TNoxClass Base);

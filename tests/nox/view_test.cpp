@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "nox/NoxClipboard.h"
 #include "nox/NoxPage.h"
@@ -17,9 +18,25 @@ using noxtest::TTestLayer;
 
 namespace {
 
+// A layer whose copy fails once asked to.
+class TFailingCopyLayer : public TTestLayer {
+  NOX_CLASS(TFailingCopyLayer, TTestLayer)
+
+ public:
+  static bool sFail;
+
+ protected:
+  void AssignData(TNoxObject* From, TNoxClass Target) override {
+    if (sFail) throw std::runtime_error("copy failed");
+    inherited::AssignData(From, Target);
+  }
+};
+bool TFailingCopyLayer::sFail = false;
+
 struct NoxView : ::testing::Test {
   void SetUp() override {
     noxtest::RegisterDocumentClasses();
+    RegisterNoxClass(TFailingCopyLayer::StaticClass());
     static_cast<vx::TMemoryClipboard&>(vx::Clipboard()).Clear();
     view->OnChangeActivePage = [this](TNoxObject*) { ++pageEvents; };
     view->OnChangeActiveLayer = [this](TNoxObject*) { ++layerEvents; };
@@ -214,6 +231,31 @@ TEST_F(NoxView, CopyAndPastePages) {
   EXPECT_EQ(copy->Layers()->Count(), 1);
   EXPECT_EQ(view->GetActivePage(), copy);
   EXPECT_FALSE(page->Visible());
+}
+
+TEST_F(NoxView, PasteWhoseCopyFailsLeavesThePageAsItWas) {
+  auto* page = NewPage({0, 0, 500, 500});
+  view->SelectPage(page, false);
+  auto* good = NewLayer(page, {10, 10, 30, 20});
+  auto* failing = Create<TFailingCopyLayer>(page);
+  failing->SetLocation({50, 40, 100, 60});
+  view->SelectLayer(good, true);
+  view->SelectLayer(failing, true);
+  ASSERT_TRUE(view->Copy(vcm_ActiveLayer));
+  view->UnSelectLayer(false);
+  const std::string before = view->SaveToString();
+
+  TFailingCopyLayer::sFail = true;
+  const bool pasted = view->Paste(10);
+  TFailingCopyLayer::sFail = false;
+  EXPECT_FALSE(pasted);
+  // The copy of the first layer went again with the failed one.
+  EXPECT_EQ(page->Layers()->Count(), 2);
+  EXPECT_EQ(view->GetActiveLayerCount(), 0);
+  EXPECT_EQ(view->SaveToString(), before);
+  // Once copies succeed the same clipboard pastes both.
+  ASSERT_TRUE(view->Paste(10));
+  EXPECT_EQ(view->GetActiveLayerCount(), 2);
 }
 
 TEST_F(NoxView, HostileClipboardDataPastesNothing) {

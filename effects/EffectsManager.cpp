@@ -97,6 +97,17 @@ void TEffectsManager::Clear() {
   FImageEffects.clear();
 }
 
+void TEffectsManager::CopyStackFrom(const TEffectsManager& from) {
+  if (Locked() || &from == this) return;
+  FImageEffects.clear();
+  FImageEffects.reserve(from.FImageEffects.size());
+  for (const auto& e : from.FImageEffects) FImageEffects.push_back(e->Clone());
+  FAlpha = from.FAlpha;
+  FEffectRect = from.FEffectRect;
+  BorderImagePath = from.BorderImagePath;
+  CurrentPresetPath = from.CurrentPresetPath;
+}
+
 bool TEffectsManager::Prepare(const TPoint&) { return false; }
 
 bool TEffectsManager::PaintOneEffect(TBitmap32& Bitmap, TImageEffect* Effect, const TRenderContext& Context) {

@@ -27,6 +27,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "effects/GimpCurves.h"  // CopyCurvesData: the whole curves record of a curves effect
@@ -99,6 +100,11 @@ class TEffectsManager {
   int PresetItemUp(int IDx);
   int PresetItemDown(int IDx);
   void Clear();
+  // This stack becomes a copy of `from`: its effects (cloned), overall
+  // strength, render area, frame and preset path.  The kept render and the
+  // working bitmaps stay, so a copy that renders again at the same size
+  // allocates nothing.  A busy stack does not change.
+  void CopyStackFrom(const TEffectsManager& from);
   bool Prepare(const TPoint& ImageSize);
   bool PaintOneEffect(TBitmap32& Bitmap, TImageEffect* Effect, const TRenderContext& Context);
   void LoadPresetListByCat(const std::string& CategoryName);
@@ -142,6 +148,10 @@ class TEffectsManager {
   bool SavePreview(const TBitmap32* Photo, const std::string& SaveTo, int W, int H, const TRenderContext& Context);
   // The effects-only render of the last OnPaint.
   const TBitmap32& RenderImage() const { return FRenderImage; }
+  // The kept renders of the two stacks change places: a render made by a
+  // copy of this stack (on another thread) becomes the one DrawEffects
+  // draws here.
+  void SwapRenderWith(TEffectsManager& other) { std::swap(FRenderImage, other.FRenderImage); }
 
   // Whether a save is running (the stack then refuses changes).
   bool Busy() const { return SaveInProgress; }

@@ -47,6 +47,12 @@ void TImageEffect::CopyFrom(const TImageEffect* Effect) {
   for (const TEffectParam& p : d.Params) p.CopyField(*this, *Effect);
 }
 
+std::unique_ptr<TImageEffect> TImageEffect::Clone() const {
+  std::unique_ptr<TImageEffect> copy = CreateEffect(EFType);
+  copy->CopyFrom(this);
+  return copy;
+}
+
 void TImageEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) {
   TElementDocXML* el = SaveCommonKeys(XML, RootElement);
   for (const TEffectParam& p : Descriptor().Params) p.SaveKeys(*this, XML, el);

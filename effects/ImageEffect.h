@@ -93,6 +93,10 @@ class TImageEffect {
   // nullptr: only disables.  Otherwise copies the six common fields and,
   // from an effect of the same class, every parameter row.
   virtual void CopyFrom(const TImageEffect* Effect);
+  // A new effect of this one's class with its parameters (CopyFrom).  The
+  // kinds' classes are the factory's; a class made elsewhere (a tool's or a
+  // test's) gives its own copy.
+  virtual std::unique_ptr<TImageEffect> Clone() const;
   virtual void Init(const TPoint& ImageSize) = 0;
   virtual void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) = 0;
   // The class-named element with the common keys, then every row's keys.

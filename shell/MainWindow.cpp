@@ -43,6 +43,7 @@
 #include "shell/Menus.h"
 #include "shell/MessageDialog.h"
 #include "shell/PreviewLayers.h"
+#include "shell/PreviewRenderer.h"
 #include "shell/StartScreen.h"
 #include "shell/Style.h"
 
@@ -54,25 +55,6 @@ QString StrengthText(int percent) {
   return QString::fromStdString(uitext::FormatText(StrengthLabelFormat(), std::to_string(percent))) +
          QStringLiteral("%");
 }
-
-// Runs the caller's work with the hourglass and the preview's painting
-// locked, releasing both also when an exception passes.
-class TBusyScope {
- public:
-  explicit TBusyScope(TImage32View* view) : view_(view) {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    view_->BeginUpdate();
-  }
-  ~TBusyScope() {
-    view_->EndUpdate();
-    QGuiApplication::restoreOverrideCursor();
-  }
-  TBusyScope(const TBusyScope&) = delete;
-  TBusyScope& operator=(const TBusyScope&) = delete;
-
- private:
-  TImage32View* view_;
-};
 
 }  // namespace
 
@@ -95,6 +77,9 @@ TMainWindow::TMainWindow(TMainWindowOptions options, QWidget* parent)
   // 4. The effect stack.
   // (The document made it.)  The window follows the document's photo.
   document_->Observe([this](TDocumentChanges what) { DocumentChanged(what); });
+  // The preview renders on its own thread from copies the window hands it.
+  previewRenderer_ = new TPreviewRenderer(this);
+  previewRenderer_->OnResult = [this](TPreviewResult& r) { PreviewRendered(r); };
   setAcceptDrops(true);
   // 5. Caption.
   setWindowTitle(QStringLiteral("%1 %2").arg(QString::fromUtf8(uitext::product::kTitle),
@@ -148,6 +133,8 @@ void TMainWindow::ReportException(const TExceptionInfo& info) {
 
 TMainWindow::~TMainWindow() {
   SetApplicationExceptionHandler({});
+  previewRenderer_->Stop();
+  SetPreviewBusy(false);
   // The layers go with the preview, after the pages' state.
   if (preview_) preview_->Layers().RemoveLayerRemovedListener(layers_->RemovedListener);
   if (gallery_) gallery_->StopThumbnailRenderer();
@@ -298,14 +285,13 @@ void TMainWindow::BuildUi() {
   });
   strengthTimer_.SetAction([this] { UpdateStrengthEff(); });
   // Compare: the photo without effects while the button is held.
+  // A render that arrives meanwhile waits for the release.
   connect(btnCompare_, &QToolButton::pressed, this, [this] {
     if (!document_->HasPhoto()) return;
-    preview_->BeginUpdate();
     RestorePreview();
-    preview_->EndUpdate();
   });
   connect(btnCompare_, &QToolButton::released, this, [this] {
-    if (!document_->HasPhoto()) return;
+    if (!document_->HasPhoto() || PreviewPending()) return;
     preview_->BeginUpdate();
     RestorePreview();
     RedrawPreview();
@@ -463,11 +449,49 @@ void TMainWindow::RestorePreview() {
   preview_->SetBitmap(std::move(shown));
 }
 
-void TMainWindow::DoPreview() {
-  TBusyScope busy(preview_);
-  if (!document_->HasPhoto()) return;
-  RestorePreview();
-  RenderPreview();
+void TMainWindow::DoPreview() { RequestPreview(true); }
+
+void TMainWindow::RenderPreview() { RequestPreview(false); }
+
+void TMainWindow::RequestPreview(bool showFailures) {
+  if (!document_->HasPhoto() || closed_) return;
+  document_->MakePreviewSource(Settings.FastSpeed);
+  TBitmap32 source = document_->PreviewImg;
+  source.Resampler = TResamplerKind::rkLinear;
+  // A source of another size (a new photo, a crop) is shown plain at once:
+  // the layers and the history measure the picture while it renders.  Else
+  // the shown image stays until the new one is whole.
+  if (!preview_->Bitmap().SameSize(source)) preview_->SetBitmap(source);
+  showFailuresOnRender_ = showFailuresOnRender_ || showFailures;
+  SetPreviewBusy(true);
+  previewRenderer_->Request(std::move(source), document_->Effects, document_->PreviewImg.Width());
+}
+
+void TMainWindow::PreviewRendered(TPreviewResult& r) {
+  SetPreviewBusy(false);
+  if (r.Error) {
+    try {
+      std::rethrow_exception(r.Error);
+    } catch (const std::exception&) {
+      HandleApplicationException(DescribeCurrentException());
+    }
+    return;
+  }
+  TEffectsManager& effects = document_->Effects;
+  // The render's kept image becomes the one strength changes redraw.
+  effects.SwapRenderWith(*r.Stack);
+  if (btnCompare_->isDown()) {
+    // The photo without effects stays while the button is held.
+  } else if (r.Stack->Alpha() != effects.Alpha() || r.Stack->BorderImagePath != effects.BorderImagePath) {
+    // The strength or the frame changed while it rendered.
+    RestorePreview();
+    RedrawPreview();
+  } else {
+    preview_->SetBitmap(std::move(r.Image));
+  }
+  renderFailures_.Merge(r.Status);
+  if (!showFailuresOnRender_) return;
+  showFailuresOnRender_ = false;
   // What the renders could not do (the colour-correction library missing, a
   // texture, mask or frame that could not be read) left their part of the
   // image unchanged and was collected: this render's, the redraws' since the
@@ -481,16 +505,25 @@ void TMainWindow::DoPreview() {
   }
 }
 
+void TMainWindow::WaitPreviewIdle() { previewRenderer_->WaitIdle(); }
+
+bool TMainWindow::PreviewPending() const { return previewRenderer_->Pending(); }
+
+void TMainWindow::SetPreviewBusy(bool busy) {
+  // The hourglass while the preview renders (the window still answers).
+  if (busy == previewBusyCursor_) return;
+  previewBusyCursor_ = busy;
+  if (busy)
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QGuiApplication::restoreOverrideCursor();
+}
+
 TRenderContext TMainWindow::PreviewContext() {
   TRenderContext context;
   context.PreviewWidth = preview_->Bitmap().Width();
   context.Status = &renderFailures_;
   return context;
-}
-
-void TMainWindow::RenderPreview() {
-  document_->Effects.OnPaint(preview_->Bitmap(), PreviewContext());
-  preview_->Changed();
 }
 
 void TMainWindow::RedrawPreview() {
@@ -502,7 +535,8 @@ void TMainWindow::UpdateStrengthEff() {
   strengthTimer_.Stop();
   strengthLabel_->setText(StrengthText(strength_->value()));
   document_->Effects.SetAlpha(strength_->value());
-  if (!document_->HasPhoto()) return;
+  // While a render is under way its result is drawn with this strength.
+  if (!document_->HasPhoto() || PreviewPending()) return;
   RestorePreview();
   RedrawPreview();
 }
@@ -699,6 +733,8 @@ void TMainWindow::FormClose() {
   if (closed_) return;
   closed_ = true;
   hide();
+  previewRenderer_->Stop();
+  SetPreviewBusy(false);
   gallery_->StopThumbnailRenderer();
   online_->Shutdown();
   SaveSettings();

@@ -87,7 +87,15 @@ class TMainWindow : public QMainWindow {
   // --- operations ---
   bool OpenImage(const QString& fileName);
   void RestorePreview();
+  // Starts the preview's render of the stack on the preview thread (the
+  // window keeps answering; the newest render replaces the shown image when
+  // it is done) and shows what the renders could not do when it arrives.
   void DoPreview();
+  // Waits for the preview's newest render and shows it: for code and tests
+  // that must see the finished preview.
+  void WaitPreviewIdle();
+  bool PreviewPending() const;
+  class TPreviewRenderer& PreviewRenderer() const { return *previewRenderer_; }
   void UpdateStrengthEff();
   void ResetAllToDefault();
   bool IsBitmapEmpty() const;
@@ -264,13 +272,18 @@ class TMainWindow : public QMainWindow {
   QSize ScreenSize() const;
   void OpenPhotoCommand();
   void ShowLoadError(const std::string& reason);
-  // Renders the stack over the preview bitmap (which RestorePreview set)
-  // with the preview's own render context; RedrawPreview draws the kept
-  // render with the current strength.  Their failures wait in
-  // renderFailures_ for DoPreview to show.
+  // RenderPreview asks the preview thread for a render of the stack over
+  // the preview source, as DoPreview does, but leaves its failures waiting
+  // in renderFailures_ for the next DoPreview; PreviewRendered takes the
+  // finished render.  RedrawPreview draws the kept render over the preview
+  // bitmap (which RestorePreview set) with the current strength, on the GUI
+  // thread (a few milliseconds at preview size); its failures wait too.
   TRenderContext PreviewContext();
   void RenderPreview();
+  void RequestPreview(bool showFailures);
+  void PreviewRendered(struct TPreviewResult& result);
   void RedrawPreview();
+  void SetPreviewBusy(bool busy);
 
   void BuildLayerPages();
   bool LayerGalleryEvent(QObject* watched, QEvent* e);
@@ -342,8 +355,10 @@ class TMainWindow : public QMainWindow {
   bool saving_ = false;
   std::unique_ptr<TMainMenus> menus_;
   void BuildMenus();
-  bool closing_ = false;
   TRenderStatus renderFailures_;
+  class TPreviewRenderer* previewRenderer_ = nullptr;
+  bool showFailuresOnRender_ = false;
+  bool previewBusyCursor_ = false;
 };
 
 // The side panel's width and the top bars' heights (they shape the preview box).

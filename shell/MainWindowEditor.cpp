@@ -64,13 +64,13 @@ void TMainWindow::BtnShowPresetParamsClick() {
     h.Effects = &document_->Effects;
     h.HasPhoto = [this] { return document_->HasPhoto(); };
     h.DoPreview = [this] { DoPreview(); };
-    h.RepaintPreview = [this] {
-      if (!document_->HasPhoto()) return;
-      RestorePreview();
-      RenderPreview();
-    };
+    h.RepaintPreview = [this] { RenderPreview(); };
     h.RestartParamTimer = [this] { timerApplyParam_.Restart(); };
-    h.PreviewBitmap = [this] { return preview_->Bitmap(); };
+    // The tone dialogs start from the finished preview.
+    h.PreviewBitmap = [this] {
+      WaitPreviewIdle();
+      return preview_->Bitmap();
+    };
     h.ShowInPreview = [this](const TBitmap32& b) {
       TBitmap32 copy = b;
       preview_->SetBitmap(std::move(copy));

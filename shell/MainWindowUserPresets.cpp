@@ -9,9 +9,11 @@
 #include "effects/AppUtils.h"
 #include "effects/UiText.h"
 #include "platform/Paths.h"
+#include "shell/EditPreset.h"
 #include "shell/EditorDialogs.h"
 #include "shell/Keywords.h"
 #include "shell/MainWindow.h"
+#include "shell/PreviewRenderer.h"
 #include "shell/MessageDialog.h"
 #include "shell/Settings.h"
 #include "shell/UserPresets.h"
@@ -60,7 +62,18 @@ void TMainWindow::LabelSavePresetClick() {
   host.DriveSerial = SystemDriveSerial().toStdString();
   host.TickCount = TickCountForTesting;
   TFormSavePreset dialog(std::move(host), this);
-  if (RunDialog(dialog) != QDialog::Accepted) return;
+  // The preset's picture is rendered with the window's stack: the preview's
+  // kept render is set aside meanwhile.  The editor's pending change is
+  // rendered first, so no preview render arrives under the dialog.
+  if (editPreset_) editPreset_->TimerApplyEff().Flush();
+  timerApplyParam_.Flush();
+  WaitPreviewIdle();
+  int answer = 0;
+  {
+    TKeptRenderScope keep(effects);
+    answer = RunDialog(dialog);
+  }
+  if (answer != QDialog::Accepted) return;
   // The user's presets are shown, the new one among them.
   catalog_->LoadNames();
   effectUse_->setCurrentIndex(0);

@@ -17,6 +17,7 @@
 #include "shell/MainWindow.h"
 #include "shell/MessageDialog.h"
 #include "shell/PhotoDocument.h"
+#include "shell/PreviewRenderer.h"
 #include "shell/PreviewView.h"
 #include "shell/StartScreen.h"
 
@@ -190,7 +191,9 @@ bool TMainWindow::SaveImage() {
   if (file.isEmpty()) return false;
   TFinalImageResult result;
   {
+    WaitPreviewIdle();
     TSavingScope busy(saving_, gallery_);
+    TKeptRenderScope keep(document_->Effects);
     TFinalImage image;
     result = SaveFinalBitmap(document_->Effects, FinalImageSourceOf(*document_, *preview_), file.toStdString(), image);
   }
@@ -217,7 +220,9 @@ void TMainWindow::ItemPrintClick() {
   QImage page;
   TFinalImageResult result;
   {
+    WaitPreviewIdle();
     TSavingScope busy(saving_, gallery_);
+    TKeptRenderScope keep(document_->Effects);
     TFinalImage image;
     result = SaveFinalBitmap(document_->Effects, FinalImageSourceOf(*document_, *preview_), std::string(), image);
     if (result.Ok) {

@@ -363,6 +363,7 @@ TEST(EditPresetInWindow, OpenOnAShippedPresetEditRenderAndLeaveWithOneHistorySte
   // The pause passes (on a loaded machine the event loop may run late).
   for (int i = 0; i < 250 && w.EditPreset()->TimerApplyEff().IsPending(); ++i) QTest::qWait(20);
   EXPECT_FALSE(w.EditPreset()->TimerApplyEff().IsPending());
+  w.WaitPreviewIdle();
   const TBitmap32& now = w.ImagePreview()->Bitmap();
   ASSERT_EQ(now.Width(), shown.Width());
   EXPECT_NE(std::memcmp(now.Bits(), shown.Bits(), size_t(now.Width()) * size_t(now.Height()) * 4), 0);

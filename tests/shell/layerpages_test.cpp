@@ -339,6 +339,7 @@ TEST_F(LayerPages, FrameIsAddedShownAndDeletedWithItsQuestion) {
   EXPECT_EQ(History(), h0);
   frames->SetSelectedIndex(1);
   QTest::mouseClick(P().BtnAddFrame, Qt::LeftButton);
+  w->WaitPreviewIdle();
   EXPECT_EQ(fs::path(w->Document().Effects.BorderImagePath).filename(), "frame_b.png");
   EXPECT_EQ(History(), h0 + 1);
   EXPECT_TRUE(w->Document().ImageModifyed);
@@ -353,6 +354,7 @@ TEST_F(LayerPages, FrameIsAddedShownAndDeletedWithItsQuestion) {
   w->ButtonPageViewClick(pgBorders);
   QCoreApplication::processEvents();
   QTest::mouseDClick(frames->viewport(), Qt::LeftButton, {}, frames->CellRect(0).center());
+  w->WaitPreviewIdle();
   EXPECT_EQ(fs::path(w->Document().Effects.BorderImagePath).filename(), "frame_a.png");
   EXPECT_EQ(History(), h0 + 2);
   EXPECT_EQ(View().Bitmap().Pixel(2, 2), 0xFFFF0000u);

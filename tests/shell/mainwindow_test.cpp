@@ -15,6 +15,10 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <mutex>
+#include <condition_variable>
+#include <QCursor>
+#include <QGuiApplication>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +35,7 @@
 #include "shell/MainWindowRules.h"
 #include "shell/MessageDialog.h"
 #include "shell/PreviewLayers.h"
+#include "shell/PreviewRenderer.h"
 #include "shell/StartScreen.h"
 #include "shell/TitleBar.h"
 #include "support/MainWindowFixture.h"
@@ -192,7 +197,9 @@ class Window : public testsupport::TMainWindowTest {
   }
   std::unique_ptr<TMainWindow> Started(const std::string& photo) {
     photoPath = photo;
-    return NewWindow(QSize(800, 600));
+    auto w = NewWindow(QSize(800, 600));
+    w->WaitPreviewIdle();
+    return w;
   }
   static bool WaitThumbnails(TMainWindow& w) {
     TPresetGallery* g = w.BrowserImages();
@@ -225,7 +232,13 @@ class Window : public testsupport::TMainWindowTest {
     m.OnPaint(src, context);
     return src;
   }
+  // Clicks a gallery item and waits for its preview; ClickOnly leaves the
+  // render under way.
   void ClickItem(TMainWindow& w, int index) {
+    ClickOnly(w, index);
+    w.WaitPreviewIdle();
+  }
+  void ClickOnly(TMainWindow& w, int index) {
     TThumbnailGrid* grid = w.BrowserImages()->Grid();
     grid->resize(320, 600);
     grid->ScrollToItem(index);
@@ -374,6 +387,7 @@ TEST_F(Window, UndoAndRedoRebuildThePreviewLayersAndGallery) {
 
   // Back to the preset: no layer, the strength as it is now.
   w->BtnUndo()->click();
+  w->WaitPreviewIdle();
   EXPECT_TRUE(doc.ImageModifyed);
   EXPECT_TRUE(textLayers().empty());
   EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), neg40));
@@ -388,6 +402,7 @@ TEST_F(Window, UndoAndRedoRebuildThePreviewLayersAndGallery) {
   w->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
   QTest::keyClick(w.get(), Qt::Key_Z, Qt::ControlModifier);
+  w->WaitPreviewIdle();
   EXPECT_EQ(doc.History.CurrentItem(), 0);
   EXPECT_EQ(doc.Effects.EffectsCount(), 0);
   EXPECT_EQ(w->TrackBarPresetVal()->value(), 100);
@@ -397,9 +412,11 @@ TEST_F(Window, UndoAndRedoRebuildThePreviewLayersAndGallery) {
 
   // Forward again: the preset at full strength, then the layer as it was.
   w->BtnRedo()->click();
+  w->WaitPreviewIdle();
   EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), negFull));
   EXPECT_EQ(g->Grid()->SelectedIndex(), neg);
   QTest::keyClick(w.get(), Qt::Key_Y, Qt::ControlModifier);
+  w->WaitPreviewIdle();
   const std::vector<TTextLayer*> back = textLayers();
   ASSERT_EQ(back.size(), 1u);
   EXPECT_EQ(back[0]->OriginalText, "Подпись &#60;b&#62;");
@@ -410,6 +427,7 @@ TEST_F(Window, UndoAndRedoRebuildThePreviewLayersAndGallery) {
 
   // A change after an undo drops the redo tail.
   w->BtnUndoClick();
+  w->WaitPreviewIdle();
   doc.AddHistory(doc.Effects.SaveToString());
   EXPECT_EQ(doc.History.Count(), 3);
   EXPECT_FALSE(w->BtnRedo()->isEnabled());
@@ -435,6 +453,7 @@ TEST_F(Window, UndoAndRedoAcrossFrameAndClipartRestoreThePreviewExactly) {
   const TBitmap32 plain = w->ImagePreview()->Bitmap();
   doc.Effects.BorderImagePath = framePath;
   w->DoPreview();
+  w->WaitPreviewIdle();
   doc.AddHistory(doc.Effects.SaveToString());
   const TBitmap32 framed = w->ImagePreview()->Bitmap();
   ASSERT_FALSE(Same(framed, plain));
@@ -455,15 +474,19 @@ TEST_F(Window, UndoAndRedoAcrossFrameAndClipartRestoreThePreviewExactly) {
     return nullptr;
   };
   w->BtnUndoClick();
+  w->WaitPreviewIdle();
   EXPECT_EQ(clipart(), nullptr);
   EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), framed));
   w->BtnUndoClick();
+  w->WaitPreviewIdle();
   EXPECT_TRUE(doc.Effects.BorderImagePath.empty());
   EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), plain));
   w->BtnRedoClick();
+  w->WaitPreviewIdle();
   EXPECT_EQ(doc.Effects.BorderImagePath, framePath);
   EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), framed));
   w->BtnRedoClick();
+  w->WaitPreviewIdle();
   TPicturesLayer* back = clipart();
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->Location(), (TFloatRect{3.5, 4, 27.5, 20}));
@@ -497,6 +520,124 @@ TEST_F(Window, MissingColourCorrectionLibraryIsReportedOnceOnTheGuiThread) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("Системная ошибка"), std::string::npos) << messages[0];
   EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), w->Document().PreviewImg));
+}
+
+// Holds the preview thread at the start of its renders until released.
+struct TRenderGate {
+  std::mutex m;
+  std::condition_variable cv;
+  int entered = 0;
+  bool open = false;
+  void Enter() {
+    std::unique_lock<std::mutex> lock(m);
+    ++entered;
+    cv.notify_all();
+    cv.wait(lock, [&] { return open; });
+  }
+  void WaitEntered(int n) {
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait(lock, [&] { return entered >= n; });
+  }
+  void Open() {
+    std::lock_guard<std::mutex> lock(m);
+    open = true;
+    cv.notify_all();
+  }
+};
+
+TEST_F(Window, PresetsClickedDuringARenderShowOnlyTheLastWholeRenderAtTheStrengthSetMeanwhile) {
+  auto w = Started(photoA);
+  w->BrowserImages()->SwitchToCategory(1);
+  ASSERT_TRUE(WaitThumbnails(*w));
+  const TBitmap32 plain = w->ImagePreview()->Bitmap();
+  TRenderGate gate;
+  std::vector<std::pair<uint64_t, bool>> ended;
+  std::mutex endedMutex;
+  w->PreviewRenderer().BeforeRenderForTesting = [&](uint64_t) { gate.Enter(); };
+  w->PreviewRenderer().AfterRenderForTesting = [&](uint64_t g, bool cancelled) {
+    std::lock_guard<std::mutex> lock(endedMutex);
+    ended.push_back({g, cancelled});
+  };
+  ClickOnly(*w, FilmIndex(*w, "neg"));
+  gate.WaitEntered(1);
+  // The window answers while it renders: the shown image is the whole
+  // earlier one, the strength moves, another preset is clicked.
+  EXPECT_TRUE(w->PreviewPending());
+  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), plain));
+  EXPECT_EQ(QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : Qt::ArrowCursor,
+            Qt::WaitCursor);
+  w->TrackBarPresetVal()->setValue(40);
+  w->StrengthTimer().Flush();
+  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), plain));
+  const std::string gray = w->BrowserImages()->ItemFileName(FilmIndex(*w, "gray"));
+  ClickOnly(*w, FilmIndex(*w, "gray"));
+  gate.Open();
+  w->WaitPreviewIdle();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(w->PreviewPending());
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  {
+    std::lock_guard<std::mutex> lock(endedMutex);
+    ASSERT_EQ(ended.size(), 2u);
+    EXPECT_TRUE(ended[0].second);   // the first was cancelled
+    EXPECT_FALSE(ended[1].second);
+  }
+  // Gray at 40 %: the kept render drawn over the source with alpha 102.
+  TBitmap32 expected = w->Document().PreviewImg;
+  {
+    TBitmap32 render = expected;
+    TEffectsManager m;
+    m.LoadPresetFromFile(gray);
+    m.OnPaint(render, PreviewContext(*w));
+    render = m.RenderImage();
+    render.DrawMode = TDrawMode::dmBlend;
+    render.MasterAlpha = 102;
+    expected.Draw(expected.BoundsRect(), render.BoundsRect(), render);
+  }
+  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), expected));
+  EXPECT_EQ(w->Document().History.Count(), 3);
+  w->PreviewRenderer().BeforeRenderForTesting = nullptr;
+  w->PreviewRenderer().AfterRenderForTesting = nullptr;
+}
+
+TEST_F(Window, ClosingDuringARenderCancelsAndJoinsIt) {
+  auto w = Started(photoA);
+  w->BrowserImages()->SwitchToCategory(1);
+  std::atomic<int> entered{0};
+  w->PreviewRenderer().BeforeRenderForTesting = [&](uint64_t) {
+    entered.fetch_add(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  };
+  ClickOnly(*w, FilmIndex(*w, "neg"));
+  while (entered.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  answer = IDNO;
+  messages.clear();
+  w->show();
+  EXPECT_TRUE(w->close());
+  EXPECT_TRUE(w->Closed());
+  EXPECT_TRUE(w->PreviewRenderer().isFinished());
+  EXPECT_FALSE(w->PreviewPending());
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(messages.size(), 1u);  // the close question only
+  w.reset();
+  QCoreApplication::processEvents();
+}
+
+TEST_F(Window, FailuresOfSupersededAndFinishedBackgroundRendersAreShownOnce) {
+  auto w = Started(photoA);
+  messages.clear();
+  w->Document().Effects.BorderImagePath = (root / "no-such-frame.png").string();
+  for (int i = 0; i < 3; ++i) w->DoPreview();
+  EXPECT_TRUE(messages.empty());  // not before the render is shown
+  w->WaitPreviewIdle();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("no-such-frame.png"), std::string::npos) << messages[0];
+  // A whole image without the frame.
+  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), w->Document().PreviewImg));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(messages.size(), 1u);
+  WaitThumbnails(*w);
 }
 
 TEST_F(Window, CompareButtonShowsThePhotoWhileHeld) {
@@ -673,6 +814,7 @@ TEST_F(Window, StartScreenShowcasePresetIsPreloadedAndRecorded) {
   o.StartPresetPath = (prog / "Data/Presets/03 Film/gray.eff").string();
   auto w = std::make_unique<TMainWindow>(o);
   ASSERT_TRUE(w->Start());
+  w->WaitPreviewIdle();
   EXPECT_EQ(w->PreloadPreset, "gray");
   EXPECT_EQ(w->Document().Effects.EffectsCount(), 1);
   EXPECT_EQ(w->Document().History.Count(), 2);
@@ -689,6 +831,7 @@ TEST_F(Window, StartScreenPresetShowsItsCategoryWithThePresetFramed) {
   o.StartPresetPath = (prog / "Data/Presets/03 Film/noise.eff").string();
   auto w = std::make_unique<TMainWindow>(o);
   ASSERT_TRUE(w->Start());
+  w->WaitPreviewIdle();
   TPresetGallery* g = w->BrowserImages();
   EXPECT_EQ(g->CategoryCaption(), GetEffectsCategoryName("03 Film"));
   ASSERT_EQ(g->ItemCount(), 3);
@@ -832,6 +975,7 @@ TEST_F(Window, RecentPhotosEnabledAfterTheFirstPhotoFromTheStartScreen) {
     if (auto* f = qobject_cast<TFormStart*>(QApplication::activeModalWidget())) f->OpenPhotoClicked();
   });
   ASSERT_TRUE(w->Start());
+  w->WaitPreviewIdle();
   EXPECT_EQ(w->Document().LoadImageFileName, photoA);
   EXPECT_TRUE(recent->isEnabled());
   EXPECT_TRUE(w->RecentItems()[0]->isVisible());

@@ -5,6 +5,8 @@
 
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QSlider>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -217,6 +219,34 @@ TEST_F(SavePrint, AFailedSaveIsReportedAndTheCloseQuestionComesAgain) {
   EXPECT_TRUE(w->Closed());
   EXPECT_EQ(messages.size(), 1u);
   EXPECT_TRUE(fs::exists(root / "out.png"));
+}
+
+bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
+  return a.SameSize(b) && std::equal(a.Bits(), a.Bits() + a.PixelCount(), b.Bits());
+}
+
+// The final image renders the window's stack at full size; the preview's
+// kept render stays what strength changes redraw.
+TEST_F(SavePrint, AStrengthChangeAfterASaveOrPrintRedrawsThePreviewsOwnRender) {
+  auto w = Started();
+  w->WaitPreviewIdle();
+  const TBitmap32 kept = w->Document().Effects.RenderImage();
+  ASSERT_LT(kept.Width(), photo.Width());
+  ChooseFiles({(root / "kept.png").string()});
+  ASSERT_TRUE(w->SaveImage());
+  EXPECT_TRUE(SamePixels(w->Document().Effects.RenderImage(), kept));
+  SetPrinterProbeHook([] { return true; });
+  SetPrintPreviewHook([](QPrintPreviewDialog&, QPrinter&) {});
+  w->ItemPrintClick();
+  EXPECT_TRUE(SamePixels(w->Document().Effects.RenderImage(), kept));
+  w->TrackBarPresetVal()->setValue(50);
+  w->StrengthTimer().Flush();
+  TBitmap32 want = w->Document().PreviewImg;
+  TBitmap32 render = kept;
+  render.DrawMode = TDrawMode::dmBlend;
+  render.MasterAlpha = 128;  // RoundHalfEven(50 * 255 / 100)
+  want.Draw(want.BoundsRect(), render.BoundsRect(), render);
+  EXPECT_TRUE(SamePixels(w->ImagePreview()->Bitmap(), want));
 }
 
 TEST_F(SavePrint, AfterASaveClosingAsksNothing) {

@@ -129,8 +129,11 @@ struct TOnlineFixture {
          run({"x509", "-req", "-in", "srv.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-out",
               "srv.pem", "-days", "2", "-extfile", "ext"}) &&
          server.Start(d + "srv.pem", d + "srv.key");
+    if (ok) ca = QSslCertificate::fromPath(d + "ca.pem");
+    // The server and the CA list hold what they need in memory; the fixture
+    // itself lives for the run and is never destroyed, so its folder goes now.
+    dir.remove();
     if (!ok) return;
-    ca = QSslCertificate::fromPath(d + "ca.pem");
     SetOnlineCaForTesting(ca);
     qputenv(kOnlineSiteEnv, QByteArray("https://127.0.0.1:") + QByteArray::number(server.Port()));
   }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench/ShellBench.h"
 #include "effects/EffectsManager.h"
 #include "shell/Application.h"
 #include "shell/EditPreset.h"
@@ -20,26 +21,9 @@ namespace {
 
 using namespace vx;
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench_editor";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
+QApplication& App() { return vxbench::OffscreenApp(); }
 
-TBitmap32 Photo(int w, int h) {
-  TBitmap32 b;
-  b.SetSize(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      b.Bits()[size_t(y) * size_t(w) + size_t(x)] =
-          0xFF000000u | (uint32_t(x * 255 / w) << 16) | (uint32_t(y * 255 / h) << 8) | uint32_t((x ^ y) & 0xFF);
-  return b;
-}
+TBitmap32 Photo(int w, int h) { return vxbench::GradientPhoto(w, h); }
 
 // render: 1 with the render and repaint, 0 the editor's own part alone.
 void BM_SliderToRepaintedPreview(benchmark::State& state) {

@@ -194,7 +194,8 @@ void BM_StartToFirstPaintedPreview(benchmark::State& state) {
     }
     w->resize(1600, 1000);
     w->show();
-    while (counter.Paints == 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // The preview renders on its own thread: until its render is shown.
+    while (counter.Paints == 0 || w->PreviewPending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     state.PauseTiming();
     w->BrowserImages()->StopThumbnailRenderer();
     w->Document().ImageModifyed = false;

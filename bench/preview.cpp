@@ -7,8 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <cstdlib>
 
+#include "bench/ShellBench.h"
 #include "effects/EffectsManager.h"
 #include "shell/PreviewRenderer.h"
 
@@ -16,24 +16,9 @@ namespace {
 
 using namespace vx;
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench_preview";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
+QApplication& App() { return vxbench::OffscreenApp(); }
 
-TBitmap32 Photo(int w, int h) {
-  TBitmap32 b(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      b.Pixel(x, y) = 0xFF000000u | (uint32_t(x * 255 / w) << 16) | (uint32_t(y * 255 / h) << 8) | uint32_t((x ^ y) & 0xFF);
-  return b;
-}
+TBitmap32 Photo(int w, int h) { return vxbench::GradientPhoto(w, h); }
 
 void FiveEffects(TEffectsManager& m) {
   for (TEffTypes k : {eftBCSEffect, eftHSLEffect, eftCurvesEffect, eftNoiseEffect, eftToning_Effect})

@@ -36,6 +36,7 @@
 #include "shell/MessageDialog.h"
 #include "shell/PreviewLayers.h"
 #include "shell/PreviewRenderer.h"
+#include "support/RenderGate.h"
 #include "shell/StartScreen.h"
 #include "shell/TitleBar.h"
 #include "support/MainWindowFixture.h"
@@ -522,35 +523,12 @@ TEST_F(Window, MissingColourCorrectionLibraryIsReportedOnceOnTheGuiThread) {
   EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), w->Document().PreviewImg));
 }
 
-// Holds the preview thread at the start of its renders until released.
-struct TRenderGate {
-  std::mutex m;
-  std::condition_variable cv;
-  int entered = 0;
-  bool open = false;
-  void Enter() {
-    std::unique_lock<std::mutex> lock(m);
-    ++entered;
-    cv.notify_all();
-    cv.wait(lock, [&] { return open; });
-  }
-  void WaitEntered(int n) {
-    std::unique_lock<std::mutex> lock(m);
-    cv.wait(lock, [&] { return entered >= n; });
-  }
-  void Open() {
-    std::lock_guard<std::mutex> lock(m);
-    open = true;
-    cv.notify_all();
-  }
-};
-
 TEST_F(Window, PresetsClickedDuringARenderShowOnlyTheLastWholeRenderAtTheStrengthSetMeanwhile) {
   auto w = Started(photoA);
   w->BrowserImages()->SwitchToCategory(1);
   ASSERT_TRUE(WaitThumbnails(*w));
   const TBitmap32 plain = w->ImagePreview()->Bitmap();
-  TRenderGate gate;
+  testsupport::TRenderGate gate;  // holds the preview thread at the start of its renders
   std::vector<std::pair<uint64_t, bool>> ended;
   std::mutex endedMutex;
   w->PreviewRenderer().BeforeRenderForTesting = [&](uint64_t) { gate.Enter(); };

@@ -7,8 +7,6 @@
 #include <QApplication>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -16,45 +14,22 @@
 
 #include "effects/EffectsManager.h"
 #include "shell/PreviewRenderer.h"
+#include "support/RenderGate.h"
+#include "support/TestApp.h"
 
 namespace vx {
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "previewrenderer_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
+QApplication& App() { return testsupport::OwnedTestApp(); }
 
-// Where the test holds a render: an effect waits at the gate until the test
-// opens it, and says when it got there.
-struct TGate {
+// The gate the first effect of a stack may wait at, and how often each
+// fill value's effect ran.
+struct TGate : testsupport::TRenderGate {
   std::mutex m;
-  std::condition_variable cv;
-  bool open = false;
-  int arrived = 0;
-  // How often each fill value's effect ran.
   std::vector<int> runs = std::vector<int>(256, 0);
-
-  void Arrive() {
-    std::unique_lock<std::mutex> lock(m);
-    ++arrived;
-    cv.notify_all();
-    cv.wait(lock, [&] { return open; });
-  }
-  void WaitArrived(int n) {
-    std::unique_lock<std::mutex> lock(m);
-    cv.wait(lock, [&] { return arrived >= n; });
-  }
-  void Open() {
+  void Ran(int value) {
     std::lock_guard<std::mutex> lock(m);
-    open = true;
-    cv.notify_all();
+    ++runs[size_t(value)];
   }
   int Runs(int value) {
     std::lock_guard<std::mutex> lock(m);
@@ -82,11 +57,8 @@ class TFillEffect : public TImageEffect {
   }
   void Init(const TPoint&) override {}
   void OnPaint32(TBitmap32& b, const TRenderContext&) override {
-    if (wait_) gate_->Arrive();
-    {
-      std::lock_guard<std::mutex> lock(gate_->m);
-      ++gate_->runs[size_t(value_)];
-    }
+    if (wait_) gate_->Enter();
+    gate_->Ran(value_);
     b.Clear(Color32(uint8_t(value_), uint8_t(value_), uint8_t(value_), 255));
   }
 
@@ -152,7 +124,7 @@ TEST_F(PreviewRenderer, ANewerRequestCancelsTheOneUnderWayBetweenEffectsAndOnlyI
   Stack(first, {10, 20}, true);  // held at the gate in its first effect
   Stack(second, {30}, false);
   const uint64_t g1 = r->Request(Source(), first, 48);
-  gate->WaitArrived(1);
+  gate->WaitEntered(1);
   EXPECT_TRUE(r->Pending());
   const uint64_t g2 = r->Request(Source(), second, 48);
   EXPECT_GT(g2, g1);
@@ -222,7 +194,7 @@ TEST_F(PreviewRenderer, StopDuringARenderEndsCleanlyAndDeliversNothing) {
   TEffectsManager m;
   Stack(m, {50, 60}, true);
   r->Request(Source(), m, 48);
-  gate->WaitArrived(1);
+  gate->WaitEntered(1);
   // The effect under way ends a moment after the stop began.
   std::thread opener([this] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -1,6 +1,7 @@
 #include "effects/ImageEffect.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "effects/EffectFactory.h"
@@ -196,11 +197,44 @@ TColor32 OverlayPixel(TColor32 color, TColor32 pixel) {
                  OverlayChannel(BlueComponent(color), BlueComponent(pixel)), AlphaComponent(pixel));
 }
 
-std::string SharpenBitmap24(TIEBitmap& Bitmap, double Alpha) {
-  if (Bitmap.Width() < 3 || Bitmap.Height() < 3) return "Bitmap must be at least 3x3";
+namespace {
+
+// The sharpen weights of Alpha: the centre's and the cross's, in 16.16.
+struct SharpenWeights {
+  int32_t A, G;
+  explicit SharpenWeights(double Alpha)
+      : A(int32_t(RoundHalfEven64(Alpha * 65536))), G(int32_t(RoundHalfEven64((Alpha - 1) / 5 * 65536))) {}
+};
+
+std::string SharpenRefusal(int w, int h, double Alpha) {
+  if (w < 3 || h < 3) return "Bitmap must be at least 3x3";
   if (!(Alpha > 1 && Alpha < 6)) return "Alpha must be >1 and <6";
-  const int64_t A = RoundHalfEven64(Alpha * 65536);
-  const int64_t G = RoundHalfEven64((Alpha - 1) / 5 * 65536);
+  return {};
+}
+
+// One inner row of the sharpen: the first ch bytes of each of the pixels
+// 1 .. w - 2 (pb bytes apart) from the row and its neighbours above and
+// below; the other bytes of dst are left as they are.  With A < 6 * 65536
+// and G < 65536 every product stays within 32 bits.
+void SharpenRow(const uint8_t* up, const uint8_t* cur, const uint8_t* down, uint8_t* dst, int w, int pb, int ch,
+                const SharpenWeights& k) {
+  for (int x = 1; x < w - 1; ++x) {
+    const size_t o = size_t(x) * size_t(pb);
+    for (int c = 0; c < ch; ++c) {
+      const size_t i = o + size_t(c);
+      const int32_t centre = cur[i];
+      const int32_t s = centre + up[i] + down[i] + cur[i - size_t(pb)] + cur[i + size_t(pb)];
+      const int32_t v = ((centre * k.A + 32767) >> 16) - ((s * k.G + 32767) >> 16);
+      dst[i] = uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
+    }
+  }
+}
+
+}  // namespace
+
+std::string SharpenBitmap24(TIEBitmap& Bitmap, double Alpha) {
+  if (std::string refused = SharpenRefusal(Bitmap.Width(), Bitmap.Height(), Alpha); !refused.empty()) return refused;
+  const SharpenWeights k(Alpha);
   const int w = Bitmap.Width(), h = Bitmap.Height(), bpp = Bitmap.BytesPerPixel();
   const size_t rowBytes = Bitmap.RowBytes();
   std::vector<uint8_t> out(rowBytes * size_t(h));
@@ -208,23 +242,48 @@ std::string SharpenBitmap24(TIEBitmap& Bitmap, double Alpha) {
     for (int y = lo; y < hi; ++y) {
       const uint8_t* cur = Bitmap.ScanLine(y);
       uint8_t* dst = out.data() + size_t(y) * rowBytes;
-      if (y == 0 || y == h - 1) {
-        std::memcpy(dst, cur, rowBytes);
-        continue;
-      }
-      const uint8_t* up = Bitmap.ScanLine(y - 1);
-      const uint8_t* down = Bitmap.ScanLine(y + 1);
-      std::memcpy(dst, cur, size_t(bpp));
-      std::memcpy(dst + size_t(w - 1) * bpp, cur + size_t(w - 1) * bpp, size_t(bpp));
-      for (size_t i = size_t(bpp); i < size_t(w - 1) * bpp; ++i) {
-        const int64_t centre = cur[i];
-        const int64_t s = centre + up[i] + down[i] + cur[i - bpp] + cur[i + bpp];
-        const int64_t v = ((centre * A + 32767) >> 16) - ((s * G + 32767) >> 16);
-        dst[i] = uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
-      }
+      std::memcpy(dst, cur, rowBytes);
+      if (y == 0 || y == h - 1) continue;
+      SharpenRow(Bitmap.ScanLine(y - 1), cur, Bitmap.ScanLine(y + 1), dst, w, bpp, bpp, k);
     }
   });
   for (int y = 0; y < h; ++y) std::memcpy(Bitmap.ScanLine(y), out.data() + size_t(y) * rowBytes, rowBytes);
+  return {};
+}
+
+std::string SharpenBitmap32(TBitmap32& Bitmap, double Alpha) {
+  if (std::string refused = SharpenRefusal(Bitmap.Width(), Bitmap.Height(), Alpha); !refused.empty()) return refused;
+  const SharpenWeights k(Alpha);
+  const int w = Bitmap.Width(), h = Bitmap.Height();
+  const size_t rowBytes = size_t(w) * 4;
+  auto bytes = [&](int y) { return reinterpret_cast<uint8_t*>(Bitmap.ScanLine(y)); };
+  // In place, band by band: a band keeps the rows it has not yet
+  // overwritten in a copy of two rows; the rows next to a band that its
+  // neighbours overwrite are copied for it before any band starts.
+  const int bands = RowBandCount(h, int64_t(w) * 4);
+  std::vector<uint8_t> edges(size_t(bands) * 2 * rowBytes);
+  auto bandStart = [&](int band) { return int(int64_t(h) * band / bands); };
+  for (int band = 0; band < bands; ++band) {
+    const int lo = bandStart(band), hi = bandStart(band + 1);
+    if (lo > 0) std::memcpy(edges.data() + size_t(2 * band) * rowBytes, bytes(lo - 1), rowBytes);
+    if (hi < h) std::memcpy(edges.data() + size_t(2 * band + 1) * rowBytes, bytes(hi), rowBytes);
+  }
+  ForEachCountedRowBand(0, h, bands, [&](int band, int lo, int hi) {
+    std::vector<uint8_t> rows(2 * rowBytes);
+    uint8_t* prev = rows.data();  // the row above, as it was
+    uint8_t* cur = prev + rowBytes;
+    if (lo > 0) std::memcpy(prev, edges.data() + size_t(2 * band) * rowBytes, rowBytes);
+    for (int y = lo; y < hi; ++y) {
+      uint8_t* row = bytes(y);
+      std::memcpy(cur, row, rowBytes);
+      if (y > 0 && y < h - 1) {
+        const uint8_t* down = y + 1 < hi ? bytes(y + 1) : edges.data() + size_t(2 * band + 1) * rowBytes;
+        SharpenRow(prev, cur, down, row, w, 4, 3, k);
+      }
+      SetRowAlpha(Bitmap.ScanLine(y), w, 255);
+      std::swap(prev, cur);
+    }
+  });
   return {};
 }
 

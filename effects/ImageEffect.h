@@ -169,5 +169,10 @@ TColor32 OverlayPixel(TColor32 color, TColor32 pixel);
 // picture as it was ("Bitmap must be at least 3x3" / "Alpha must be >1 and
 // <6"), or an empty text when it sharpened.
 std::string SharpenBitmap24(TIEBitmap& Bitmap, double Alpha);
+// The same sharpen on the colour bytes of a 32-bit bitmap in place, its
+// alpha set to 255 (as a 24-bit picture without alpha comes back): the bytes
+// of sharpening its 24-bit picture, without making one.  Refuses as
+// SharpenBitmap24 does, the bitmap then left as it was.
+std::string SharpenBitmap32(TBitmap32& Bitmap, double Alpha);
 
 }  // namespace vx

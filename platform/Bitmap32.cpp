@@ -1,6 +1,7 @@
 #include "platform/Bitmap32.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -152,6 +153,22 @@ void TBitmap32::ResetAlpha(uint8_t a) {
 void SetRowAlpha(TColor32* p, int n, uint8_t a) {
   const TColor32 high = TColor32(a) << 24;
   for (int i = 0; i < n; ++i) p[i] = (p[i] & 0x00FFFFFFu) | high;
+}
+
+bool IsOpaque(const TBitmap32& b) {
+  std::atomic<bool> opaque{true};
+  const int w = b.Width();
+  ForEachRowBand(0, b.Height(), w / 4, [&](int lo, int hi) {
+    const TColor32* p = b.ScanLine(lo);
+    const size_t n = size_t(hi - lo) * size_t(w);
+    TColor32 all = 0xFF000000u;
+    for (size_t i = 0; i < n && opaque.load(std::memory_order_relaxed); i += 4096) {
+      const size_t end = std::min(n, i + 4096);
+      for (size_t j = i; j < end; ++j) all &= p[j];
+      if (all < 0xFF000000u) opaque.store(false, std::memory_order_relaxed);
+    }
+  });
+  return opaque.load();
 }
 
 void CopyPixelsInto(TBitmap32& dst, const TBitmap32& src) {

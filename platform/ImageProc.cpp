@@ -140,43 +140,73 @@ void BlurTaps(const uint16_t* c, ptrdiff_t step, const HalfKernel& hk, int n, ui
   BlurTapsPlain(c, step, hk, 0, n, out);
 }
 
-// Blurs the w x h block at `data` (ch interleaved channels per pixel, rows
-// `stride` bytes apart): rows first, then columns.
-void BlurBlock(uint8_t* data, int w, int h, size_t stride, int ch, const TGaussKernel& kernel) {
-  if (w <= 0 || h <= 0 || int64_t(w) * ch > (int64_t(1) << 30)) return;
+// Blurs the w x h block at `data` (pixels of pb bytes, rows `stride` bytes
+// apart): rows first, then columns.  The first ch bytes of each pixel are
+// its channels, blurred each on its own; bytes beyond them (the alpha of a
+// 32-bit pixel) are neither read nor written.  The line sums see only the
+// channel values, so a channel gives the same bytes whatever pb is.
+void BlurBlock(uint8_t* data, int w, int h, size_t stride, int ch, int pb, const TGaussKernel& kernel) {
+  if (w <= 0 || h <= 0 || int64_t(w) * pb > (int64_t(1) << 30)) return;
   const HalfKernel hk(kernel);
   const int r = hk.r;
   const int count = w * ch;
+  const bool packed = pb == ch;
+  // Byte offset within a row of channel value j (pixel j / ch, channel j % ch).
+  auto offset = [&](int j) { return packed ? size_t(j) : size_t(j / ch) * size_t(pb) + size_t(j % ch); };
   // Rows: each line is copied with r repeats of its end pixels on each side.
   ForEachRowBand(0, h, int64_t(count) * 4, [&](int lo, int hi) {
     std::vector<uint16_t> pad(size_t(w + 2 * r) * size_t(ch));
+    std::vector<uint8_t> line(packed ? 0 : size_t(count));
     for (int y = lo; y < hi; ++y) {
       uint8_t* row = data + size_t(y) * stride;
+      const uint8_t* last = row + size_t(w - 1) * size_t(pb);
       uint16_t* p = pad.data();
       for (int i = 0; i < r; ++i)
         for (int c = 0; c < ch; ++c) *p++ = row[c];
-      for (int j = 0; j < count; ++j) *p++ = row[j];
+      if (packed) {
+        for (int j = 0; j < count; ++j) *p++ = row[j];
+      } else {
+        for (int x = 0; x < w; ++x)
+          for (int c = 0; c < ch; ++c) *p++ = row[size_t(x) * size_t(pb) + size_t(c)];
+      }
       for (int i = 0; i < r; ++i)
-        for (int c = 0; c < ch; ++c) *p++ = row[size_t(w - 1) * size_t(ch) + size_t(c)];
-      BlurTaps(pad.data() + size_t(r) * size_t(ch), ch, hk, count, row);  // reads only pad
+        for (int c = 0; c < ch; ++c) *p++ = last[c];
+      uint8_t* out = packed ? row : line.data();
+      BlurTaps(pad.data() + size_t(r) * size_t(ch), ch, hk, count, out);  // reads only pad
+      if (!packed)
+        for (int x = 0; x < w; ++x)
+          for (int c = 0; c < ch; ++c) row[size_t(x) * size_t(pb) + size_t(c)] = out[size_t(x) * size_t(ch) + size_t(c)];
     }
   });
-  // Columns, in strips of up to kStrip values of every row: the strip is
-  // copied with r repeats of its first and last rows, then each row of it
-  // is computed back into the image.
+  // Columns, in strips of up to kStrip channel values of every row: the
+  // strip is copied with r repeats of its first and last rows, then each row
+  // of it is computed back into the image.
   constexpr int kStrip = 64;
   const int strips = (count + kStrip - 1) / kStrip;
   ParallelFor(0, strips, RowBandRows(int64_t(h) * kStrip), [&](int lo, int hi) {
     std::vector<uint16_t> buf(size_t(h + 2 * r) * kStrip);
+    size_t at[kStrip];
+    uint8_t res[kStrip];
     for (int s = lo; s < hi; ++s) {
       const int j0 = s * kStrip, n = std::min(kStrip, count - j0);
+      for (int j = 0; j < n; ++j) at[j] = offset(j0 + j);
       for (int t = 0; t < h + 2 * r; ++t) {
-        const uint8_t* src = data + size_t(std::clamp(t - r, 0, h - 1)) * stride + size_t(j0);
+        const uint8_t* src = data + size_t(std::clamp(t - r, 0, h - 1)) * stride;
         uint16_t* d = buf.data() + size_t(t) * kStrip;
-        for (int j = 0; j < n; ++j) d[j] = src[j];
+        if (packed)
+          for (int j = 0; j < n; ++j) d[j] = src[size_t(j0) + size_t(j)];
+        else
+          for (int j = 0; j < n; ++j) d[j] = src[at[j]];
       }
-      for (int y = 0; y < h; ++y)
-        BlurTaps(buf.data() + size_t(y + r) * kStrip, kStrip, hk, n, data + size_t(y) * stride + size_t(j0));
+      for (int y = 0; y < h; ++y) {
+        uint8_t* row = data + size_t(y) * stride;
+        if (packed) {
+          BlurTaps(buf.data() + size_t(y + r) * kStrip, kStrip, hk, n, row + size_t(j0));
+        } else {
+          BlurTaps(buf.data() + size_t(y + r) * kStrip, kStrip, hk, n, res);
+          for (int j = 0; j < n; ++j) row[at[j]] = res[j];
+        }
+      }
     }
   });
 }
@@ -185,7 +215,7 @@ void BlurBlock(uint8_t* data, int w, int h, size_t stride, int ch, const TGaussK
 
 void BlurPlane8(uint8_t* plane, int w, int h, size_t stride, double radius) {
   if (!plane || w <= 0 || h <= 0 || !(radius > 0)) return;
-  BlurBlock(plane, w, h, stride, 1, MakeGaussKernel(radius));
+  BlurBlock(plane, w, h, stride, 1, 1, MakeGaussKernel(radius));
 }
 
 void BlurPlane8Rect(uint8_t* plane, int w, int h, size_t stride, int x1, int y1, int x2, int y2, double radius) {
@@ -195,12 +225,18 @@ void BlurPlane8Rect(uint8_t* plane, int w, int h, size_t stride, int x1, int y1,
   y1 = std::clamp(y1, 0, h - 1);
   y2 = std::clamp(y2, 0, h - 1);
   if (x2 < x1 || y2 < y1) return;
-  BlurBlock(plane + size_t(y1) * stride + size_t(x1), x2 - x1 + 1, y2 - y1 + 1, stride, 1, MakeGaussKernel(radius));
+  BlurBlock(plane + size_t(y1) * stride + size_t(x1), x2 - x1 + 1, y2 - y1 + 1, stride, 1, 1, MakeGaussKernel(radius));
 }
 
 void TImageEnProc::Blur(double radius) {
   if (!bmp_ || bmp_->Empty() || !(radius > 0)) return;
   BlurBlock(bmp_->ScanLine(0), bmp_->Width(), bmp_->Height(), bmp_->RowBytes(), bmp_->BytesPerPixel(),
+            bmp_->BytesPerPixel(), MakeGaussKernel(radius));
+}
+
+void BlurColours32(TBitmap32& bmp, double radius) {
+  if (bmp.Empty() || !(radius > 0)) return;
+  BlurBlock(reinterpret_cast<uint8_t*>(bmp.Bits()), bmp.Width(), bmp.Height(), size_t(bmp.Width()) * 4, 3, 4,
             MakeGaussKernel(radius));
 }
 

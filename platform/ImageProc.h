@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/Bitmap32.h"
 #include "platform/IEBitmap.h"
 
 namespace vx {
@@ -42,6 +43,12 @@ void BlurPlane8(uint8_t* plane, int w, int h, size_t stride, double radius);
 // clamped into the plane; its rows are blurred over x1 .. x2, then its
 // columns over y1 .. y2, the rectangle's edges being the line ends.
 void BlurPlane8Rect(uint8_t* plane, int w, int h, size_t stride, int x1, int y1, int x2, int y2, double radius);
+
+// The blur of TImageEnProc::Blur on the colour bytes of a 32-bit bitmap
+// in place, its alpha bytes untouched: the same colours as blurring the
+// bitmap's 24-bit picture, without making one.  The whole bitmap; nothing
+// for radius <= 0.
+void BlurColours32(TBitmap32& bmp, double radius);
 
 class TImageEnProc {
  public:

@@ -42,18 +42,23 @@ void TBlurEffect::Init(const TPoint&) {}
 
 void TBlurEffect::OnPaint32(TBitmap32& Bitmap, const TRenderContext&) {
   if (Bitmap.Empty()) return;
-  // The copy takes every pixel from the blurred picture (colours and the
-  // alpha plane), so it needs only the photo's draw properties.
-  TBitmap32 copy;
-  copy.AssignDrawProperties(Bitmap);
-  copy.DrawMode = TDrawMode::dmBlend;
   Bitmap.DrawMode = TDrawMode::dmBlend;
-  {
-    TIEBitmap view = Bitmap32ToIEBitmap(Bitmap);
-    TImageEnProc(&view).Blur(double(FAmount));
-    IEBitmapToBitmap32(&view, &copy);
+  const uint32_t master = CopyMasterAlpha();
+  // The blurred copy keeps the photo's alpha and is drawn over it inside
+  // its clip rectangle.  Drawn at full strength over the whole of an
+  // opaque photo it gives its own pixels, so the photo is blurred in place;
+  // at strength 0 it gives the photo back.
+  if (master == 0) return;
+  if (master == 255 && Bitmap.ClipRect() == Bitmap.BoundsRect() && IsOpaque(Bitmap)) {
+    BlurColours32(Bitmap, double(FAmount));
+    return;
   }
-  copy.MasterAlpha = CopyMasterAlpha();
+  TBitmap32 copy;
+  CopyPixelsInto(copy, Bitmap);
+  copy.ResetClipRect();
+  BlurColours32(copy, double(FAmount));
+  copy.DrawMode = TDrawMode::dmBlend;
+  copy.MasterAlpha = master;
   Bitmap.Draw(TRect{0, 0, Bitmap.Width(), Bitmap.Height()}, copy.BoundsRect(), copy);
 }
 
@@ -211,14 +216,13 @@ const TEffectDescriptor& TSharpen_Effect::Describe() {
 void TSharpen_Effect::Init(const TPoint&) {}
 
 void TSharpen_Effect::OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) {
-  TIEBitmap pic = Bitmap32ToIEBitmap(Bitmap);
-  pic.RemoveAlphaChannel();
-  const std::string refused = SharpenBitmap24(pic, double(Param));
+  const std::string refused = SharpenBitmap32(Bitmap, double(Param));
   if (!refused.empty()) {
     Context.Report(Name, refused);
     return;
   }
-  IEBitmapToBitmap32(&pic, &Bitmap);
+  // The 24-bit picture's way back gave a bitmap of the whole size.
+  Bitmap.ResetClipRect();
   Bitmap.DrawMode = TDrawMode::dmBlend;
 }
 

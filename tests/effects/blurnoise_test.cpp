@@ -72,6 +72,64 @@ TEST(BlurEffect, DrawsThePackBlurOverThePhoto) {
   e.OnPaint32(empty, {});
 }
 
+// The blur as it was made through the 24-bit picture and an alpha plane:
+// the reference of the 32-bit path.
+TBitmap32 BlurThroughPicture(const TBitmap32& photo, int amount, uint32_t master) {
+  TBitmap32 b = photo;
+  TBitmap32 copy;
+  copy.AssignDrawProperties(b);
+  copy.DrawMode = TDrawMode::dmBlend;
+  b.DrawMode = TDrawMode::dmBlend;
+  TIEBitmap view = Bitmap32ToIEBitmap(b);
+  TImageEnProc(&view).Blur(double(amount));
+  IEBitmapToBitmap32(&view, &copy);
+  copy.MasterAlpha = master;
+  b.Draw(b.BoundsRect(), copy.BoundsRect(), copy);
+  return b;
+}
+
+// Sizes that split into several row bands and column strips (and some
+// that do not), radii past the image's size, translucent pixels, partial
+// strengths and a clip rectangle: the same bytes as the 24-bit way.
+TEST(BlurEffect, SameBytesAsThroughThe24BitPicture) {
+  const struct {
+    int w, h, amount, percent;
+    bool translucent, clipped;
+  } cases[] = {{301, 263, 3, 100, false, false}, {301, 263, 10, 100, false, false}, {97, 410, 30, 100, true, false},
+               {301, 263, 10, 40, false, false},  {64, 64, 10, 100, false, true},   {5, 3, 100, 100, false, false},
+               {1, 1, 2, 100, true, false},       {257, 129, 1, 0, false, false},   {200, 150, 7, 255, true, true}};
+  for (const auto& c : cases) {
+    TBitmap32 photo = vxtest::TestPicture(c.w, c.h);
+    for (size_t i = 0; i < photo.PixelCount(); ++i)
+      photo.Bits()[i] = c.translucent ? SetAlpha(photo.Bits()[i], uint8_t(i * 37)) : photo.Bits()[i] | 0xFF000000u;
+    if (c.clipped) photo.SetClipRect(TRect{3, 5, c.w - 7, c.h - 2});
+    TBlurEffect e;
+    e.SetAmount(c.amount);
+    e.SetBlurAlpha(c.percent);
+    TBitmap32 b = photo;
+    e.OnPaint32(b, {});
+    const TBitmap32 expected = BlurThroughPicture(photo, c.amount, e.CopyMasterAlpha());
+    EXPECT_TRUE(Same(b, expected)) << c.w << "x" << c.h << " amount " << c.amount << " " << c.percent << "%";
+    EXPECT_EQ(b.ClipRect(), expected.ClipRect());
+    EXPECT_EQ(b.DrawMode, TDrawMode::dmBlend);
+  }
+}
+
+// The colour bytes of the 32-bit blur are those of the 24-bit picture's
+// blur, and its alpha bytes stay as they were, whatever they hold.
+TEST(BlurColours32, ColoursOfThePictureBlurAlphaUntouched) {
+  for (double radius : {0.6, 4.0, 25.0}) {
+    TBitmap32 b = vxtest::TestPicture(333, 201);
+    for (size_t i = 0; i < b.PixelCount(); ++i) b.Bits()[i] = SetAlpha(b.Bits()[i], uint8_t(i * 11));
+    TIEBitmap pic = Bitmap32ToIEBitmap(b);
+    TImageEnProc(&pic).Blur(radius);
+    TBitmap32 expected;
+    IEBitmapToBitmap32(&pic, &expected);
+    BlurColours32(b, radius);
+    EXPECT_TRUE(Same(b, expected)) << radius;
+  }
+}
+
 // ---- noise ----
 
 TEST(NoiseEffect, KindsOfNoiseAndOutOfRange) {
@@ -272,6 +330,32 @@ TEST(SharpenEffect, FlatAreasKeepTheirValueAndDetailSharpens) {
   e.OnPaint32(b, {});
   EXPECT_TRUE(Same(b, Opaque(expected)));
   EXPECT_EQ(b.DrawMode, TDrawMode::dmBlend);
+}
+
+// Sharpened in place band by band, the rows at the bands' edges read as
+// they were: the same bytes as sharpening the 24-bit picture, for sizes of
+// one band and of several, and a clip rectangle reset as the picture's way
+// back reset it.
+TEST(SharpenEffect, SameBytesAsThroughThe24BitPicture) {
+  const struct {
+    int w, h, param;
+  } cases[] = {{301, 263, 2}, {64, 700, 5}, {3, 3, 3}, {1500, 40, 4}, {4, 129, 2}};
+  for (const auto& c : cases) {
+    TBitmap32 photo = vxtest::TestPicture(c.w, c.h);
+    for (size_t i = 0; i < photo.PixelCount(); ++i) photo.Bits()[i] = SetAlpha(photo.Bits()[i], uint8_t(i * 7));
+    photo.SetClipRect(TRect{1, 1, 2, 2});
+    TIEBitmap pic = Bitmap32ToIEBitmap(photo);
+    pic.RemoveAlphaChannel();
+    ASSERT_EQ(SharpenBitmap24(pic, c.param), "");
+    TBitmap32 expected;
+    IEBitmapToBitmap32(&pic, &expected);
+    TSharpen_Effect e;
+    e.Param = c.param;
+    TBitmap32 b = photo;
+    e.OnPaint32(b, {});
+    EXPECT_TRUE(Same(b, expected)) << c.w << "x" << c.h;
+    EXPECT_EQ(b.ClipRect(), b.BoundsRect());
+  }
 }
 
 TEST(HighPassEffect, AmountIsScaledFromThePreview) {

@@ -190,9 +190,9 @@ TStatus LoadPictureToBitmap32(TBitmap32* bmp, const uint8_t* data, size_t size, 
 TStatus SaveBitmap32ToFile(const TBitmap32* bmp, const std::filesystem::path& fileName, int dpi) {
   if (!bmp || bmp->Empty()) return TStatus::Failure("Empty picture");
   try {
-    return WritePictureFile(Bitmap32ToIEBitmap(*bmp), fileName, dpi == -1 ? -1 : dpi);
+    return WritePictureFile(*bmp, fileName, dpi == -1 ? -1 : dpi);
   } catch (const std::exception& e) {
-    // The conversion's copy could not be made.
+    // Memory that could not be had on the way is the write's failure.
     return TStatus::Failure(e.what());
   }
 }

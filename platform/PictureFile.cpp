@@ -11,6 +11,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Bitmap32.h"
+#include "platform/ImageHelpers.h"
 #include "platform/Rounding.h"
 #include "platform/ThreadPool.h"
 #include "platform/codecs/Codecs.h"
@@ -393,16 +394,37 @@ std::vector<uint8_t> EncodePicture(const TIEBitmap& bmp, PictureFormat format, i
   }
 }
 
-TStatus WritePictureFile(const TIEBitmap& bmp, const std::filesystem::path& path, int dpi) {
+namespace {
+
+// The whole file of `encode`'s bytes in the format of the path's extension.
+template <class Encode>
+TStatus WriteEncodedFile(const std::filesystem::path& path, Encode encode) {
   PictureFormat f = WriteFormatForFileName(path);
   if (f == PictureFormat::Unknown) return TStatus::Failure("Unsupported output format");
   std::vector<uint8_t> bytes;
   try {
-    bytes = EncodePicture(bmp, f, dpi);
+    bytes = encode(f);
   } catch (const std::exception& e) {
     return TStatus::Failure(e.what());
   }
   return WriteFileAtomically(path.string(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodePicture32(const TBitmap32& bmp, PictureFormat format, int dpi) {
+  if (format != PictureFormat::Jpeg) return EncodePicture(Bitmap32ToIEBitmap(bmp), format, dpi);
+  if (bmp.Empty()) Fail("Empty picture");
+  CheckPictureSize(bmp.Width(), bmp.Height());
+  return EncodeJpeg32(bmp, dpi, kJpegWriteQuality);
+}
+
+TStatus WritePictureFile(const TIEBitmap& bmp, const std::filesystem::path& path, int dpi) {
+  return WriteEncodedFile(path, [&](PictureFormat f) { return EncodePicture(bmp, f, dpi); });
+}
+
+TStatus WritePictureFile(const TBitmap32& bmp, const std::filesystem::path& path, int dpi) {
+  return WriteEncodedFile(path, [&](PictureFormat f) { return EncodePicture32(bmp, f, dpi); });
 }
 
 }  // namespace vx

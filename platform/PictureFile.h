@@ -117,6 +117,10 @@ PictureFormat WriteFormatForFileName(const std::filesystem::path& path);
 // exact palette when the picture has at most 256 colours, else a median-cut
 // palette with Floyd-Steinberg diffusion; alpha below 128 is transparent.
 std::vector<uint8_t> EncodePicture(const TIEBitmap& bmp, PictureFormat format, int dpi = -1);
+// The same for a 32-bit bitmap: JPEG is encoded from its rows as they stand,
+// without a 24-bit copy; the other formats go through its 24-bit picture
+// with the alpha plane.
+std::vector<uint8_t> EncodePicture32(const TBitmap32& bmp, PictureFormat format, int dpi = -1);
 
 // Writes a file in the format of its extension, whole or not at all
 // (platform/AtomicFile.h: a failed write leaves the old file as it was).
@@ -124,5 +128,7 @@ std::vector<uint8_t> EncodePicture(const TIEBitmap& bmp, PictureFormat format, i
 // failure) with its reason; a file failure also has the file system's part
 // of it (Write()).
 TStatus WritePictureFile(const TIEBitmap& bmp, const std::filesystem::path& path, int dpi = -1);
+// The same from a 32-bit bitmap (EncodePicture32).
+TStatus WritePictureFile(const TBitmap32& bmp, const std::filesystem::path& path, int dpi = -1);
 
 }  // namespace vx

@@ -140,6 +140,9 @@ bool LooksLikeEmf(const uint8_t* d, size_t n);
 
 // Encoders (throw PictureError).
 std::vector<uint8_t> EncodeJpeg(const TIEBitmap& bmp, int dpi, int quality);
+// The same file from a 32-bit bitmap's rows as they stand (alpha dropped),
+// without a 24-bit copy.
+std::vector<uint8_t> EncodeJpeg32(const TBitmap32& bmp, int dpi, int quality);
 std::vector<uint8_t> EncodePng(const TIEBitmap& bmp, int dpi);
 std::vector<uint8_t> EncodeBmp(const TIEBitmap& bmp, int dpi);
 std::vector<uint8_t> EncodeTiff(const TIEBitmap& bmp, int dpi);

@@ -205,7 +205,10 @@ bool DecodeInner(DecodeCtx* c) {
 }
 
 struct EncodeCtx {
-  const TIEBitmap* bmp;
+  // One of the two: a 24-bit (or grey) picture, or a 32-bit bitmap whose
+  // rows go to the encoder as they are (the alpha bytes skipped by it).
+  const TIEBitmap* bmp = nullptr;
+  const TBitmap32* bmp32 = nullptr;
   int dpi;
   int quality;
   unsigned char* buf = nullptr;
@@ -224,11 +227,12 @@ bool EncodeInner(EncodeCtx* c) {
   }
   jpeg_create_compress(ci);
   jpeg_mem_dest(ci, &c->buf, &c->len);
-  const bool grey = c->bmp->PixelFormat() == TIEPixelFormat::ie8g;
-  ci->image_width = JDIMENSION(c->bmp->Width());
-  ci->image_height = JDIMENSION(c->bmp->Height());
-  ci->input_components = grey ? 1 : 3;
-  ci->in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+  const bool wide = c->bmp32 != nullptr;
+  const bool grey = !wide && c->bmp->PixelFormat() == TIEPixelFormat::ie8g;
+  ci->image_width = JDIMENSION(wide ? c->bmp32->Width() : c->bmp->Width());
+  ci->image_height = JDIMENSION(wide ? c->bmp32->Height() : c->bmp->Height());
+  ci->input_components = wide ? 4 : (grey ? 1 : 3);
+  ci->in_color_space = wide ? JCS_EXT_BGRX : (grey ? JCS_GRAYSCALE : JCS_EXT_BGR);
   jpeg_set_defaults(ci);
   jpeg_set_quality(ci, c->quality, TRUE);
   if (c->dpi > 0) {
@@ -239,7 +243,9 @@ bool EncodeInner(EncodeCtx* c) {
   }
   jpeg_start_compress(ci, TRUE);
   while (ci->next_scanline < ci->image_height) {
-    JSAMPROW row = const_cast<uint8_t*>(c->bmp->ScanLine(int(ci->next_scanline)));
+    const int y = int(ci->next_scanline);
+    JSAMPROW row = wide ? reinterpret_cast<JSAMPROW>(const_cast<TColor32*>(c->bmp32->ScanLine(y)))
+                        : const_cast<uint8_t*>(c->bmp->ScanLine(y));
     jpeg_write_scanlines(ci, &row, 1);
   }
   jpeg_finish_compress(ci);
@@ -286,9 +292,13 @@ bool DecodeJpegDirect32(const uint8_t* d, size_t n, const PictureReadHints& hint
   return !ctx->declined;
 }
 
-std::vector<uint8_t> EncodeJpeg(const TIEBitmap& bmp, int dpi, int quality) {
+namespace {
+
+// One of the pictures: bmp or bmp32.
+std::vector<uint8_t> EncodeJpegOf(const TIEBitmap* bmp, const TBitmap32* bmp32, int dpi, int quality) {
   auto ctx = std::make_unique<EncodeCtx>();
-  ctx->bmp = &bmp;
+  ctx->bmp = bmp;
+  ctx->bmp32 = bmp32;
   ctx->dpi = dpi;
   ctx->quality = quality;
   bool ok = EncodeInner(ctx.get());
@@ -297,6 +307,16 @@ std::vector<uint8_t> EncodeJpeg(const TIEBitmap& bmp, int dpi, int quality) {
   std::free(ctx->buf);
   if (!ok) Fail(ctx->err.msg[0] ? std::string(ctx->err.msg) : std::string("JPEG encoding error"));
   return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeJpeg(const TIEBitmap& bmp, int dpi, int quality) {
+  return EncodeJpegOf(&bmp, nullptr, dpi, quality);
+}
+
+std::vector<uint8_t> EncodeJpeg32(const TBitmap32& bmp, int dpi, int quality) {
+  return EncodeJpegOf(nullptr, &bmp, dpi, quality);
 }
 
 }  // namespace vx::codecs

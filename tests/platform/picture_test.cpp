@@ -15,6 +15,7 @@
 
 #include <zlib.h>
 
+#include "platform/ImageHelpers.h"
 #include "platform/PictureFile.h"
 #include "platform/codecs/Codecs.h"
 #include "support/MetafileWriter.h"
@@ -1090,6 +1091,23 @@ TEST(PictureJpeg, DirectDecodingEqualsTheTwoStepPath) {
   PictureReadResult r = ReadPictureMemoryToBitmap32(cut.data(), cut.size(), {}, out);
   EXPECT_FALSE(r.Ok());
   EXPECT_TRUE(out.Empty());
+}
+
+// A 32-bit bitmap is encoded from its own rows: the same file, to the
+// byte, as from its 24-bit picture, whatever its alpha holds; the other
+// formats keep going through the picture (and so keep the alpha).
+TEST(PictureJpeg, EncodingFrom32BitRowsEqualsThe24BitPicture) {
+  for (auto [w, h] : {std::pair{1, 1}, {17, 3}, {123, 77}, {640, 33}}) {
+    TBitmap32 b(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        b.ScanLine(y)[x] = Color32(uint8_t(x * 5 + y), uint8_t(x ^ (y * 3)), uint8_t(y * 7 - x), uint8_t(x * y));
+    for (int dpi : {-1, 300})
+      EXPECT_EQ(EncodePicture32(b, PictureFormat::Jpeg, dpi), EncodePicture(Bitmap32ToIEBitmap(b), PictureFormat::Jpeg, dpi))
+          << w << "x" << h;
+    EXPECT_EQ(EncodePicture32(b, PictureFormat::Png), EncodePicture(Bitmap32ToIEBitmap(b), PictureFormat::Png));
+  }
+  EXPECT_THROW(EncodePicture32(TBitmap32(), PictureFormat::Jpeg), PictureError);
 }
 
 // Tiny files that claim big pictures are refused before the picture is

@@ -57,14 +57,15 @@ const TChain& Chain() {
 bool RenderOurs(const TChain& c) {
   vx::TBitmap32 photo;
   if (!vx::LoadPictureToBitmap32(&photo, c.Photo, 0, 0)) return false;
-  // The photo's width is the preview width, as velvix-render gives it.
+  // As velvix-render renders: the photo's width is the preview width, and
+  // the one render is made in the photo and not kept.
   vx::TRenderContext context;
   context.PreviewWidth = photo.Width();
+  context.KeepRender = false;
   vx::TEffectsManager effects;
   effects.LoadPresetFromFile(c.Preset);
-  vx::TBitmap32 image = photo;
-  effects.OnPaint(image, context);
-  return effects.EffectsCount() > 0 && vx::SaveBitmap32ToFile(&image, c.Out);
+  effects.OnPaint(photo, context);
+  return effects.EffectsCount() > 0 && vx::SaveBitmap32ToFile(&photo, c.Out);
 }
 
 void BM_RenderSoftFocus(benchmark::State& state) {

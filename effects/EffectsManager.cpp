@@ -301,9 +301,20 @@ bool TEffectsManager::OnPaint(TBitmap32& Bitmap32, const TRenderContext& Context
   // bitmaps live as long as the stack: a render of the size of the last one
   // allocates nothing, and a render leaves them fit for the next whatever
   // point it stopped at (each effect starts from a fresh copy).
-  TBitmap32& render = FWorkRender;
+  //
+  // A render that is not kept, drawn at full strength over the whole
+  // bitmap, would give the bitmap the render's pixels with alpha 255: it is
+  // made in the bitmap itself (its draw properties put back afterwards).
+  const bool inPlace = !Context.KeepRender && OverallMasterAlpha() == 255 && FEffectRect.IsEmpty() &&
+                       Bitmap32.ClipRect() == Bitmap32.BoundsRect() && !Bitmap32.Empty();
+  if (!Context.KeepRender) {
+    FRenderImage = TBitmap32();
+    FWorkRender = TBitmap32();
+  }
+  const TBitmap32 bitmapProps = DrawPropertiesOf(Bitmap32);
+  TBitmap32& render = inPlace ? Bitmap32 : FWorkRender;
   TBitmap32& b = FWorkEffect;
-  CopyPixelsInto(render, Bitmap32);
+  if (!inPlace) CopyPixelsInto(render, Bitmap32);
   render.ResetClipRect();
   bool result = false;
   for (size_t i = 0; i < FImageEffects.size(); ++i) {
@@ -352,13 +363,27 @@ bool TEffectsManager::OnPaint(TBitmap32& Bitmap32, const TRenderContext& Context
     }
   }
   if (Context.Cancelled()) return false;
+  if (inPlace) {
+    ForEachRowBand(0, Bitmap32.Height(), Bitmap32.Width() / 4,
+                   [&](int lo, int hi) { SetRowAlpha(Bitmap32.ScanLine(lo), (hi - lo) * Bitmap32.Width(), 255); });
+    Bitmap32.AssignDrawProperties(bitmapProps);
+    DrawFrame(Bitmap32, Bitmap32.BoundsRect(), Context);
+    Bitmap32.DrawMode = TDrawMode::dmBlend;
+    return result;
+  }
   // The finished render is kept; the kept one before it becomes the
   // working bitmap of the next render.
   std::swap(FRenderImage, FWorkRender);
   if (!FEffectRect.IsEmpty()) Bitmap32.SetClipRect(FEffectRect);
   DrawKeptRender(Bitmap32, Context);
   Bitmap32.DrawMode = TDrawMode::dmBlend;
+  if (!Context.KeepRender) FRenderImage = TBitmap32();
   return result;
+}
+
+uint32_t TEffectsManager::OverallMasterAlpha() const {
+  const int percent = FAlpha < 0 ? 0 : (FAlpha > 100 ? 100 : FAlpha);
+  return uint32_t(RoundHalfEven(percent * 255 / 100.0));
 }
 
 void TEffectsManager::DrawEffects(TBitmap32& Bitmap32, const TRenderContext& Context) {
@@ -366,8 +391,7 @@ void TEffectsManager::DrawEffects(TBitmap32& Bitmap32, const TRenderContext& Con
 }
 
 void TEffectsManager::DrawKeptRender(TBitmap32& Bitmap32, const TRenderContext& Context) {
-  const int percent = FAlpha < 0 ? 0 : (FAlpha > 100 ? 100 : FAlpha);
-  FRenderImage.MasterAlpha = uint32_t(RoundHalfEven(percent * 255 / 100.0));
+  FRenderImage.MasterAlpha = OverallMasterAlpha();
   FRenderImage.ResetClipRect();
   FRenderImage.DrawMode = TDrawMode::dmBlend;
   if (!FRenderImage.SameSize(Bitmap32) || FRenderImage.Empty()) {

@@ -133,7 +133,8 @@ class TEffectsManager {
 
   // Render pipeline.
   // True when at least one enabled effect was met; false also for a
-  // cancelled render, which leaves Bitmap32 and the kept render unchanged.
+  // cancelled render, which leaves Bitmap32 and the kept render unchanged
+  // (a render the context does not keep may leave Bitmap32 part rendered).
   bool OnPaint(TBitmap32& Bitmap32, const TRenderContext& Context);
   void DrawEffects(TBitmap32& Bitmap32, const TRenderContext& Context);
   // A frame file that is missing or cannot be read is reported in the
@@ -167,6 +168,8 @@ class TEffectsManager {
   bool Locked() const { return Busy(); }
   // DrawEffects: also the last step of OnPaint.
   void DrawKeptRender(TBitmap32& Bitmap32, const TRenderContext& Context);
+  // RoundHalfEven(Alpha * 255 / 100), Alpha held to 0..100.
+  uint32_t OverallMasterAlpha() const;
 
   int FAlpha = 100;
   TRect FEffectRect{};

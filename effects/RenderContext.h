@@ -73,6 +73,12 @@ struct TRenderContext {
   const TResourceLoader* Resources = nullptr;
   // Where failures go; nullptr: they are dropped.
   TRenderStatus* Status = nullptr;
+  // False for a render made once and not redrawn (a command-line render):
+  // the stack keeps no render for a later strength redraw and, where the
+  // result is the same, renders in the bitmap itself, which saves a
+  // full-size buffer.  A cancelled render of this kind may leave the bitmap
+  // part rendered.
+  bool KeepRender = true;
 
   bool Cancelled() const { return Cancel && Cancel->load(std::memory_order_relaxed); }
   const TResourceLoader& Loader() const { return Resources ? *Resources : DiscResourceLoader(); }

@@ -101,18 +101,20 @@ int main(int argc, char** argv) {
     vx::TRenderContext context;
     context.PreviewWidth = previewWidth > 0 ? previewWidth : photo.Width();
     context.Status = &status;
+    // One render, never redrawn: the stack keeps none and renders in the
+    // photo itself where it can.
+    context.KeepRender = false;
 
     vx::TEffectsManager effects;
     effects.LoadPresetFromFile(presetPath);
     effects.SetAlpha(strength);
     effects.BorderImagePath = frame;
-    vx::TBitmap32 image = photo;
-    effects.OnPaint(image, context);
+    effects.OnPaint(photo, context);
     // A render that could not do all it was asked (a frame, texture or mask
     // that cannot be read, the colour-correction library missing) writes
     // nothing.
     if (!status.Ok()) return Fail(status.Message());
-    if (const vx::TStatus saved = vx::SaveBitmap32ToFile(&image, outputPath, -1); !saved)
+    if (const vx::TStatus saved = vx::SaveBitmap32ToFile(&photo, outputPath, -1); !saved)
       return OutputFail(outputPath, vx::uitext::files::WriteReason(saved.Write().Kind));
   } catch (const std::exception& e) {
     return Fail(e.what());

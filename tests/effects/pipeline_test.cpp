@@ -578,3 +578,47 @@ TEST(PipelineBuffers, AFailingEffectLeavesTheBuffersFitForTheNext) {
   s.m.OnPaint(img, {});
   EXPECT_TRUE(SamePixels(img, PlainRender(s.plain, pic, 100)));
 }
+
+// A render the context does not keep, made in the bitmap itself where the
+// overall strength is full and nothing limits it: the same bytes and draw
+// properties as a kept render, at every strength, with an effect rectangle
+// and a clipped bitmap; no render is kept after it, and a kept render after
+// it is whole again.
+TEST(PipelineBuffers, ARenderNotKeptGivesTheKeptRendersBytes) {
+  const TBitmap32 pictures[] = {vxtest::TestPicture(97, 61), vxtest::TestPicture(64, 300, 90)};
+  const struct {
+    int alpha;
+    TRect effectRect, clip;
+  } cases[] = {{100, {}, {}}, {60, {}, {}}, {100, TRect{3, 4, 50, 40}, {}}, {100, {}, TRect{0, 2, 20, 30}}};
+  for (const TBitmap32& pic : pictures)
+    for (const auto& c : cases) {
+      TwoStacks kept(AllRoads()), single(AllRoads());
+      for (TwoStacks* s : {&kept, &single}) {
+        s->m.SetAlpha(c.alpha);
+        s->m.SetEffectRect(c.effectRect);
+      }
+      TBitmap32 expected = pic, img = pic;
+      expected.MasterAlpha = img.MasterAlpha = 77;
+      expected.CombineMode = img.CombineMode = TCombineMode::cmMerge;
+      if (!c.clip.IsEmpty()) {
+        expected.SetClipRect(c.clip);
+        img.SetClipRect(c.clip);
+      }
+      ASSERT_TRUE(kept.m.OnPaint(expected, {}));
+      TRenderContext once;
+      once.KeepRender = false;
+      ASSERT_TRUE(single.m.OnPaint(img, once));
+      EXPECT_TRUE(SamePixels(img, expected)) << pic.Width() << " alpha " << c.alpha;
+      EXPECT_EQ(img.ClipRect(), expected.ClipRect());
+      EXPECT_EQ(img.MasterAlpha, expected.MasterAlpha);
+      EXPECT_EQ(img.CombineMode, expected.CombineMode);
+      EXPECT_EQ(img.DrawMode, expected.DrawMode);
+      EXPECT_TRUE(single.m.RenderImage().Empty());
+      TBitmap32 again = pic;
+      img = pic;
+      ASSERT_TRUE(kept.m.OnPaint(again, {}));
+      ASSERT_TRUE(single.m.OnPaint(img, {}));
+      EXPECT_TRUE(SamePixels(img, again));
+      EXPECT_TRUE(SamePixels(single.m.RenderImage(), kept.m.RenderImage()));
+    }
+}

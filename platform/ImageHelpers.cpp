@@ -237,16 +237,7 @@ bool ResizeBitmap32(const TBitmap32* src, TBitmap32* dst, int w, bool keepAspect
 
 void AdjustBCS32(TBitmap32* bmp, int brightness, int contrast, int saturation) {
   if (!bmp || bmp->Empty()) return;
-  try {
-    TIEBitmap ie = Bitmap32ToIEBitmap(*bmp);
-    TImageEnProc proc(&ie);
-    proc.AdjustBrightnessContrastSaturation(brightness, contrast, saturation);
-    TBitmap32 result;
-    IEBitmapToBitmap32(&ie, &result);
-    if (result.SameSize(*bmp)) std::memcpy(bmp->Bits(), result.Bits(), bmp->PixelCount() * sizeof(TColor32));
-  } catch (const std::exception&) {
-    // The bitmap keeps what it had.
-  }
+  AdjustBrightnessContrastSaturation32(*bmp, brightness, contrast, saturation);
   bmp->DrawMode = TDrawMode::dmBlend;
 }
 

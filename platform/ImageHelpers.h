@@ -88,9 +88,10 @@ void Bitmap32ToIEBitmap(const TBitmap32* src, TIEBitmap* dst);
 // either is nil.  The draw properties of dst are kept.
 void IEBitmapToBitmap32(const TIEBitmap* src, TBitmap32* dst);
 
-// Brightness, contrast and saturation (percent, -100..100) in place through
-// the 24-bit lookup pass; alpha kept; draw mode becomes blend.  Nothing for
-// a nil or empty bitmap; errors are swallowed.
+// Brightness, contrast and saturation (percent, -100..100) in place by the
+// picture layer's lookup pass on the colour bytes
+// (AdjustBrightnessContrastSaturation32); alpha kept; draw mode becomes
+// blend.  Nothing for a nil or empty bitmap.
 void AdjustBCS32(TBitmap32* bmp, int brightness, int contrast, int saturation);
 
 }  // namespace vx

@@ -386,46 +386,67 @@ void TImageEnProc::AddInnerShadow(int OffSetX, int OffSetY, uint32_t ShadowColor
 
 // ---- Brightness, contrast, saturation ----------------------------------------------
 
-void TImageEnProc::AdjustBrightnessContrastSaturation(int Brightness, int Contrast, int Saturation) {
-  if (!bmp_ || bmp_->Empty() || bmp_->PixelFormat() != TIEPixelFormat::ie24RGB) return;
-  Brightness = std::clamp(Brightness, -100, 100);
-  Contrast = std::clamp(Contrast, -100, 100);
-  Saturation = std::clamp(Saturation, -100, 100);
-  if (Contrast == 100) Contrast = 99;
-  const double f = Contrast > 0 ? 1.0 / std::cos(double(Contrast) * std::numbers::pi / 200.0)
-                                : std::cos(double(Contrast) * 0.015708);
-  uint8_t C[256], T[256];
-  for (int i = 0; i < 256; ++i) C[i] = ClampByte(RoundHalfEven(double(i - 170) * f + 170.0));
-  // b = Trunc((B / 100 + 1) * 256) = (B + 100) * 256 / 100, exactly.
-  const int b = (Brightness + 100) * 64 / 25;
-  for (int i = 0; i < 256; ++i) {
-    int v = (b * i + 256 - b) / 256;
-    T[i] = C[std::clamp(v, 0, 255)];
-  }
-  const int a = (Saturation + 100) * 64 / 25;
-  int s[256];
-  for (int v = 0; v < 256; ++v) s[v] = ((v + 1) * a) >> 8;
-  int G[766];
-  for (int t = 0; t <= 765; ++t) G[t] = t / 3 - s[t / 3];
-  // G[t] + s(c) lies in [-(a >> 8) - 255, 255 + s(255)] c [-512, 768]:
-  // one table does the clamp and T.
-  constexpr int kOff = 600;
-  uint8_t TC[kOff + 1200];
-  for (int v = -kOff; v < 1200; ++v) TC[v + kOff] = T[std::clamp(v, 0, 255)];
+namespace {
 
-  TIEBitmap& bmp = *bmp_;
-  const int w = bmp.Width();
-  ForEachRowBand(0, bmp.Height(), w, [&](int lo, int hi) {
+// The lookup tables of one brightness, contrast and saturation setting.
+struct BcsTables {
+  static constexpr int kOff = 600;
+  int s[256];
+  int G[766];
+  uint8_t TC[kOff + 1200];
+
+  BcsTables(int Brightness, int Contrast, int Saturation) {
+    Brightness = std::clamp(Brightness, -100, 100);
+    Contrast = std::clamp(Contrast, -100, 100);
+    Saturation = std::clamp(Saturation, -100, 100);
+    if (Contrast == 100) Contrast = 99;
+    const double f = Contrast > 0 ? 1.0 / std::cos(double(Contrast) * std::numbers::pi / 200.0)
+                                  : std::cos(double(Contrast) * 0.015708);
+    uint8_t C[256], T[256];
+    for (int i = 0; i < 256; ++i) C[i] = ClampByte(RoundHalfEven(double(i - 170) * f + 170.0));
+    // b = Trunc((B / 100 + 1) * 256) = (B + 100) * 256 / 100, exactly.
+    const int b = (Brightness + 100) * 64 / 25;
+    for (int i = 0; i < 256; ++i) {
+      int v = (b * i + 256 - b) / 256;
+      T[i] = C[std::clamp(v, 0, 255)];
+    }
+    const int a = (Saturation + 100) * 64 / 25;
+    for (int v = 0; v < 256; ++v) s[v] = ((v + 1) * a) >> 8;
+    for (int t = 0; t <= 765; ++t) G[t] = t / 3 - s[t / 3];
+    // G[t] + s(c) lies in [-(a >> 8) - 255, 255 + s(255)] c [-512, 768]:
+    // one table does the clamp and T.
+    for (int v = -kOff; v < 1200; ++v) TC[v + kOff] = T[std::clamp(v, 0, 255)];
+  }
+};
+
+// The first three bytes of each pixel (pb bytes apart) of a w x h block;
+// the others are left alone.
+void AdjustBcsBlock(uint8_t* data, int w, int h, size_t stride, int pb, const BcsTables& t) {
+  ForEachRowBand(0, h, w, [&](int lo, int hi) {
     for (int y = lo; y < hi; ++y) {
-      uint8_t* p = bmp.ScanLine(y);
-      for (int x = 0; x < w; ++x, p += 3) {
-        const int g = G[p[0] + p[1] + p[2]] + kOff;
-        p[0] = TC[g + s[p[0]]];
-        p[1] = TC[g + s[p[1]]];
-        p[2] = TC[g + s[p[2]]];
+      uint8_t* p = data + size_t(y) * stride;
+      for (int x = 0; x < w; ++x, p += pb) {
+        const int g = t.G[p[0] + p[1] + p[2]] + BcsTables::kOff;
+        p[0] = t.TC[g + t.s[p[0]]];
+        p[1] = t.TC[g + t.s[p[1]]];
+        p[2] = t.TC[g + t.s[p[2]]];
       }
     }
   });
+}
+
+}  // namespace
+
+void TImageEnProc::AdjustBrightnessContrastSaturation(int Brightness, int Contrast, int Saturation) {
+  if (!bmp_ || bmp_->Empty() || bmp_->PixelFormat() != TIEPixelFormat::ie24RGB) return;
+  const BcsTables t(Brightness, Contrast, Saturation);
+  AdjustBcsBlock(bmp_->ScanLine(0), bmp_->Width(), bmp_->Height(), bmp_->RowBytes(), 3, t);
+}
+
+void AdjustBrightnessContrastSaturation32(TBitmap32& bmp, int Brightness, int Contrast, int Saturation) {
+  if (bmp.Empty()) return;
+  const BcsTables t(Brightness, Contrast, Saturation);
+  AdjustBcsBlock(reinterpret_cast<uint8_t*>(bmp.Bits()), bmp.Width(), bmp.Height(), size_t(bmp.Width()) * 4, 4, t);
 }
 
 }  // namespace vx

@@ -50,6 +50,11 @@ void BlurPlane8Rect(uint8_t* plane, int w, int h, size_t stride, int x1, int y1,
 // for radius <= 0.
 void BlurColours32(TBitmap32& bmp, double radius);
 
+// TImageEnProc::AdjustBrightnessContrastSaturation on the colour bytes of a
+// 32-bit bitmap in place (the whole bitmap), its alpha bytes untouched: the
+// same colours as adjusting its 24-bit picture.
+void AdjustBrightnessContrastSaturation32(TBitmap32& bmp, int Brightness, int Contrast, int Saturation);
+
 class TImageEnProc {
  public:
   TImageEnProc() = default;

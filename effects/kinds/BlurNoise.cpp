@@ -16,9 +16,8 @@ namespace {
 
 // The result of a pass through a 24-bit picture: no alpha survives it.
 void MakeOpaque(TBitmap32& b) {
-  TColor32* p = b.Bits();
-  const size_t n = b.PixelCount();
-  for (size_t i = 0; i < n; ++i) p[i] |= 0xFF000000u;
+  const int w = b.Width();
+  ForEachRowBand(0, b.Height(), w / 4, [&](int lo, int hi) { SetRowAlpha(b.ScanLine(lo), (hi - lo) * w, 255); });
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 // picture files, conversions, resizing and the colour correction.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "platform/ImageHelpers.h"
+#include "platform/ImageProc.h"
 #include "platform/PictureFile.h"
 #include "platform/ThreadPool.h"
 
@@ -317,6 +319,27 @@ TEST(SaveBitmap32ToFile, FormatsResolutionAndFailures) {
 }
 
 // --------------------------------------------------------------- AdjustBCS32
+
+// In place on the 32-bit bitmap: the colours of adjusting its 24-bit
+// picture and the alpha it had, over settings at and past the ends of the
+// range, on a bitmap that splits into several row bands.
+TEST(AdjustBCS32, SameBytesAsThe24BitPicture) {
+  const int settings[][3] = {{30, -20, 45}, {-100, 100, -100}, {100, -100, 100}, {0, 99, 0}, {-250, 250, 7}, {5, 0, -60}};
+  TBitmap32 photo(311, 257);
+  for (int y = 0; y < photo.Height(); ++y)
+    for (int x = 0; x < photo.Width(); ++x)
+      photo.Pixel(x, y) = Color32(uint8_t(x * 3 + y), uint8_t(x ^ y), uint8_t(y * 5 - x), uint8_t(x * y));
+  for (const auto& c : settings) {
+    TIEBitmap pic = Bitmap32ToIEBitmap(photo);
+    TImageEnProc(&pic).AdjustBrightnessContrastSaturation(c[0], c[1], c[2]);
+    TBitmap32 expected;
+    IEBitmapToBitmap32(&pic, &expected);
+    TBitmap32 b = photo;
+    AdjustBCS32(&b, c[0], c[1], c[2]);
+    ASSERT_TRUE(b.SameSize(expected));
+    EXPECT_TRUE(std::equal(b.Bits(), b.Bits() + b.PixelCount(), expected.Bits())) << c[0] << " " << c[1] << " " << c[2];
+  }
+}
 
 TEST(AdjustBCS32, NeutralKeepsPixelsSaturationMinus100GreysAlphaKept) {
   TBitmap32 b = Pattern(11, 7);

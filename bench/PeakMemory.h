@@ -20,6 +20,9 @@ class PeakMemory {
   double AddedMiB() const { return double(Field("VmHWM:") - start_) / 1024.0; }
   // Resident at the start, in MiB.
   double StartMiB() const { return double(start_) / 1024.0; }
+  // The process's own peak resident memory since it started (or since the
+  // last Restart), in MiB.
+  static double ProcessPeakMiB() { return double(Field("VmHWM:")) / 1024.0; }
 
  private:
   // A field of /proc/self/status in KiB.

@@ -4,15 +4,21 @@
 // measure the pipeline itself (copies, blends, draws, the frame-less final
 // draw), not the effect kinds.  The counter "buffers" is the peak memory the
 // renders add to the photo and the image rendered, in full-size bitmaps
-// (what the stack keeps between renders included).
+// (what the stack keeps between renders included).  Beside the 24-MP
+// render, the memory floor: seven full-image passes of memcpy, on one
+// thread beside the render on one thread, and split over the pool beside
+// the render with the pool; "floor_ratio" is render time / floor time.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <memory>
 
 #include "bench/PeakMemory.h"
+#include "bench/PeerRatio.h"
 
 #include "effects/EffectsManager.h"
 #include "effects/LayerBlend.h"
+#include "platform/ThreadPool.h"
 
 namespace {
 
@@ -104,7 +110,50 @@ void BM_StrengthRedraw(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * w * h);
 }
 
+// Seven full-image copies between two bitmaps of the photo's size: the
+// least a render that reads and writes the image seven times can take.
+void MemcpyFloor(TBitmap32& a, TBitmap32& b, bool pooled) {
+  const int w = a.Width();
+  for (int pass = 0; pass < 7; ++pass) {
+    TBitmap32& from = pass % 2 ? b : a;
+    TBitmap32& to = pass % 2 ? a : b;
+    if (!pooled) {
+      std::memcpy(to.Bits(), from.Bits(), from.PixelCount() * sizeof(TColor32));
+      continue;
+    }
+    ForEachRowBand(0, a.Height(), w, [&](int lo, int hi) {
+      std::memcpy(to.ScanLine(lo), from.ScanLine(lo), size_t(hi - lo) * size_t(w) * sizeof(TColor32));
+    });
+  }
+  benchmark::DoNotOptimize(b.Bits());
+}
+
+// range(0): 0 one thread, 1 the pool.
+void BM_OnPaintBesideMemcpyFloor(benchmark::State& state) {
+  const bool pooled = state.range(0) != 0;
+  SetThreadPoolSerial(!pooled);
+  const int w = 6000, h = 4000;
+  const TBitmap32 photo = Photo(w, h);
+  TEffectsManager m;
+  FivePreset(m);
+  m.SetAlpha(80);
+  TBitmap32 img = photo, a = photo, b = photo;
+  m.OnPaint(img, vx::TRenderContext{});  // the working bitmaps made once, as for every later render
+  vxbench::RunBesidePeer(
+      state, [&] { CopyPixelsInto(img, photo); }, [&] { m.OnPaint(img, vx::TRenderContext{}); },
+      [&] { MemcpyFloor(a, b, pooled); });
+  if (state.counters.count("ratio")) {
+    state.counters["floor_ms"] = state.counters["peer_ms"];
+    state.counters["floor_ratio"] = state.counters["ratio"];
+    state.counters.erase("peer_ms");
+    state.counters.erase("ratio");
+  }
+  state.counters["threads"] = pooled ? ThreadPoolSize() : 1;
+  SetThreadPoolSerial(false);
+}
+
 }  // namespace
 
+BENCHMARK(BM_OnPaintBesideMemcpyFloor)->Arg(0)->Arg(1)->ArgNames({"pool"})->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_OnPaint)->Args({1600, 1067})->Args({6000, 4000})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StrengthRedraw)->Args({1600, 1067})->Args({6000, 4000})->Unit(benchmark::kMillisecond)->UseRealTime();

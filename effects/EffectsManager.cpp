@@ -363,6 +363,9 @@ bool TEffectsManager::OnPaint(TBitmap32& Bitmap32, const TRenderContext& Context
     }
   }
   if (Context.Cancelled()) return false;
+  // A render that is not kept needs its working bitmaps no longer: the
+  // memory goes back before the caller writes the result out.
+  if (!Context.KeepRender) FWorkEffect = TBitmap32();
   if (inPlace) {
     ForEachRowBand(0, Bitmap32.Height(), Bitmap32.Width() / 4,
                    [&](int lo, int hi) { SetRowAlpha(Bitmap32.ScanLine(lo), (hi - lo) * Bitmap32.Width(), 255); });
@@ -377,7 +380,7 @@ bool TEffectsManager::OnPaint(TBitmap32& Bitmap32, const TRenderContext& Context
   if (!FEffectRect.IsEmpty()) Bitmap32.SetClipRect(FEffectRect);
   DrawKeptRender(Bitmap32, Context);
   Bitmap32.DrawMode = TDrawMode::dmBlend;
-  if (!Context.KeepRender) FRenderImage = TBitmap32();
+  if (!Context.KeepRender) FRenderImage = FWorkRender = TBitmap32();
   return result;
 }
 

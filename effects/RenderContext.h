@@ -74,9 +74,9 @@ struct TRenderContext {
   // Where failures go; nullptr: they are dropped.
   TRenderStatus* Status = nullptr;
   // False for a render made once and not redrawn (a command-line render):
-  // the stack keeps no render for a later strength redraw and, where the
-  // result is the same, renders in the bitmap itself, which saves a
-  // full-size buffer.  A cancelled render of this kind may leave the bitmap
+  // the stack keeps no render for a later strength redraw, gives its
+  // working bitmaps back when the render is done and, where the result is
+  // the same, renders in the bitmap itself, which saves a full-size buffer.  A cancelled render of this kind may leave the bitmap
   // part rendered.
   bool KeepRender = true;
 

@@ -234,7 +234,14 @@ TEST_F(Renderer, StopInTheMiddleNeverDeadlocksAndPublishesNoMore) {
     for (auto& it : gallery.items) it.State = 0;
     auto r = Make();
     std::atomic<int> seen{0};
-    r->AfterRenderForTesting = [&](int) { seen.fetch_add(1); };
+    std::atomic<bool> letGo{false};
+    // The renderer is held after the item past the few served ones, so the
+    // stop always comes in the middle however fast the renders run; it is let
+    // go just before the stop, so its next step meets the stop under way.
+    r->AfterRenderForTesting = [&](int) {
+      if (seen.fetch_add(1) + 1 > round % 3)
+        while (!letGo.load()) QThread::msleep(1);
+    };
     r->start();
     // Serve a few steps, then stop without serving any more (the GUI thread
     // does not return to its loop while it waits).
@@ -242,6 +249,7 @@ TEST_F(Renderer, StopInTheMiddleNeverDeadlocksAndPublishesNoMore) {
     t.start();
     while (seen < round % 3 && t.elapsed() < 60000) QCoreApplication::processEvents();
     stop = true;
+    letGo = true;
     r->Stop();
     EXPECT_TRUE(r->isFinished());
     const int published = [&] {

@@ -78,7 +78,7 @@ std::string GetUserDataDir() {
     if (usable(home)) root = IncludeTrailingSeparator(home) + ".local/share";
   }
   if (root.empty())
-    throw TUserDataDirError(std::string("Ошибка при получении пути к папке") + " \"Application Data\"");
+    throw TUserDataDirError(uitext::failures::kNoUserDataDir);
   const std::string dir = IncludeTrailingSeparator(root) + uitext::product::kMakerFolder + "/" +
                           uitext::product::kAppKey + "/";
   if (!DirectoryExists(dir) && !ForceDirectories(dir)) return {};

@@ -208,6 +208,19 @@ inline std::string WriteFailedText(const std::string& path, TWriteError kind) {
 }
 }  // namespace files
 
+// --- failures the engine reports -------------------------------------------------
+namespace failures {
+// The colour-correction library: "%s" is the system's error code; the
+// reason follows on the next line.
+inline constexpr const char* kSystemError = "Системная ошибка. Код: %s.";
+// After the library's path and ": ".
+inline constexpr const char* kLibraryMissing = "файл не найден";
+// After the library's path and ": "; followed by a blank and the function's name.
+inline constexpr const char* kNoFunction = "нет функции";
+// No per-user data folder could be named.
+inline constexpr const char* kNoUserDataDir = "Ошибка при получении пути к папке \"Application Data\"";
+}  // namespace failures
+
 // --- message dialog -----------------------------------------------------------
 namespace dialog {
 // Captions by message type.

@@ -29,6 +29,8 @@ inline constexpr const char* kFileNotFound = "Не найден использу
 inline constexpr const char* kFileUnreadable = "Не удалось прочитать используемый файл:";
 inline constexpr const char* kSelectPresetToDelete = "Выберите пресет для удаления";
 inline constexpr const char* kDeletePresetQuestion = "Вы хотите удалить пресет %s?";  // the preset's name
+// A photo that could not be read, when the reader gives no reason.
+inline constexpr const char* kInvalidImageFormat = "Invalid image format";
 inline constexpr const char* kFileNotSupported = "Данный файл не поддерживается, выберите другой файл.";
 inline constexpr const char* kNoPrinters = "Нет принтеров для печати";
 // A save or print asked for while the final image is being made, or with no photo.

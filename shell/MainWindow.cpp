@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -36,6 +37,7 @@
 #include "platform/ImageHelpers.h"
 #include "platform/Paths.h"
 #include "shell/Application.h"
+#include "shell/EditPreset.h"
 #include "shell/ErrorReport.h"
 #include "shell/MainWindowLayers.h"
 #include "shell/MainWindowReplacePhoto.h"
@@ -558,6 +560,8 @@ void TMainWindow::ResetAllToDefault() {
   strengthLabel_->setText(StrengthText(100));
   effects.SetAlpha(100);
   document_->EffectsChanged();
+  // An open preset editor lists the stack it now shows: none.
+  if (editPreset_ && effectUse_->currentIndex() == 1) editPreset_->OpenEditor();
 }
 
 bool TMainWindow::IsBitmapEmpty() const {
@@ -569,7 +573,7 @@ bool TMainWindow::IsBitmapEmpty() const {
 }
 
 void TMainWindow::ShowLoadError(const std::string& reason) {
-  ShowMessageBox(reason.empty() ? std::string("Invalid image format") : reason, MB_OK | MB_ICONERROR);
+  ShowMessageBox(reason.empty() ? std::string(uitext::main::kInvalidImageFormat) : reason, MB_OK | MB_ICONERROR);
 }
 
 bool TMainWindow::OpenImage(const QString& fileName) {

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -25,6 +26,11 @@ TMenuLabel::TMenuLabel(const QString& text, QMenu* menu, QWidget* parent) : QLab
   setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover, true);
+  // The open menu takes the mouse, so the label sees no leave while it is
+  // open: on closing, the underline follows where the cursor is now.
+  if (menu_)
+    connect(menu_, &QMenu::aboutToHide, this,
+            [this] { SetUnderlined(rect().contains(mapFromGlobal(QCursor::pos()))); });
 }
 
 QPoint TMenuLabel::MenuPosition() const { return mapToGlobal(QPoint(0, height())); }

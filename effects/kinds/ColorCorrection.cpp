@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "effects/AppUtils.h"
+#include "effects/UiText.h"
 #include "saturation/Saturation.h"
 
 namespace vx {
@@ -15,7 +16,7 @@ namespace {
 // The message box text of a failure: message, class name and code, each
 // followed by CR LF.
 std::string FailureText(int code, const std::string& reason) {
-  std::string message = "Системная ошибка. Код: " + std::to_string(code) + ".\r\n" + reason;
+  std::string message = uitext::FormatText(uitext::failures::kSystemError, std::to_string(code)) + "\r\n" + reason;
   return message + "\r\n" + "EOSError" + "\r\n" + std::to_string(code) + "\r\n";
 }
 
@@ -49,7 +50,7 @@ void TDLLCorrectionR_Effect::OnPaint32(TBitmap32& Bitmap, const TRenderContext& 
   LibraryHandle lib;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
-    fail(ENOENT, path + ": файл не найден");
+    fail(ENOENT, path + ": " + uitext::failures::kLibraryMissing);
     return;
   }
   lib.h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -61,7 +62,7 @@ void TDLLCorrectionR_Effect::OnPaint32(TBitmap32& Bitmap, const TRenderContext& 
   dlerror();
   auto proc = reinterpret_cast<TColorCorrectionProc>(dlsym(lib.h, kColorCorrectionExport));
   if (!proc) {
-    fail(ENOSYS, path + ": нет функции " + kColorCorrectionExport);
+    fail(ENOSYS, path + ": " + uitext::failures::kNoFunction + " " + kColorCorrectionExport);
     return;
   }
   // Source and target copies with the bitmap's size, pixels and properties.

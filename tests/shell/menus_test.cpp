@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCursor>
 #include <QEnterEvent>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QTest>
-#include <QRegularExpression>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -18,6 +20,7 @@
 #include "effects/EffectsManager.h"
 #include "effects/UiText.h"
 #include "platform/ImageHelpers.h"
+#include "shell/EditPreset.h"
 #include "shell/Gallery.h"
 #include "shell/MainWindow.h"
 #include "shell/Menus.h"
@@ -95,6 +98,17 @@ TEST_F(Menus, LabelsOpenTheirMenusBelowThemselvesWithTheItemsInOrder) {
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(help, &leave);
   EXPECT_FALSE(help->Underlined());
+  // The open menu takes the mouse, so no leave reaches the label: closing
+  // the menu with the cursor elsewhere takes the underline away, closing it
+  // with the cursor back on the label keeps it.
+  for (const bool back : {false, true}) {
+    QApplication::sendEvent(help, &enter);
+    QTest::mouseClick(help, Qt::LeftButton);
+    ASSERT_TRUE(M.PopupMenuHelp->isVisible());
+    QCursor::setPos(back ? help->mapToGlobal(QPoint(4, 4)) : w->mapToGlobal(QPoint(w->width() / 2, w->height() / 2)));
+    M.PopupMenuHelp->close();
+    EXPECT_EQ(help->Underlined(), back);
+  }
 }
 
 TEST_F(Menus, ShortcutsWebPagesAndCommands) {
@@ -147,6 +161,26 @@ TEST_F(Menus, ShortcutsWebPagesAndCommands) {
   EXPECT_TRUE(M.ViewPages[0]->isChecked());
   EXPECT_EQ(M.AddClipart->isEnabled(), M.ViewPages[3]->isEnabled());
   EXPECT_TRUE(M.Save->isEnabled());
+}
+
+TEST_F(Menus, ClearAllEmptiesTheListOfAnOpenPresetEditor) {
+  auto w = Started();
+  TPhotoDocument& doc = w->Document();
+  doc.Effects.CreateEffByType(eftNegativeEffect);
+  doc.Effects.CreateEffByType(eftGrayScaleEffect);
+  w->BtnShowPresetParamsClick();
+  ASSERT_NE(w->EditPreset(), nullptr);
+  QListWidget* list = w->EditPreset()->ListBoxApplyedEffects();
+  ASSERT_EQ(list->count(), 2);
+  list->setCurrentRow(1);
+  answer = IDYES;
+  w->Menus().ClearAll->trigger();
+  ASSERT_EQ(doc.Effects.EffectsCount(), 0);
+  EXPECT_EQ(list->count(), 0) << "no row left for an effect that is gone";
+  // The editor goes on with the next effect added.
+  doc.Effects.CreateEffByType(eftBlurEffect);
+  w->BtnShowPresetParamsClick();
+  EXPECT_EQ(list->count(), 1);
 }
 
 TEST_F(Menus, ClearAllTakesEverythingInOneStepAfterTheQuestion) {

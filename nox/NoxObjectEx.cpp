@@ -321,7 +321,8 @@ void TNoxObjectList2::LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) {
       TNoxObject* item = NoxCreate(cls, this);
       if (auto* o4 = NoxCast<TNoxObject4>(item)) o4->LoadNote(TNoxXmlNote(c), Pack);
     } catch (const std::exception&) {
-      // A faulty element is skipped; the next one is read.
+      // An item whose construction raised is gone again (NoxCreate frees
+      // it); the next element is read.
     }
   }
 }

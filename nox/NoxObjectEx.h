@@ -295,7 +295,9 @@ class TNoxObjectList2 : public TNoxObjectList, public TNoxUpdateCore, public TNo
   TNoxHistory* CoreHistory() const override { return History; }
 
   // Creates one item per child element from the class registry; unknown
-  // names, classes the list does not take and faulty elements are skipped.
+  // names, classes the list does not take and items whose construction
+  // raises are skipped; an item whose content is faulty stays with the
+  // values read so far (its LoadNote answered false).
   void LoadNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) override;
   void SaveNoteProp(TNoxXmlNote Note, TNoxPacked* Pack) override;
   // Whether the list creates items of class Cls from documents (any class

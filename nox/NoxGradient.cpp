@@ -173,10 +173,7 @@ void TNoxGradientData::DoSetReverse(bool NewValue, bool OldValue) {
 
 void TNoxGradientData::Empty() {
   try {
-    bool change = History && History->BeginChange(this);
-    TNoxFinally end([&] {
-      if (change) History->EndChange();
-    });
+    const TNoxHistoryStep step(History, this);
     TNoxUpdateBatch batch(this);
     SetColors({});
     SetStyle(gsLinearH);

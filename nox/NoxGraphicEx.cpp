@@ -318,10 +318,8 @@ void TNoxGraphic3::DoSetLocation(const TFloatRect& NewValue, const TFloatRect& O
   // One history step whose undo value is the location before the change:
   // recorded first, so the nested move of the anchored corner only updates
   // its redo value.
-  const bool change = History && History->BeginChange(this);
-  TNoxFinally end([&] {
-    if (change) History->EndChange();
-  });
+  const TNoxHistoryStep step(History, this);
+  const bool change = step.Opened();
   if (change) Record("Location", NewValue, ov);
   TNoxUpdateBatch batch(this, 0);
   mLocation = NewValue;

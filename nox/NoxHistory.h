@@ -184,4 +184,27 @@ class TNoxHistoryOff {
   TNoxHistory* mHistory;
 };
 
+// One change of a history for a scope: opened for Target when there is a
+// history that takes it, closed at the end of the scope, also when an
+// exception passes (a failure in closing is then dropped, see NoxRunFinal).
+class TNoxHistoryStep {
+ public:
+  TNoxHistoryStep(TNoxHistory* h, TNoxObject* Target) : mHistory(h && h->BeginChange(Target) ? h : nullptr) {}
+  ~TNoxHistoryStep() noexcept(false) {
+    auto close = [this] {
+      if (mHistory) mHistory->EndChange();
+    };
+    NoxRunFinal(mUncaught, close);
+  }
+  TNoxHistoryStep(const TNoxHistoryStep&) = delete;
+  TNoxHistoryStep& operator=(const TNoxHistoryStep&) = delete;
+
+  // Whether this scope opened a change (and so records into it).
+  bool Opened() const { return mHistory != nullptr; }
+
+ private:
+  TNoxHistory* mHistory;
+  int mUncaught = std::uncaught_exceptions();
+};
+
 }  // namespace nox

@@ -939,10 +939,7 @@ void TNoxLayerText::SetDatabaseTag(const std::string& v) {
 void TNoxLayerText::DoSetDatabaseTag(const std::string& NewValue, const std::string& OldValue) {
   // The tag and the text it brings are one undo step.
   TNoxUpdateBatch batch(this);
-  const bool open = History && History->BeginChange(this);
-  TNoxFinally close([&] {
-    if (open) History->EndChange();
-  });
+  const TNoxHistoryStep step(History, this);
   Record("DatabaseTag", ToVariant(NewValue), ToVariant(OldValue));
   mDatabaseTag = NewValue;
   TextFromDatabase();

@@ -112,10 +112,8 @@ void TNoxLayerCurve::MovePoint(int Cluster, int Vertex, TFloatPoint Point) {
   if (float(old.X) == float(Point.X) && float(old.Y) == float(Point.Y)) return;
 
   TNoxUpdateBatch batch(this, 2);
-  const bool recording = History && History->BeginChange(this);
-  TNoxFinally close([&] {
-    if (recording) History->EndChange();
-  });
+  const TNoxHistoryStep step(History, this);
+  const bool recording = step.Opened();
   if (recording) {
     TNoxHistoryNote* n = History->ActiveNote();
     n->SetValue(this, "MovePoint", TNoxVariant(int32_t(0)), TNoxVariant(int32_t(0)), false);
@@ -142,10 +140,8 @@ void TNoxLayerCurve::MovePoints(int Cluster, TFloatPoint Offset) {
   if (Offset.X == 0 && Offset.Y == 0) return;
   if (Cluster < -1 || (Cluster >= 0 && size_t(Cluster) >= mPolygon.Points.size())) return;
   TNoxUpdateBatch batch(this, 2);
-  const bool recording = History && History->BeginChange(this);
-  TNoxFinally close([&] {
-    if (recording) History->EndChange();
-  });
+  const TNoxHistoryStep step(History, this);
+  const bool recording = step.Opened();
   if (recording) {
     TNoxHistoryNote* n = History->ActiveNote();
     n->SetValue(this, "MovePoints", TNoxVariant(int32_t(0)), TNoxVariant(int32_t(0)), false);

@@ -205,10 +205,7 @@ void TNoxPage::DoSetLocation(const TFloatRect& NewValue, const TFloatRect& OldVa
   const TFloatRect nv = NewValue, ov = OldValue;
   TNoxUpdateBatch batch(this, 2);
   // One history step for the page and its layers.
-  const bool opened = History && History->BeginChange(this);
-  TNoxFinally end([&] {
-    if (opened) History->EndChange();
-  });
+  const TNoxHistoryStep step(History, this);
   inherited::DoSetLocation(nv, ov);
   const double ow = ov.Width(), oh = ov.Height(), nw = nv.Width(), nh = nv.Height();
   // A page without an old size gives no proportion to carry the layers by.

@@ -197,10 +197,7 @@ TFloatRect TNoxText::AdaptiveRect(const TFloatRect& Rect, bool Prop) {
 template <class F>
 void TNoxText::ChangeAndFit(F Step) {
   // The change and the owner's new size are one history step.
-  const bool change = History && History->BeginChange(this);
-  TNoxFinally end([&] {
-    if (change) History->EndChange();
-  });
+  const TNoxHistoryStep step(History, this);
   Step();
   FitOwner();
 }

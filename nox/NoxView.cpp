@@ -285,10 +285,7 @@ void TNoxView::Resize(int Width, int Height) {
 
 void TNoxView::SetPagesSize(TFloatPoint Value) {
   TNoxUpdateBatch batch(this, 2);
-  const bool opened = History && History->BeginChange(this);
-  TNoxFinally end([&] {
-    if (opened) History->EndChange();
-  });
+  const TNoxHistoryStep step(History, this);
   std::vector<TNoxObject*> pages = mPages->Items();
   for (TNoxObject* o : pages) {
     auto* page = NoxCast<TNoxGraphic1>(o);
@@ -451,10 +448,7 @@ void TNoxView::LayerCenter(const TFloatRect& Rect, TNoxViewLayerCenter Mode) {
   for (TNoxLayer* l : layers) u = UnionRect(u, l->BoundPosition());
   if (!(u.Width() > 0) || !(u.Height() > 0)) return;
   TNoxUpdateBatch batch(this, 0);
-  const bool opened = History && History->BeginChange(this);
-  TNoxFinally end([&] {
-    if (opened) History->EndChange();
-  });
+  const TNoxHistoryStep step(History, this);
   double dx = (Rect.Left + Rect.Right) / 2 - (u.Left + u.Right) / 2;
   double dy = (Rect.Top + Rect.Bottom) / 2 - (u.Top + u.Bottom) / 2;
   if (Mode == vlc_Vertical) dx = 0;
@@ -477,10 +471,7 @@ void TNoxView::LayerAlign(const TFloatRect&, TNoxViewLayerAlign Mode) {
   }
   if (!(u.Width() > 0) || !(u.Height() > 0)) return;
   TNoxUpdateBatch batch(this, 0);
-  const bool opened = History && History->BeginChange(this);
-  TNoxFinally end([&] {
-    if (opened) History->EndChange();
-  });
+  const TNoxHistoryStep step(History, this);
   for (TNoxLayer* l : layers) {
     TFloatRect p = l->Position();
     switch (Mode) {
@@ -519,10 +510,7 @@ bool TNoxView::Copy(TNoxViewClipboardMode Mode) {
 
 bool TNoxView::Cut(TNoxViewClipboardMode Mode) {
   TNoxUpdateBatch batch(this, 0);
-  const bool opened = History && History->BeginChange(this);
-  TNoxFinally end([&] {
-    if (opened) History->EndChange();
-  });
+  const TNoxHistoryStep step(History, this);
   if (!Copy(Mode)) return false;
   // Deleting hides, and hiding leaves the selection: take it as it stands.
   std::vector<TNoxObject*> items = (Mode == vcm_ActivePage ? mActivePages : mActiveLayers)->Items();
@@ -566,10 +554,7 @@ bool TNoxView::PasteCopies(TNoxObjectList2& List, TNoxObject* Owner, const std::
                            const std::function<void(TNoxObject*)>& Place,
                            const std::function<void(TNoxObject*)>& Select, const std::function<void()>& Undo) {
   TNoxUpdateBatch batch(this, 0);
-  const bool opened = History && History->BeginChange(this);
-  TNoxFinally end([&] {
-    if (opened) History->EndChange();
-  });
+  const TNoxHistoryStep step(History, this);
   std::vector<TNoxObject*> made;
   try {
     Start();
@@ -733,10 +718,7 @@ void TNoxView::DatabaseChanged() {
 void TNoxView::SetDatabaseLines(std::vector<std::string> Lines) {
   if (Lines == mDatabase) return;
   TNoxUpdateBatch batch(this, 2);
-  const bool opened = History && History->BeginChange(this);
-  TNoxFinally end([&] {
-    if (opened) History->EndChange();
-  });
+  const TNoxHistoryStep step(History, this);
   const std::string before = DatabaseText();
   mDatabase = std::move(Lines);
   DatabaseChanged();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ThreadPool.h"
+#include "platform/support/RenderCompare.h"
 
 // fontconfig itself loses a few bytes while it parses the system's font
 // configuration; that is not ours to find.
@@ -203,9 +204,7 @@ vx::TBitmap32 MirrorReference(const vx::TBitmap32& src, bool h, bool v) {
   return out;
 }
 
-bool SamePixels(const vx::TBitmap32& a, const vx::TBitmap32& b) {
-  return a.SameSize(b) && std::equal(a.Bits(), a.Bits() + a.PixelCount(), b.Bits());
-}
+using vx::test::SamePixels;
 
 TEST(FlipBitmap32, MirrorsInsideTheClipRectangle) {
   struct {

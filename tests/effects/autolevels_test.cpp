@@ -5,13 +5,12 @@
 #include <random>
 
 #include "support/EngineFakes.h"
+#include "platform/support/RenderCompare.h"
 
 namespace vx {
 namespace {
 
-bool Same(const TBitmap32& a, const TBitmap32& b) {
-  return a.SameSize(b) && std::equal(a.Bits(), a.Bits() + a.PixelCount(), b.Bits());
-}
+using vx::test::SamePixels;
 
 TEST(LevelsSet, ActivityAndDefaults) {
   TGimpLevels l;
@@ -20,7 +19,7 @@ TEST(LevelsSet, ActivityAndDefaults) {
   b.DrawMode = TDrawMode::dmOpaque;
   const TBitmap32 before = b;
   l.ApplyToBitmap(&b);
-  EXPECT_TRUE(Same(b, before));
+  EXPECT_TRUE(SamePixels(b, before));
   l.ApplyToBitmap(nullptr);
 
   struct Change {
@@ -142,7 +141,7 @@ TEST(AutoLevelsClip, FastEqualsThePlainLoop) {
     TBitmap32 ref = b;
     AutoLevelsClip32(b);
     AutoLevelsClip32Reference(ref);
-    ASSERT_TRUE(Same(b, ref)) << w << "x" << h;
+    ASSERT_TRUE(SamePixels(b, ref)) << w << "x" << h;
   }
   TBitmap32 empty;
   AutoLevelsClip32(empty);

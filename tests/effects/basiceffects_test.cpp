@@ -14,6 +14,7 @@
 #include "platform/Numeric.h"
 #include "platform/PixelFilters.h"
 #include "support/EngineFakes.h"
+#include "platform/support/RenderCompare.h"
 
 namespace vx {
 namespace {
@@ -154,9 +155,7 @@ TEST(VignetteTest, EnlargementIsSymmetricAroundScale100) {
 
 TBitmap32 Photo(int w, int h) { return vxtest::TestPicture(w, h, 255); }
 
-bool Same(const TBitmap32& a, const TBitmap32& b) {
-  return a.SameSize(b) && std::equal(a.Bits(), a.Bits() + a.PixelCount(), b.Bits());
-}
+using vx::test::SamePixels;
 
 struct PaintCase {
   TEffTypes kind;
@@ -172,7 +171,7 @@ TEST_P(PaintTable, OnPaintIsItsFilter) {
   e->OnPaint32(a, {});
   ResetRandomState();
   GetParam().direct(b);
-  EXPECT_TRUE(Same(a, b)) << EffTypeToStr(GetParam().kind);
+  EXPECT_TRUE(SamePixels(a, b)) << EffTypeToStr(GetParam().kind);
   ResetRandomState();
 }
 
@@ -216,11 +215,11 @@ TEST(MosaicEffectTest, CellCountThresholdLineWidthAndTypes) {
     m.TypeCell = c.type;
     TBitmap32 b = src;
     m.OnPaint32(b, {});
-    EXPECT_EQ(!Same(b, src), c.changes) << c.count << " " << c.type;
+    EXPECT_EQ(!SamePixels(b, src), c.changes) << c.count << " " << c.type;
     if (c.changes) {
       TBitmap32 d = src;
       Mosaic32(d, c.count, c.angle, true, uint8_t(c.hex), m.LinePixels(40, 30));
-      EXPECT_TRUE(Same(b, d)) << c.count << " " << c.type;
+      EXPECT_TRUE(SamePixels(b, d)) << c.count << " " << c.type;
     }
   }
 }
@@ -243,7 +242,7 @@ TEST(MaskEffects, UnreadableMasksAreReportedOnceAndRenderAsWithoutAMask) {
       e->OnPaint32(b, r.Context());
       e->OnPaint32(b = src, r.Context());
       plain->OnPaint32(expected, {});
-      EXPECT_TRUE(Same(b, expected)) << mask << " " << kind;
+      EXPECT_TRUE(SamePixels(b, expected)) << mask << " " << kind;
       ASSERT_EQ(r.Status.Failures().size(), 1u) << mask << " " << kind;
       const std::string why = mask == dir.File("garbage.jpg") ? "Не удалось прочитать используемый файл: "
                                                               : "Не найден используемый файл: ";
@@ -273,7 +272,7 @@ TEST(PixelizedEffectTest, AutoCellsAndPreviewScale) {
   EXPECT_EQ(p.PixelW, 3);
   EXPECT_EQ(p.PixelH, 3);
   Pixelize32(b, 3, 3);  // no preview scale for automatic cells
-  EXPECT_TRUE(Same(a, b));
+  EXPECT_TRUE(SamePixels(a, b));
   // Fixed cells are preview lengths: 10 on a bitmap twice as wide is 20; 7 is 14.
   p.Auto = false;
   p.PixelW = 10;
@@ -281,12 +280,12 @@ TEST(PixelizedEffectTest, AutoCellsAndPreviewScale) {
   TBitmap32 c = Photo(200, 130), d = c;
   p.OnPaint32(c, main.Context());
   Pixelize32(d, 20, 14);
-  EXPECT_TRUE(Same(c, d));
+  EXPECT_TRUE(SamePixels(c, d));
   main.Preview = 200;
   TBitmap32 e = Photo(200, 130), f = e;
   p.OnPaint32(e, main.Context());
   Pixelize32(f, 10, 7);
-  EXPECT_TRUE(Same(e, f));
+  EXPECT_TRUE(SamePixels(e, f));
 }
 
 TEST(JitterEffectTest, RadiusFromSizeThenScaledAgain) {
@@ -299,7 +298,7 @@ TEST(JitterEffectTest, RadiusFromSizeThenScaledAgain) {
   EXPECT_EQ(j.Radius, 7);
   ResetRandomState();
   Jitter32(b, b, 14);
-  EXPECT_TRUE(Same(a, b));
+  EXPECT_TRUE(SamePixels(a, b));
   ResetRandomState();
 }
 
@@ -308,12 +307,12 @@ TEST(BcsEffectTest, RendersOnlyWithAValue) {
   TBitmap32 a = Photo(12, 9);
   const TBitmap32 src = a;
   e.OnPaint32(a, {});
-  EXPECT_TRUE(Same(a, src));
+  EXPECT_TRUE(SamePixels(a, src));
   e.SetValues({10, 0, 0});
   e.OnPaint32(a, {});
   TBitmap32 b = src;
   AdjustBCS32(&b, 10, 0, 0);
-  EXPECT_TRUE(Same(a, b));
+  EXPECT_TRUE(SamePixels(a, b));
 }
 
 // ---------------------------------------------------------------- through the stack
@@ -351,9 +350,9 @@ TEST_F(ProgramFolder, EveryKindRendersFromAPresetFile) {
     TBitmap32 alone = photo;
     ResetRandomState();
     direct->OnPaint32(alone, {});
-    EXPECT_TRUE(Same(viaStack, alone)) << EffTypeToStr(kind);
+    EXPECT_TRUE(SamePixels(viaStack, alone)) << EffTypeToStr(kind);
     if (kind != eftJitterEffect) {
-      EXPECT_FALSE(Same(viaStack, photo)) << EffTypeToStr(kind);
+      EXPECT_FALSE(SamePixels(viaStack, photo)) << EffTypeToStr(kind);
     }
   }
   ResetRandomState();

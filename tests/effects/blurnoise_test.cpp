@@ -11,13 +11,12 @@
 #include "platform/ImageProc.h"
 #include "platform/Numeric.h"
 #include "support/EngineFakes.h"
+#include "platform/support/RenderCompare.h"
 
 namespace vx {
 namespace {
 
-bool Same(const TBitmap32& a, const TBitmap32& b) {
-  return a.SameSize(b) && std::equal(a.Bits(), a.Bits() + a.PixelCount(), b.Bits());
-}
+using vx::test::SamePixels;
 
 TBitmap32 Opaque(TBitmap32 b) {
   for (size_t i = 0; i < b.PixelCount(); ++i) b.Bits()[i] |= 0xFF000000u;
@@ -109,7 +108,7 @@ TEST(BlurEffect, SameBytesAsThroughThe24BitPicture) {
     TBitmap32 b = photo;
     e.OnPaint32(b, {});
     const TBitmap32 expected = BlurThroughPicture(photo, c.amount, e.CopyMasterAlpha());
-    EXPECT_TRUE(Same(b, expected)) << c.w << "x" << c.h << " amount " << c.amount << " " << c.percent << "%";
+    EXPECT_TRUE(SamePixels(b, expected)) << c.w << "x" << c.h << " amount " << c.amount << " " << c.percent << "%";
     EXPECT_EQ(b.ClipRect(), expected.ClipRect());
     EXPECT_EQ(b.DrawMode, TDrawMode::dmBlend);
   }
@@ -126,7 +125,7 @@ TEST(BlurColours32, ColoursOfThePictureBlurAlphaUntouched) {
     TBitmap32 expected;
     IEBitmapToBitmap32(&pic, &expected);
     BlurColours32(b, radius);
-    EXPECT_TRUE(Same(b, expected)) << radius;
+    EXPECT_TRUE(SamePixels(b, expected)) << radius;
   }
 }
 
@@ -149,7 +148,7 @@ TEST(NoiseEffect, KindsOfNoiseAndOutOfRange) {
         ApplyColorNoise(expected, amount);
       else
         ApplyGrayNoise(expected, amount, colour == 0);
-      EXPECT_TRUE(Same(b, Opaque(expected))) << colour << " " << amount;
+      EXPECT_TRUE(SamePixels(b, Opaque(expected))) << colour << " " << amount;
       EXPECT_EQ(b.DrawMode, TDrawMode::dmBlend);
     }
   for (int colour : {-1, 3}) {
@@ -157,7 +156,7 @@ TEST(NoiseEffect, KindsOfNoiseAndOutOfRange) {
     e.SetNoiseColor(colour);
     TBitmap32 b = photo;
     e.OnPaint32(b, {});
-    EXPECT_TRUE(Same(b, photo)) << colour;
+    EXPECT_TRUE(SamePixels(b, photo)) << colour;
   }
 }
 
@@ -191,7 +190,7 @@ TEST(PhotoNoise, SoftLightForTheFirstTypeOverlayOtherwise) {
     e.PHNType = t;
     TBitmap32 b = photo;
     e.OnPaint32(b, {});
-    EXPECT_TRUE(Same(b, photo));
+    EXPECT_TRUE(SamePixels(b, photo));
   }
 }
 
@@ -210,7 +209,7 @@ TEST(PhotoNoise, GrainDrawsFollowTheNoiseGenerator) {
   ApplyGrayNoise(layer, 60, false);
   TBitmap32 expected = photo;
   for (size_t i = 0; i < expected.PixelCount(); ++i) e.NoisePixelCombine(layer.Bits()[i], expected.Bits()[i], 50);
-  EXPECT_TRUE(Same(b, Opaque(expected)));
+  EXPECT_TRUE(SamePixels(b, Opaque(expected)));
 }
 
 class GrainMask : public ::testing::Test {
@@ -259,7 +258,7 @@ TEST_F(GrainMask, PictureTurnsToThePhotosOrientation) {
   TBitmap32 b = vxtest::TestPicture(5, 5, 10);
   const TBitmap32 before = b;
   e.OnPaint32(b, {});
-  EXPECT_TRUE(Same(b, Opaque(before)));
+  EXPECT_TRUE(SamePixels(b, Opaque(before)));
 }
 
 // A grain picture outside the program folder is embedded into the preset;
@@ -283,7 +282,7 @@ TEST_F(GrainMask, EmbeddedPictureIsExtractedPrivately) {
   TBitmap32 a = vxtest::TestPicture(12, 8), b = a;
   e->OnPaint32(a, {});
   l->OnPaint32(b, {});
-  EXPECT_TRUE(Same(a, b));
+  EXPECT_TRUE(SamePixels(a, b));
 }
 
 // ---- sharpen and high pass ----
@@ -306,7 +305,7 @@ TEST(SharpenEffect, StrengthAndSizeErrorsAreReported) {
     e.OnPaint32(b, r.Context());
     ASSERT_EQ(r.Status.Failures().size(), 1u) << c.param;
     EXPECT_EQ(r.Status.Failures()[0], (TRenderFailure{e.Name, c.message}));
-    EXPECT_TRUE(Same(b, before));
+    EXPECT_TRUE(SamePixels(b, before));
   }
 }
 
@@ -328,7 +327,7 @@ TEST(SharpenEffect, FlatAreasKeepTheirValueAndDetailSharpens) {
   e.Param = 4;
   TBitmap32 b = photo;
   e.OnPaint32(b, {});
-  EXPECT_TRUE(Same(b, Opaque(expected)));
+  EXPECT_TRUE(SamePixels(b, Opaque(expected)));
   EXPECT_EQ(b.DrawMode, TDrawMode::dmBlend);
 }
 
@@ -353,7 +352,7 @@ TEST(SharpenEffect, SameBytesAsThroughThe24BitPicture) {
     e.Param = c.param;
     TBitmap32 b = photo;
     e.OnPaint32(b, {});
-    EXPECT_TRUE(Same(b, expected)) << c.w << "x" << c.h;
+    EXPECT_TRUE(SamePixels(b, expected)) << c.w << "x" << c.h;
     EXPECT_EQ(b.ClipRect(), b.BoundsRect());
   }
 }
@@ -373,7 +372,7 @@ TEST(HighPassEffect, AmountIsScaledFromThePreview) {
     e.OnPaint32(b, mw.Context());
     TBitmap32 expected = photo;
     SharpenHighPass32(&expected, &expected, 0, c.amount);
-    EXPECT_TRUE(Same(b, expected)) << c.width << " " << c.param;
+    EXPECT_TRUE(SamePixels(b, expected)) << c.width << " " << c.param;
   }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/Gradient.h"
 #include "platform/ImageHelpers.h"
 #include "support/EngineFakes.h"
+#include "platform/support/RenderCompare.h"
 
 namespace vx {
 namespace {
@@ -24,9 +25,7 @@ TBitmap32 Solid(int w, int h, TColor32 c) {
   return b;
 }
 
-bool SameImage(const TBitmap32& a, const TBitmap32& b) {
-  return a.SameSize(b) && std::equal(a.Bits(), a.Bits() + a.PixelCount(), b.Bits());
-}
+using vx::test::SamePixels;
 
 // ---- keys of the three classes ----
 
@@ -125,7 +124,7 @@ TEST(ColorizeRender, OpacityAndOperation) {
   const TBitmap32 before = photo;
   e.MasterAlpha = 0;
   e.OnPaint32(photo, {});
-  EXPECT_TRUE(SameImage(photo, before));
+  EXPECT_TRUE(SamePixels(photo, before));
 
   e.MasterAlpha = 255;
   e.RenderOperaton = ielNormal;
@@ -203,7 +202,7 @@ TEST_F(ToningFolder, ToningLayerKinds) {
     TBitmap32 q = vxtest::TestPicture(4, 4, 90);
     const TBitmap32 before = q;
     u.OnPaint32(q, {});
-    EXPECT_TRUE(SameImage(q, before)) << type;
+    EXPECT_TRUE(SamePixels(q, before)) << type;
   }
 }
 
@@ -267,13 +266,13 @@ TEST_F(ToningFolder, TextureThatCannotBeTiledLeavesThePhoto) {
   TBitmap32 photo = vxtest::TestPicture(20, 20);
   const TBitmap32 before = photo;
   e.OnPaint32(photo, {});
-  EXPECT_TRUE(SameImage(photo, before));
+  EXPECT_TRUE(SamePixels(photo, before));
   std::string broken = dir.Path() + "Data/Textures/All/broken.png";
   vxtest::WriteAll(broken, "garbage");
   e.EffImage = broken;
   e.Size = 1;
   e.OnPaint32(photo, {});
-  EXPECT_TRUE(SameImage(photo, before));
+  EXPECT_TRUE(SamePixels(photo, before));
   e.Size = 1e12;  // held to the largest tile
   e.EffImage = dir.Path() + "Data/Textures/All/small.png";
   EXPECT_NO_THROW(e.OnPaint32(photo, {}));
@@ -297,7 +296,7 @@ TEST(TextureTiling, EqualsDrawingEveryTile) {
     t.MasterAlpha = 255;
     for (int i = 0; i <= w / 7; ++i)
       for (int j = 0; j <= h / 5; ++j) ref.Draw(7 * i, 5 * j, t);
-    ASSERT_TRUE(SameImage(fast, ref)) << w;
+    ASSERT_TRUE(SamePixels(fast, ref)) << w;
   }
 }
 

@@ -13,13 +13,12 @@
 #include "effects/kinds/ShadowCorrection.h"
 #include "platform/ImageHelpers.h"
 #include "support/EngineFakes.h"
+#include "platform/support/RenderCompare.h"
 
 namespace vx {
 namespace {
 
-bool Same(const TBitmap32& a, const TBitmap32& b) {
-  return a.SameSize(b) && std::equal(a.Bits(), a.Bits() + a.PixelCount(), b.Bits());
-}
+using vx::test::SamePixels;
 
 TCurves Scrambled() {
   TCurves c;
@@ -234,7 +233,7 @@ TEST(ToolEffectsPreset, CurvesAndLevelsThroughTheStack) {
   direct.Param = 3;
   direct.OnPaint32(sharp, {});
   for (size_t i = 0; i < expected.PixelCount(); ++i) expected.Bits()[i] = BlendRegEx(sharp.Bits()[i], expected.Bits()[i], 128);
-  EXPECT_TRUE(Same(out, expected));
+  EXPECT_TRUE(SamePixels(out, expected));
 }
 
 struct RunResult {
@@ -287,7 +286,7 @@ TEST(ToolEffectsPreset, RenderToolGivesTheEngineResult) {
   std::string error;
   error = LoadPictureToBitmap32(&out, dir.File("out.png"), 0, 0).Reason();
   ASSERT_EQ(error, "");
-  EXPECT_TRUE(Same(out, expected));
+  EXPECT_TRUE(SamePixels(out, expected));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/Rounding.h"
 #include "platform/ThreadPool.h"
 #include "support/EngineFakes.h"
+#include "platform/support/RenderCompare.h"
 
 using namespace vx;
 using vxtest::TestEffect;
@@ -34,9 +35,7 @@ TColor32 MixPixel(TColor32 f, TColor32 b, int a) {
                  Mix(BlueComponent(f), BlueComponent(b), a), 255);
 }
 
-bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
-  return a.SameSize(b) && std::equal(a.Bits(), a.Bits() + a.PixelCount(), b.Bits());
-}
+using vx::test::SamePixels;
 
 ::testing::AssertionResult PixelsAre(const TBitmap32& got, const std::function<TColor32(int, int)>& expected) {
   for (int y = 0; y < got.Height(); ++y)

@@ -10,13 +10,12 @@
 #include "effects/GimpLevelsSet.h"
 #include "platform/ThreadPool.h"
 #include "support/EngineFakes.h"
+#include "platform/support/RenderCompare.h"
 
 namespace vx {
 namespace {
 
-bool Same(const TBitmap32& a, const TBitmap32& b) {
-  return a.SameSize(b) && std::equal(a.Bits(), a.Bits() + a.PixelCount(), b.Bits());
-}
+using vx::test::SamePixels;
 
 TBitmap32 Random(int w, int h, uint32_t seed) {
   std::mt19937 rng(seed);
@@ -84,7 +83,7 @@ TEST(ShadowBlur, FastEqualsPlainLineRoutine) {
       TBitmap32 ref = fast;
       GaussianBlur32(fast, c.sigma);
       GaussianBlur32Reference(ref, c.sigma);
-      ASSERT_TRUE(Same(fast, ref)) << c.w << "x" << c.h << " sigma " << c.sigma << " plain " << plain;
+      ASSERT_TRUE(SamePixels(fast, ref)) << c.w << "x" << c.h << " sigma " << c.sigma << " plain " << plain;
     }
   }
   SetShadowBlurPlainOnly(false);
@@ -94,7 +93,7 @@ TEST(ShadowBlur, FastEqualsPlainLineRoutine) {
   GaussianBlur32(serial, 5.0);
   SetThreadPoolSerial(false);
   GaussianBlur32Reference(ref, 5.0);
-  EXPECT_TRUE(Same(serial, ref));
+  EXPECT_TRUE(SamePixels(serial, ref));
 }
 
 TEST(ShadowHelperCopy, ReducedSizes) {
@@ -112,7 +111,7 @@ TEST(ShadowHelperCopy, SmallSideBlursAtFullSize) {
   BlurredHelperCopy(src, target, 4.0);
   TBitmap32 ref = src;
   GaussianBlur32Reference(ref, 4.0);
-  EXPECT_TRUE(Same(target, ref));
+  EXPECT_TRUE(SamePixels(target, ref));
   // 400 x 376: through a 250 x 235 copy, enlarged again; a flat area stays flat.
   TBitmap32 flat(400, 376);
   flat.Clear(Color32(90, 120, 150, 10));
@@ -184,7 +183,7 @@ TEST(ShadowCorrectionEffect, DefaultsRenderNothing) {
   b.DrawMode = TDrawMode::dmOpaque;
   const TBitmap32 before = b;
   e.OnPaint32(b, {});
-  EXPECT_TRUE(Same(b, before));
+  EXPECT_TRUE(SamePixels(b, before));
   EXPECT_EQ(b.DrawMode, TDrawMode::dmOpaque);
   TBitmap32 empty;
   e.ContrastEnhancement = 1;
@@ -213,7 +212,7 @@ TEST(ShadowCorrectionEffect, RenderIsCorrectionAgainstTheBlurredCopy) {
     adjust_sh(photo.Bits(), expected.Bits(), photo.Width(), photo.Height(), &p);
     if (ce == 1) AutoLevelsClip32Reference(expected);
     expected.DrawMode = TDrawMode::dmBlend;
-    ASSERT_TRUE(Same(b, expected)) << ce << " " << w << "x" << h;
+    ASSERT_TRUE(SamePixels(b, expected)) << ce << " " << w << "x" << h;
     EXPECT_EQ(AlphaComponent(b.Pixel(3, 3)), 180);  // the photo's alpha
   }
 }

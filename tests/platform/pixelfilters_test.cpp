@@ -8,6 +8,7 @@
 
 #include "platform/Numeric.h"
 #include "platform/ThreadPool.h"
+#include "platform/support/RenderCompare.h"
 
 namespace vx {
 namespace {
@@ -32,9 +33,7 @@ TBitmap32 Random32(int w, int h, uint32_t seed) {
   return b;
 }
 
-bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
-  return a.SameSize(b) && std::equal(a.Bits(), a.Bits() + a.PixelCount(), b.Bits());
-}
+using vx::test::SamePixels;
 
 TEST(BlendPixel32Test, Table) {
   struct Case {

@@ -25,6 +25,7 @@
 #include "shell/Settings.h"
 #include "support/MainWindowFixture.h"
 #include "support/TestApp.h"
+#include "platform/support/RenderCompare.h"
 
 namespace vx {
 namespace {
@@ -39,13 +40,7 @@ TBitmap32 Photo(int w, int h, uint32_t seed) {
   return b;
 }
 
-bool Same(const TBitmap32& a, const TBitmap32& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x)
-      if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
-  return true;
-}
+using vx::test::SamePixels;
 
 // --- rules --------------------------------------------------------------------------------------
 
@@ -69,7 +64,7 @@ TEST(Bridge, FastPathEqualsThePlainRuleAndKeepsAlpha) {
     TBitmap32 plain = fast;
     Bridge(fast, amount);
     BridgeReference(plain, amount);
-    EXPECT_TRUE(Same(fast, plain)) << amount;
+    EXPECT_TRUE(SamePixels(fast, plain)) << amount;
     EXPECT_EQ(fast.Pixel(5, 5) >> 24, Photo(300, 257, uint32_t(amount + 1000)).Pixel(5, 5) >> 24);
   }
   // The rectangle form touches its part only (clipped to the bitmap).
@@ -200,7 +195,7 @@ TEST_F(Editor, OpensOnTheWholePhotoDimmedWithTheCropLitAgain) {
   EXPECT_EQ(e.RBLayer()->ChildLayer(), e.FSelection());
   TBitmap32 dimmed = preview;
   BridgeReference(dimmed, kCropDimAmount);
-  EXPECT_TRUE(Same(e.Cropos()->Bitmap(), dimmed));
+  EXPECT_TRUE(SamePixels(e.Cropos()->Bitmap(), dimmed));
   EXPECT_EQ(e.TrackBarBrightness()->minimum(), -100);
   EXPECT_EQ(e.TrackBarSaturation()->tickInterval(), 10);
 }
@@ -225,7 +220,7 @@ TEST_F(Editor, ReopensOnThePreviousCropAndTurnsItWithThePhoto) {
   EXPECT_EQ(e.CropLocation(), (TFloatRect{20, 290, 220, 390}));
   TBitmap32 want;
   preview.Rotate270(want);
-  EXPECT_TRUE(Same(e.OriginalBitmap, want));
+  EXPECT_TRUE(SamePixels(e.OriginalBitmap, want));
 }
 
 TEST_F(Editor, CorrectionWaitsForThePauseAndResetBringsTheSlidersBack) {
@@ -237,19 +232,19 @@ TEST_F(Editor, CorrectionWaitsForThePauseAndResetBringsTheSlidersBack) {
   EXPECT_EQ(e.Contrast, -20);
   EXPECT_TRUE(e.TimerChange().IsPending());
   EXPECT_EQ(e.TimerChange().Interval(), 450);
-  EXPECT_TRUE(Same(e.CurrentSteepImage, preview));  // nothing yet
+  EXPECT_TRUE(SamePixels(e.CurrentSteepImage, preview));  // nothing yet
   e.TimerChange().Flush();
   TBitmap32 want = preview;
   AdjustBCS32(&want, 30, -20, 0);
-  EXPECT_TRUE(Same(e.CurrentSteepImage, want));
+  EXPECT_TRUE(SamePixels(e.CurrentSteepImage, want));
   TBitmap32 shown = want;
   BridgeReference(shown, kCropDimAmount);
-  EXPECT_TRUE(Same(e.Cropos()->Bitmap(), shown));
+  EXPECT_TRUE(SamePixels(e.Cropos()->Bitmap(), shown));
   // A turn keeps the correction: the turned corrected picture at once.
   e.Rotate(true);
   TBitmap32 turned;
   want.Rotate90(turned);
-  EXPECT_TRUE(Same(e.CurrentSteepImage, turned));
+  EXPECT_TRUE(SamePixels(e.CurrentSteepImage, turned));
   e.ResetCorrection();
   EXPECT_EQ(e.Brightness, 0);
   EXPECT_EQ(e.Contrast, 0);
@@ -257,7 +252,7 @@ TEST_F(Editor, CorrectionWaitsForThePauseAndResetBringsTheSlidersBack) {
   e.TimerChange().Flush();
   TBitmap32 plain;
   preview.Rotate90(plain);
-  EXPECT_TRUE(Same(e.CurrentSteepImage, plain));
+  EXPECT_TRUE(SamePixels(e.CurrentSteepImage, plain));
 }
 
 TEST_F(Editor, ApplyCropsTheCorrectedPictureAndHandsBackTheRectangle) {
@@ -274,7 +269,7 @@ TEST_F(Editor, ApplyCropsTheCorrectedPictureAndHandsBackTheRectangle) {
     EXPECT_EQ(e.EditorLocation, start.Location);
     TBitmap32 want = CropBitmap(preview, TRect{10, 20, 110, 220});
     if (b) AdjustBCS32(&want, b, 0, 0);  // all three 0: crop only
-    EXPECT_TRUE(Same(e.PreviewImg, want)) << b;
+    EXPECT_TRUE(SamePixels(e.PreviewImg, want)) << b;
   }
 }
 
@@ -355,7 +350,7 @@ TEST_F(WindowCrop, CropAndTurnShowInThePreviewAndCancelPutsTheAngleBack) {
   EXPECT_EQ(w.Document().EditorLocation, (TFloatRect{10, 20, 50, 100}));
   TBitmap32 turned;
   uncropped.Rotate90(turned);
-  EXPECT_TRUE(Same(w.ImagePreview()->Bitmap(), CropBitmap(turned, TRect{10, 20, 50, 100})));
+  EXPECT_TRUE(SamePixels(w.ImagePreview()->Bitmap(), CropBitmap(turned, TRect{10, 20, 50, 100})));
   EXPECT_TRUE(w.Document().ImageModifyed);
   // The saved picture follows: the full-size photo (here the same size as
   // the preview) turned and cut alike.
@@ -367,7 +362,7 @@ TEST_F(WindowCrop, CropAndTurnShowInThePreviewAndCancelPutsTheAngleBack) {
   std::string error;
   error = LoadPictureToBitmap32(&file, saved, 0, 0).Reason();
   ASSERT_TRUE(error.empty()) << error;
-  EXPECT_TRUE(Same(file, CropBitmap(turned, TRect{10, 20, 50, 100})));
+  EXPECT_TRUE(SamePixels(file, CropBitmap(turned, TRect{10, 20, 50, 100})));
   // The next opening starts on that crop of the turned photo.
   SetDialogRunHookForTesting([](QDialog& d) {
     auto& e = dynamic_cast<TFormFirstEditor&>(d);

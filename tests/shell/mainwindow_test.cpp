@@ -40,6 +40,7 @@
 #include "shell/StartScreen.h"
 #include "shell/TitleBar.h"
 #include "support/MainWindowFixture.h"
+#include "platform/support/RenderCompare.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -159,13 +160,7 @@ TBitmap32 Photo(int w, int h, uint32_t seed) {
   return b;
 }
 
-bool Same(const TBitmap32& a, const TBitmap32& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x)
-      if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
-  return true;
-}
+using vx::test::SamePixels;
 
 class Window : public testsupport::TMainWindowTest {
  protected:
@@ -312,7 +307,7 @@ TEST_F(Window, ClickAppliesThePresetToThePreviewAndStrengthOnlyRedraws) {
   // The empty entry of the photo, then the preset.
   EXPECT_EQ(w->Document().History.Count(), 2);
   EXPECT_EQ(w->Document().History.CurrentItem(), 1);
-  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), ExpectedPreview(bmpA, g->ItemFileName(neg), w->Document().PrewSize)));
+  EXPECT_TRUE(SamePixels(w->ImagePreview()->Bitmap(), ExpectedPreview(bmpA, g->ItemFileName(neg), w->Document().PrewSize)));
 
   // A preset with random output: moving the strength keeps its pattern.
   const int noise = FilmIndex(*w, "noise");
@@ -331,11 +326,11 @@ TEST_F(Window, ClickAppliesThePresetToThePreviewAndStrengthOnlyRedraws) {
     render.MasterAlpha = 102;
     expected.Draw(expected.BoundsRect(), render.BoundsRect(), render);
   }
-  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), expected));
-  EXPECT_FALSE(Same(w->ImagePreview()->Bitmap(), full));
+  EXPECT_TRUE(SamePixels(w->ImagePreview()->Bitmap(), expected));
+  EXPECT_FALSE(SamePixels(w->ImagePreview()->Bitmap(), full));
   w->TrackBarPresetVal()->setValue(100);
   w->StrengthTimer().Flush();
-  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), full));
+  EXPECT_TRUE(SamePixels(w->ImagePreview()->Bitmap(), full));
   WaitThumbnails(*w);
 }
 
@@ -359,7 +354,7 @@ TEST_F(Window, UndoAndRedoRebuildThePreviewLayersAndGallery) {
   w->TrackBarPresetVal()->setValue(40);
   w->StrengthTimer().Flush();
   const TBitmap32 neg40 = w->ImagePreview()->Bitmap();
-  ASSERT_FALSE(Same(neg40, negFull));
+  ASSERT_FALSE(SamePixels(neg40, negFull));
 
   // A text layer, made and recorded as the text page does.
   auto* t = w->ImagePreview()->Layers().Add<TTextLayer>();
@@ -391,7 +386,7 @@ TEST_F(Window, UndoAndRedoRebuildThePreviewLayersAndGallery) {
   w->WaitPreviewIdle();
   EXPECT_TRUE(doc.ImageModifyed);
   EXPECT_TRUE(textLayers().empty());
-  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), neg40));
+  EXPECT_TRUE(SamePixels(w->ImagePreview()->Bitmap(), neg40));
   EXPECT_EQ(g->CategoryIndex(), 1);
   EXPECT_EQ(g->Grid()->SelectedIndex(), neg);
   EXPECT_TRUE(w->BtnRedo()->isEnabled());
@@ -407,14 +402,14 @@ TEST_F(Window, UndoAndRedoRebuildThePreviewLayersAndGallery) {
   EXPECT_EQ(doc.History.CurrentItem(), 0);
   EXPECT_EQ(doc.Effects.EffectsCount(), 0);
   EXPECT_EQ(w->TrackBarPresetVal()->value(), 100);
-  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), doc.PreviewImg));
+  EXPECT_TRUE(SamePixels(w->ImagePreview()->Bitmap(), doc.PreviewImg));
   EXPECT_FALSE(w->BtnUndo()->isEnabled());
   EXPECT_FALSE(w->MenuItemUndo()->isEnabled());
 
   // Forward again: the preset at full strength, then the layer as it was.
   w->BtnRedo()->click();
   w->WaitPreviewIdle();
-  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), negFull));
+  EXPECT_TRUE(SamePixels(w->ImagePreview()->Bitmap(), negFull));
   EXPECT_EQ(g->Grid()->SelectedIndex(), neg);
   QTest::keyClick(w.get(), Qt::Key_Y, Qt::ControlModifier);
   w->WaitPreviewIdle();
@@ -422,7 +417,7 @@ TEST_F(Window, UndoAndRedoRebuildThePreviewLayersAndGallery) {
   ASSERT_EQ(back.size(), 1u);
   EXPECT_EQ(back[0]->OriginalText, "Подпись &#60;b&#62;");
   EXPECT_EQ(back[0]->Location(), textPlace);
-  EXPECT_TRUE(Same(back[0]->Bitmap, textBitmap));
+  EXPECT_TRUE(SamePixels(back[0]->Bitmap, textBitmap));
   EXPECT_FALSE(w->BtnRedo()->isEnabled());
   EXPECT_TRUE(doc.Effects.CurrentPresetPath.empty());
 
@@ -457,7 +452,7 @@ TEST_F(Window, UndoAndRedoAcrossFrameAndClipartRestoreThePreviewExactly) {
   w->WaitPreviewIdle();
   doc.AddHistory(doc.Effects.SaveToString());
   const TBitmap32 framed = w->ImagePreview()->Bitmap();
-  ASSERT_FALSE(Same(framed, plain));
+  ASSERT_FALSE(SamePixels(framed, plain));
 
   auto* clip = w->ImagePreview()->Layers().Add<TPicturesLayer>();
   clip->Image = clipPath;
@@ -477,23 +472,23 @@ TEST_F(Window, UndoAndRedoAcrossFrameAndClipartRestoreThePreviewExactly) {
   w->BtnUndoClick();
   w->WaitPreviewIdle();
   EXPECT_EQ(clipart(), nullptr);
-  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), framed));
+  EXPECT_TRUE(SamePixels(w->ImagePreview()->Bitmap(), framed));
   w->BtnUndoClick();
   w->WaitPreviewIdle();
   EXPECT_TRUE(doc.Effects.BorderImagePath.empty());
-  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), plain));
+  EXPECT_TRUE(SamePixels(w->ImagePreview()->Bitmap(), plain));
   w->BtnRedoClick();
   w->WaitPreviewIdle();
   EXPECT_EQ(doc.Effects.BorderImagePath, framePath);
-  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), framed));
+  EXPECT_TRUE(SamePixels(w->ImagePreview()->Bitmap(), framed));
   w->BtnRedoClick();
   w->WaitPreviewIdle();
   TPicturesLayer* back = clipart();
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->Location(), (TFloatRect{3.5, 4, 27.5, 20}));
   EXPECT_EQ(back->Bitmap.MasterAlpha, 180u);
-  EXPECT_TRUE(Same(back->Bitmap, clipBitmap));
-  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), framed));
+  EXPECT_TRUE(SamePixels(back->Bitmap, clipBitmap));
+  EXPECT_TRUE(SamePixels(w->ImagePreview()->Bitmap(), framed));
   EXPECT_TRUE(messages.empty());
   doc.SetModified(false);
   WaitThumbnails(*w);
@@ -520,7 +515,7 @@ TEST_F(Window, MissingColourCorrectionLibraryIsReportedOnceOnTheGuiThread) {
   ClickItem(*w, 0);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("Системная ошибка"), std::string::npos) << messages[0];
-  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), w->Document().PreviewImg));
+  EXPECT_TRUE(SamePixels(w->ImagePreview()->Bitmap(), w->Document().PreviewImg));
 }
 
 TEST_F(Window, PresetsClickedDuringARenderShowOnlyTheLastWholeRenderAtTheStrengthSetMeanwhile) {
@@ -541,12 +536,12 @@ TEST_F(Window, PresetsClickedDuringARenderShowOnlyTheLastWholeRenderAtTheStrengt
   // The window answers while it renders: the shown image is the whole
   // earlier one, the strength moves, another preset is clicked.
   EXPECT_TRUE(w->PreviewPending());
-  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), plain));
+  EXPECT_TRUE(SamePixels(w->ImagePreview()->Bitmap(), plain));
   EXPECT_EQ(QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : Qt::ArrowCursor,
             Qt::WaitCursor);
   w->TrackBarPresetVal()->setValue(40);
   w->StrengthTimer().Flush();
-  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), plain));
+  EXPECT_TRUE(SamePixels(w->ImagePreview()->Bitmap(), plain));
   const std::string gray = w->BrowserImages()->ItemFileName(FilmIndex(*w, "gray"));
   ClickOnly(*w, FilmIndex(*w, "gray"));
   gate.Open();
@@ -572,7 +567,7 @@ TEST_F(Window, PresetsClickedDuringARenderShowOnlyTheLastWholeRenderAtTheStrengt
     render.MasterAlpha = 102;
     expected.Draw(expected.BoundsRect(), render.BoundsRect(), render);
   }
-  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), expected));
+  EXPECT_TRUE(SamePixels(w->ImagePreview()->Bitmap(), expected));
   EXPECT_EQ(w->Document().History.Count(), 3);
   w->PreviewRenderer().BeforeRenderForTesting = nullptr;
   w->PreviewRenderer().AfterRenderForTesting = nullptr;
@@ -612,7 +607,7 @@ TEST_F(Window, FailuresOfSupersededAndFinishedBackgroundRendersAreShownOnce) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("no-such-frame.png"), std::string::npos) << messages[0];
   // A whole image without the frame.
-  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), w->Document().PreviewImg));
+  EXPECT_TRUE(SamePixels(w->ImagePreview()->Bitmap(), w->Document().PreviewImg));
   QCoreApplication::processEvents();
   EXPECT_EQ(messages.size(), 1u);
   WaitThumbnails(*w);
@@ -627,9 +622,9 @@ TEST_F(Window, CompareButtonShowsThePhotoWhileHeld) {
   ASSERT_NE(compare, nullptr);
   compare->setDown(true);
   emit compare->pressed();
-  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), w->Document().PreviewImg));
+  EXPECT_TRUE(SamePixels(w->ImagePreview()->Bitmap(), w->Document().PreviewImg));
   emit compare->released();
-  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), rendered));
+  EXPECT_TRUE(SamePixels(w->ImagePreview()->Bitmap(), rendered));
   WaitThumbnails(*w);
 }
 
@@ -796,7 +791,7 @@ TEST_F(Window, StartScreenShowcasePresetIsPreloadedAndRecorded) {
   EXPECT_EQ(w->PreloadPreset, "gray");
   EXPECT_EQ(w->Document().Effects.EffectsCount(), 1);
   EXPECT_EQ(w->Document().History.Count(), 2);
-  EXPECT_TRUE(Same(w->ImagePreview()->Bitmap(), ExpectedPreview(bmpA, o.StartPresetPath, w->Document().PrewSize)));
+  EXPECT_TRUE(SamePixels(w->ImagePreview()->Bitmap(), ExpectedPreview(bmpA, o.StartPresetPath, w->Document().PrewSize)));
   WaitThumbnails(*w);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/ImageHelpers.h"
 #include "shell/MainWindowRules.h"
 #include "shell/PhotoDocument.h"
+#include "platform/support/RenderCompare.h"
 
 namespace vx {
 namespace {
@@ -21,12 +22,7 @@ TBitmap32 Photo(int w, int h) {
   return b;
 }
 
-bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
-  if (!a.SameSize(b)) return false;
-  for (size_t i = 0; i < a.PixelCount(); ++i)
-    if (a.Bits()[i] != b.Bits()[i]) return false;
-  return true;
-}
+using vx::test::SamePixels;
 
 struct TRecorder {
   std::vector<TDocumentChanges> calls;

@@ -27,6 +27,7 @@
 #include "shell/StartScreen.h"
 
 #include "support/MainWindowFixture.h"
+#include "platform/support/RenderCompare.h"
 
 namespace vx {
 namespace {
@@ -221,9 +222,7 @@ TEST_F(SavePrint, AFailedSaveIsReportedAndTheCloseQuestionComesAgain) {
   EXPECT_TRUE(fs::exists(root / "out.png"));
 }
 
-bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
-  return a.SameSize(b) && std::equal(a.Bits(), a.Bits() + a.PixelCount(), b.Bits());
-}
+using vx::test::SamePixels;
 
 // The final image renders the window's stack at full size; the preview's
 // kept render stays what strength changes redraw.

@@ -1,5 +1,5 @@
-// Geometry of renders for tests: where the ink is, and how far two renders'
-// alpha planes lie apart.
+// Renders compared in tests: whether two are the same to the byte, where the
+// ink is, and how far two renders' alpha planes lie apart.
 #pragma once
 
 #include <algorithm>
@@ -9,6 +9,11 @@
 #include "platform/Bitmap32.h"
 
 namespace vx::test {
+
+// Whether two bitmaps have one size and the same pixels, byte for byte.
+inline bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
+  return a.SameSize(b) && std::equal(a.Bits(), a.Bits() + a.PixelCount(), b.Bits());
+}
 
 // Bounding box of the pixels whose alpha is at least minAlpha (empty when
 // there are none).

@@ -1,19 +1,19 @@
 // Separable Gaussian blur of a 32-bit image in place.
 //
-// Each run (a row, then a column) is split into three planes, one per
-// colour channel, with the edge pixels repeated outward by the kernel's
-// reach.  Every output's level is that of the same straight sum in doubles
+// Every output's level is that of the same straight sum in doubles
 //   w[0]*c[i] + w[1]*(c[i-1] + c[i+1]) + w[2]*(c[i-2] + c[i+2]) + ...
-// taken in that order.  Short kernels take it so, eight doubles side by
-// side; longer ones take the sum in floats, sixteen side by side, and the
-// exact sum again only where the float sum is too close to a whole level to
-// tell which level the exact one truncates to.  Neighbouring outputs are
-// side by side along the row in the row pass and across a band of
-// neighbouring columns in the column pass; no output's own sum is reordered.
-// The levels go straight back into the pixels, the three channels packed at
-// once.  blur32 runs both passes in one sweep down the image; they are also
-// exported over ranges of rows and columns, for callers that split the work
-// over their threads.
+// taken in that order, with the edge pixels repeated outward by the
+// kernel's reach.  Faster sums stand in for it wherever they are proven to
+// give its level, and the sum itself is taken where they cannot tell.
+// Short kernels (at most four weights) go straight from the pixels, sixteen
+// outputs side by side in fixed point.  Longer ones split each run (a row,
+// then a column) into three planes of floats, one per colour channel, and
+// sum in floats, sixteen side by side; neighbouring outputs are side by
+// side along the row in the row pass and across a band of neighbouring
+// columns in the column pass.  The levels go straight back into the pixels,
+// the three channels packed at once.  blur32 runs both passes in one sweep
+// down the image; they are also exported over ranges of rows and columns,
+// for callers that split the work over their threads.
 
 #include <cmath>
 #include <cstddef>
@@ -33,6 +33,7 @@ constexpr int kMaxTaps = 100;
 struct Kernel {
   double w[kMaxTaps];
   float wf[kMaxTaps];  // w rounded to floats, for the fast sums
+  int32_t fixed[4];    // the first of w in fixed point, for the sums straight from the pixels
   int size = 0;
   int32_t doubtBits = 0;  // bits of 1/2 - margin, where a fast sum is too close to a whole level
   // Bit c (of word c / 32) is set where a run of level c throughout sums to
@@ -76,6 +77,7 @@ Kernel MakeKernel(double sigma) {
   // far smaller amount.  The margin covers both, rounded up to a power of
   // two so that 1 - margin is exact.
   for (int i = 0; i < k.size; ++i) k.wf[i] = float(k.w[i]);
+  for (int i = 0; i < 4; ++i) k.fixed[i] = i < k.size ? int32_t(std::lround(std::ldexp(k.w[i], 22))) : 0;
   const double bound = (k.size + 3) * 0x1p-16;
   float margin = 0x1p-16f;
   while (margin < bound) margin *= 2;
@@ -117,9 +119,6 @@ PLIXEL_INLINE V8d Wide8(const float* p) {
   return __builtin_convertvector(v, V8d);
 }
 
-PLIXEL_INLINE V8d Cell8(const double* p) { return LoadV8d(p); }
-PLIXEL_INLINE V8d Cell8(const float* p) { return Wide8(p); }
-
 // Whether the sign bit is set in any lane.
 PLIXEL_INLINE bool AnySign(const V16i& m) {
   const V8i h = __builtin_shufflevector(m, m, 0, 1, 2, 3, 4, 5, 6, 7) |
@@ -135,8 +134,7 @@ PLIXEL_INLINE bool AnySign(const V16i& m) {
 // cell by cell; a cell is one pixel in the row pass and one row of a band of
 // kBand neighbouring columns in the column pass.  Cells -reach ..
 // len - 1 + reach (and a block beyond) are readable.  The values are whole
-// levels, held in doubles for short kernels and in floats (exact for whole
-// levels) for longer ones.
+// levels, held in floats (exact for whole levels).
 
 constexpr size_t kRowBlock = 32;  // row pass: outputs summed side by side
 constexpr size_t kBand = 32;      // column pass: columns per band (two cache lines of pixels)
@@ -144,39 +142,13 @@ constexpr size_t kLanes = 32;     // column pass: columns summed side by side
 
 // The sums of 8 outputs in doubles, exactly as the plain loop takes them
 // (the sum of two whole levels is exact in floats as in doubles).
-template <class T>
-PLIXEL_INLINE V8d Exact8(const T* p, ptrdiff_t tap, const Kernel& k) {
-  V8d a = k.w[0] * Cell8(p);
+PLIXEL_INLINE V8d Exact8(const float* p, ptrdiff_t tap, const Kernel& k) {
+  V8d a = k.w[0] * Wide8(p);
   for (int t = 1; t < k.size; ++t) {
     const ptrdiff_t d = ptrdiff_t(t) * tap;
-    a += k.w[t] * (Cell8(p - d) + Cell8(p + d));
+    a += k.w[t] * (Wide8(p - d) + Wide8(p + d));
   }
   return a;
-}
-
-// Thirty-two outputs side by side, out[j] for j in [0, 32): cell j of `c`
-// is the centre of output j and its neighbours at distance t lie t * tap
-// cells away.  Four accumulators of eight lanes (one AVX-512 register each,
-// two AVX2 ones) stay in registers and keep the adders busy; each output's
-// sum keeps the order of the kernel.
-PLIXEL_INLINE void Sum32(const double* p, ptrdiff_t tap, const Kernel& k, int32_t* o) {
-  const double w0 = k.w[0];
-  V8d a0 = w0 * LoadV8d(p), a1 = w0 * LoadV8d(p + 8);
-  V8d a2 = w0 * LoadV8d(p + 16), a3 = w0 * LoadV8d(p + 24);
-  for (int t = 1; t < k.size; ++t) {
-    const double wt = k.w[t];
-    const ptrdiff_t d = ptrdiff_t(t) * tap;
-    const double* lo = p - d;
-    const double* hi = p + d;
-    a0 += wt * (LoadV8d(lo) + LoadV8d(hi));
-    a1 += wt * (LoadV8d(lo + 8) + LoadV8d(hi + 8));
-    a2 += wt * (LoadV8d(lo + 16) + LoadV8d(hi + 16));
-    a3 += wt * (LoadV8d(lo + 24) + LoadV8d(hi + 24));
-  }
-  StoreLevels(o, a0);
-  StoreLevels(o + 8, a1);
-  StoreLevels(o + 16, a2);
-  StoreLevels(o + 24, a3);
 }
 
 PLIXEL_INLINE V16f Pair(const float* lo, const float* hi) { return LoadV16f(lo) + LoadV16f(hi); }
@@ -189,11 +161,10 @@ PLIXEL_INLINE V16f Pair(const float* lo, const float* hi) { return LoadV16f(lo) 
 // the middle between two whole numbers, |frac - 1/2|, reaches 1/2 - margin
 // (rounding of frac - 1/2 only ever puts more lanes in doubt); the test
 // compares the bits of positive floats as integers.
-PLIXEL_INLINE V16i FastLevels(const V16f& s, int32_t doubtBits, int32_t* o) {
+PLIXEL_INLINE V16i FastLevels(const V16f& s, int32_t doubtBits, V16i& v) {
   const V16i t = __builtin_convertvector(s, V16i);
   const V16f mid = (s - __builtin_convertvector(t, V16f)) - 0.5f;  // s is in [t, t + 1): exact
-  const V16i v = t > 255 ? V16i{} + 255 : t;
-  std::memcpy(o, &v, sizeof v);
+  v = t > 255 ? V16i{} + 255 : t;
   V16i dist;
   std::memcpy(&dist, &mid, sizeof dist);
   dist &= 0x7FFFFFFF;
@@ -231,8 +202,11 @@ PLIXEL_INLINE void Mend16(const float* p, ptrdiff_t tap, const Kernel& k, const 
   std::memcpy(o, &v, sizeof v);
 }
 
-// Thirty-two outputs as above from planes of floats: the sums are taken in
-// floats, two accumulators of sixteen lanes, and mended where in doubt.
+// Thirty-two outputs side by side, out[j] for j in [0, 32): cell j of `p`
+// is the centre of output j and its neighbours at distance t lie t * tap
+// cells away.  The sums are taken in floats, two accumulators of sixteen
+// lanes, each output's in the order of the kernel, and mended where in
+// doubt.
 PLIXEL_INLINE void Sum32(const float* p, ptrdiff_t tap, const Kernel& k, int32_t* o) {
   const float w0 = k.wf[0];
   V16f a0 = w0 * LoadV16f(p), a1 = w0 * LoadV16f(p + 16);
@@ -244,8 +218,11 @@ PLIXEL_INLINE void Sum32(const float* p, ptrdiff_t tap, const Kernel& k, int32_t
     a0 += wt * Pair(lo, hi);
     a1 += wt * Pair(lo + 16, hi + 16);
   }
-  const V16i d0 = FastLevels(a0, k.doubtBits, o);
-  const V16i d1 = FastLevels(a1, k.doubtBits, o + 16);
+  V16i v0, v1;
+  const V16i d0 = FastLevels(a0, k.doubtBits, v0);
+  const V16i d1 = FastLevels(a1, k.doubtBits, v1);
+  std::memcpy(o, &v0, sizeof v0);
+  std::memcpy(o + 16, &v1, sizeof v1);
   if (__builtin_expect(AnySign(d0 | d1), 0)) {
     if (AnySign(d0)) Mend16(p, tap, k, d0, o);
     if (AnySign(d1)) Mend16(p + 16, tap, k, d1, o + 16);
@@ -276,11 +253,6 @@ PLIXEL_INLINE void SumRowOf(const T* pb, const T* pg, const T* pr, size_t n, con
   }
 }
 
-PLIXEL_CLONES void SumRow(const double* pb, const double* pg, const double* pr, size_t n, const Kernel& k,
-                          uint32_t* dst) {
-  SumRowOf(pb, pg, pr, n, k, dst);
-}
-
 PLIXEL_CLONES void SumRow(const float* pb, const float* pg, const float* pr, size_t n, const Kernel& k,
                           uint32_t* dst) {
   SumRowOf(pb, pg, pr, n, k, dst);
@@ -304,31 +276,12 @@ PLIXEL_INLINE void SumBandOf(const T* pb, const T* pg, const T* pr, size_t n, si
   }
 }
 
-PLIXEL_CLONES void SumBand(const double* pb, const double* pg, const double* pr, size_t n, size_t lanes,
-                           const Kernel& k, uint32_t* dst, size_t step) {
-  SumBandOf(pb, pg, pr, n, lanes, k, dst, step);
-}
-
 PLIXEL_CLONES void SumBand(const float* pb, const float* pg, const float* pr, size_t n, size_t lanes,
                            const Kernel& k, uint32_t* dst, size_t step) {
   SumBandOf(pb, pg, pr, n, lanes, k, dst, step);
 }
 
-// Sixteen pixels into three planes: eight at a time into doubles, sixteen
-// into floats.
-PLIXEL_INLINE void Split16(const uint32_t* src, double* b, double* g, double* r) {
-  for (int h = 0; h < 16; h += 8) {
-    V8u px;
-    std::memcpy(&px, src + h, sizeof px);
-    const V8d vb = __builtin_convertvector(V8i(px & 0xFFu), V8d);
-    const V8d vg = __builtin_convertvector(V8i((px >> 8) & 0xFFu), V8d);
-    const V8d vr = __builtin_convertvector(V8i((px >> 16) & 0xFFu), V8d);
-    std::memcpy(b + h, &vb, sizeof vb);
-    std::memcpy(g + h, &vg, sizeof vg);
-    std::memcpy(r + h, &vr, sizeof vr);
-  }
-}
-
+// Sixteen pixels into three planes.
 PLIXEL_INLINE void Split16(const uint32_t* src, float* b, float* g, float* r) {
   V16u px;
   std::memcpy(&px, src, sizeof px);
@@ -352,10 +305,6 @@ PLIXEL_INLINE void LoadRowOf(const uint32_t* src, size_t m, T* b, T* g, T* r) {
   }
 }
 
-PLIXEL_CLONES void LoadRow(const uint32_t* src, size_t m, double* b, double* g, double* r) {
-  LoadRowOf(src, m, b, g, r);
-}
-
 PLIXEL_CLONES void LoadRow(const uint32_t* src, size_t m, float* b, float* g, float* r) {
   LoadRowOf(src, m, b, g, r);
 }
@@ -375,11 +324,6 @@ PLIXEL_INLINE void LoadBandOf(const uint32_t* src, size_t m, size_t step, size_t
     for (size_t j = 0; j < kBand; j += 16)
       Split16(px + j, b + i * kBand + j, g + i * kBand + j, r + i * kBand + j);
   }
-}
-
-PLIXEL_CLONES void LoadBand(const uint32_t* src, size_t m, size_t step, size_t lanes, double* b,
-                            double* g, double* r) {
-  LoadBandOf(src, m, step, lanes, b, g, r);
 }
 
 PLIXEL_CLONES void LoadBand(const uint32_t* src, size_t m, size_t step, size_t lanes, float* b, float* g,
@@ -564,22 +508,286 @@ class Sweep {
   std::vector<T> tails_;  // per band: the kept inputs of its three planes
 };
 
-bool Defined(const uint32_t* pixels, uint32_t width, uint32_t height, double sigma) {
-  return pixels != nullptr && width != 0 && height != 0 && sigma > 0.0;  // also false for NaN
+// ---------------------------------------------------------------------------
+// Short kernels straight from the pixels, without planes.  Sixteen
+// neighbouring outputs are taken side by side from the 32-bit pixels
+// themselves, in 32-bit integer lanes.  With d[t] = c[i-t] + c[i+t] - 2c[i],
+// the exact weighted sum of the plain loop is
+//   R = S * c[i] + g,  g = w[1]*d[1] + w[2]*d[2] + ...,
+// where S, the sum of all the weights, is 1 to within 2^-45, and the plain
+// loop's sum in doubles is off R by less than 2^-40.  g is taken in fixed
+// point, G = W[1]*d[1] + ... with W[t] = w[t] * 2^22 rounded, off g * 2^22
+// by at most (size - 1) * 255 units, less than 2^-12 of a level.  Where G is
+// at least that far from a whole level, the level is c[i] + floor(g), that
+// of the plain loop.  Where every d[t] is 0 (flat areas, even ramps) g is 0
+// and the level is the kernel's level for that centre: one unit taken off G
+// where that level is c[i] - 1 gives it, and moves the other sums by less
+// than the margin.  The other outputs within the margin of a whole level,
+// rare, are summed again exactly.  The row pass reads a copy of the row with
+// its edges repeated and writes a ring of the last rows blurred along the
+// row; the column pass reads the ring (rows past the edges are the edge
+// rows) and writes the finished rows into the image, so the image is read
+// once and written once.
+
+constexpr size_t kPixels = 16;  // outputs summed side by side
+constexpr size_t kGroup = 4;    // blocks of 16 outputs whose doubts are looked at together
+constexpr int kDirectTaps = 4;  // kernels of at most this many weights go straight from the pixels
+constexpr int kFixedBits = 22;
+constexpr int32_t kFixedOne = int32_t(1) << kFixedBits;
+constexpr int32_t kFixedMargin = kFixedOne >> 12;
+
+PLIXEL_INLINE V16u LoadPixels(const uint32_t* p) {
+  V16u v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
 }
 
-// Kernels of this many weights and more sum in floats with the exact sums
-// as the fallback; shorter ones, whose fast sums save less than the checks
-// cost, sum in doubles throughout.
-constexpr int kFloatSums = 5;
+PLIXEL_INLINE void StorePixels(uint32_t* p, const V16u& v) { std::memcpy(p, &v, sizeof v); }
 
-// Calls fn with a value of the planes' type for kernel k.
-template <class Fn>
-void WithPlanes(const Kernel& k, Fn fn) {
-  if (k.size >= kFloatSums)
-    fn(float{});
-  else
-    fn(double{});
+// Where 16 outputs' inputs lie: the centres at c + i, the neighbours t away
+// at lo[t] + i and hi[t] + i.
+template <int N>
+struct Taps {
+  const uint32_t* c;
+  const uint32_t* lo[N];
+  const uint32_t* hi[N];
+};
+
+// The whole-number inputs of 16 outputs in one channel: the centres' levels
+// and, for each distance t from 1, the sums of the two neighbours t away.
+template <int N>
+struct Inputs16 {
+  V16i centre;
+  V16i pair[N];  // pair[t] for t in [1, N)
+};
+
+// The inputs of 16 outputs at i in each channel (blue, green, red), and the
+// centre pixels.
+template <int N>
+PLIXEL_INLINE V16u Gather16(const Taps<N>& p, size_t i, Inputs16<N> (&in)[3]) {
+  const V16u centre = LoadPixels(p.c + i);
+  in[0].centre = V16i(centre & 0xFFu);
+  in[1].centre = V16i((centre >> 8) & 0xFFu);
+  in[2].centre = V16i((centre >> 16) & 0xFFu);
+  for (int t = 1; t < N; ++t) {
+    const V16u l = LoadPixels(p.lo[t] + i);
+    const V16u h = LoadPixels(p.hi[t] + i);
+    const V16u br = (l & 0x00FF00FFu) + (h & 0x00FF00FFu);  // blue and red sums, 16 bits apart
+    const V16u g = (l & 0xFF00u) + (h & 0xFF00u);
+    in[0].pair[t] = V16i(br & 0xFFFFu);
+    in[1].pair[t] = V16i(g >> 8);
+    in[2].pair[t] = V16i(br >> 16);
+  }
+  return centre;
+}
+
+// The levels of 16 outputs in one channel from the fixed-point sums; the
+// lanes in doubt get the sign bit set in `doubt` (and any level).
+template <int N>
+PLIXEL_INLINE V16i FixedLevels(const Inputs16<N>& in, const Kernel& k, V16i& doubt) {
+  const V16i c = in.centre;
+  const V16i twice = c + c;
+  const V16u word = __builtin_shuffle(k.flatLoss, V16u(c >> 5));
+  V16i g = V16i(word << V16u(~c & 31)) >> 31;  // -1 where the flat level is c - 1
+  V16i uneven{};
+  for (int t = 1; t < N; ++t) {
+    const V16i d = in.pair[t] - twice;
+    g += k.fixed[t] * d;
+    uneven |= d;
+  }
+  // The sign bit where the distance to a whole level is below the margin,
+  // and where some d[t] is not 0.
+  doubt = (((g + kFixedMargin) & (kFixedOne - 1)) - 2 * kFixedMargin) & (uneven | -uneven);
+  return c + (g >> kFixedBits);
+}
+
+// Lanes 8h .. 8h + 7 of v in doubles.
+PLIXEL_INLINE V8d Half(const V16i& v, int h) {
+  V8i x;
+  std::memcpy(&x, reinterpret_cast<const int32_t*>(&v) + 8 * h, sizeof x);
+  return __builtin_convertvector(x, V8d);
+}
+
+// The exact levels of 16 outputs, summed in doubles as the plain loop sums
+// them (the sum of two whole levels is exact).
+template <int N>
+PLIXEL_INLINE V16i ExactLevels(const Inputs16<N>& in, const Kernel& k) {
+  alignas(64) int32_t o[kPixels];
+  for (int h = 0; h < 2; ++h) {
+    V8d a = k.w[0] * Half(in.centre, h);
+    for (int t = 1; t < N; ++t) a += k.w[t] * Half(in.pair[t], h);
+    StoreLevels(o + 8 * h, a);
+  }
+  V16i v;
+  std::memcpy(&v, o, sizeof v);
+  return v;
+}
+
+PLIXEL_INLINE V16u Pack(const V16u& centre, const V16i& b, const V16i& g, const V16i& r) {
+  return (centre & 0xFF000000u) | V16u(r) << 16 | V16u(g) << 8 | V16u(b);
+}
+
+// Sixteen blurred pixels at i, each keeping its centre's alpha; `doubt`
+// gets the sign bit set in the lanes where any channel is in doubt.
+template <int N>
+PLIXEL_INLINE V16u Fast16(const Taps<N>& p, size_t i, const Kernel& k, V16i& doubt) {
+  Inputs16<N> in[3];
+  const V16u centre = Gather16(p, i, in);
+  V16i db, dg, dr;
+  const V16i b = FixedLevels(in[0], k, db);
+  const V16i g = FixedLevels(in[1], k, dg);
+  const V16i r = FixedLevels(in[2], k, dr);
+  doubt = db | dg | dr;
+  return Pack(centre, b, g, r);
+}
+
+// Sixteen blurred pixels at i summed exactly.
+template <int N>
+PLIXEL_INLINE V16u Exact16(const Taps<N>& p, size_t i, const Kernel& k) {
+  Inputs16<N> in[3];
+  const V16u centre = Gather16(p, i, in);
+  return Pack(centre, ExactLevels(in[0], k), ExactLevels(in[1], k), ExactLevels(in[2], k));
+}
+
+// The n blocks of 16 blurred pixels from 0 on into dst, a group of blocks
+// at a time: the group's doubts are looked at once, and its blocks in doubt
+// summed again exactly.
+template <int N>
+PLIXEL_INLINE void BlurBlocks(const Taps<N>& p, size_t n, const Kernel& k, uint32_t* dst) {
+  for (size_t b = 0; b < n; b += kGroup) {
+    const size_t m = n - b > kGroup ? kGroup : n - b;
+    V16i doubt[kGroup];
+    V16i any{};
+    for (size_t j = 0; j < m; ++j) {
+      StorePixels(dst + (b + j) * kPixels, Fast16(p, (b + j) * kPixels, k, doubt[j]));
+      any |= doubt[j];
+    }
+    if (__builtin_expect(AnySign(any), 0)) {
+      for (size_t j = 0; j < m; ++j)
+        if (AnySign(doubt[j])) StorePixels(dst + (b + j) * kPixels, Exact16(p, (b + j) * kPixels, k));
+    }
+  }
+}
+
+// Rounds n up to whole vectors of pixels.
+constexpr size_t Vectors(size_t n) { return (n + kPixels - 1) / kPixels * kPixels; }
+
+// The n blurred pixels from 0 on into dst: whole blocks straight, the rest
+// of the last one through a buffer.
+template <int N>
+PLIXEL_INLINE void BlurRun(Taps<N> p, size_t n, const Kernel& k, uint32_t* dst) {
+  const size_t whole = n / kPixels * kPixels;
+  BlurBlocks(p, whole / kPixels, k, dst);
+  if (whole < n) {
+    alignas(64) uint32_t last[kPixels];
+    p.c += whole;
+    for (int t = 1; t < N; ++t) {
+      p.lo[t] += whole;
+      p.hi[t] += whole;
+    }
+    BlurBlocks(p, 1, k, last);
+    std::memcpy(dst + whole, last, (n - whole) * sizeof *dst);
+  }
+}
+
+// Row pass of one row of w pixels from src into dst (which may be src),
+// through `padded` (Vectors(w) + 2 * reach cells): the row with its edge
+// pixels repeated outward.
+template <int N>
+PLIXEL_INLINE void DirectRow(const uint32_t* src, size_t w, uint32_t* padded, uint32_t* dst, const Kernel& k) {
+  constexpr size_t reach = N - 1;
+  const size_t cells = Vectors(w) + 2 * reach;
+  for (size_t j = 0; j < reach; ++j) padded[j] = src[0];
+  std::memcpy(padded + reach, src, w * sizeof *src);
+  for (size_t j = reach + w; j < cells; ++j) padded[j] = src[w - 1];
+  Taps<N> p;
+  p.c = padded + reach;
+  for (int t = 1; t < N; ++t) {
+    p.lo[t] = p.c - t;
+    p.hi[t] = p.c + t;
+  }
+  BlurRun(p, w, k, dst);
+}
+
+// The working rows of the direct passes, w pixels wide: the padded copy of
+// the row in hand and a ring of `slots` rows.
+class DirectRows {
+ public:
+  DirectRows(size_t w, int reach, size_t slots)
+      : pitch_(Vectors(w)), slots_(slots), padded_(Vectors(w) + 2 * size_t(reach)), ring_(slots_ * pitch_) {}
+
+  uint32_t* Padded() { return padded_.data(); }
+  const uint32_t* Slot(size_t row) const { return ring_.data() + row % slots_ * pitch_; }
+  uint32_t* Slot(size_t row) { return ring_.data() + row % slots_ * pitch_; }
+
+ private:
+  size_t pitch_, slots_;
+  std::vector<uint32_t> padded_;
+  std::vector<uint32_t> ring_;
+};
+
+// Slots of the ring of the column pass: every row within the kernel's reach
+// of the one in hand.
+constexpr size_t RingSlots(int reach) { return 2 * size_t(reach) + 1; }
+
+// Column pass over h rows of w pixels from `pixels` on, rows `step` apart,
+// through a ring of RingSlots(reach) rows.  Each row goes into the ring
+// before any output row within reach of it is written: blurred along the
+// row first when `alongRows` (then the w pixels are whole rows), copied as
+// it is otherwise.
+template <int N>
+PLIXEL_INLINE void DirectSweepOf(uint32_t* pixels, size_t w, size_t h, size_t step, bool alongRows, const Kernel& k,
+                                 DirectRows& work) {
+  constexpr size_t reach = N - 1;
+  size_t ready = 0;  // rows [0, ready) are in the ring
+  for (size_t y = 0; y < h; ++y) {
+    for (; ready < h && ready <= y + reach; ++ready) {
+      if (alongRows)
+        DirectRow<N>(pixels + ready * step, w, work.Padded(), work.Slot(ready), k);
+      else
+        std::memcpy(work.Slot(ready), pixels + ready * step, w * sizeof *pixels);
+    }
+    Taps<N> p;
+    p.c = work.Slot(y);
+    for (int t = 1; t < N; ++t) {
+      p.lo[t] = work.Slot(y >= size_t(t) ? y - t : 0);
+      p.hi[t] = work.Slot(y + t < h ? y + t : h - 1);
+    }
+    BlurRun(p, w, k, pixels + y * step);
+  }
+}
+
+template <int N>
+PLIXEL_INLINE void DirectRowsOf(uint32_t* pixels, size_t w, size_t y0, size_t y1, const Kernel& k, DirectRows& work) {
+  for (size_t y = y0; y < y1; ++y) DirectRow<N>(pixels + y * w, w, work.Padded(), pixels + y * w, k);
+}
+
+PLIXEL_CLONES void DirectSweep(uint32_t* pixels, size_t w, size_t h, size_t step, bool alongRows, const Kernel& k,
+                               DirectRows& work) {
+  static_assert(kDirectTaps == 4, "one case per kernel size");
+  switch (k.size) {
+    case 1: DirectSweepOf<1>(pixels, w, h, step, alongRows, k, work); break;
+    case 2: DirectSweepOf<2>(pixels, w, h, step, alongRows, k, work); break;
+    case 3: DirectSweepOf<3>(pixels, w, h, step, alongRows, k, work); break;
+    default: DirectSweepOf<4>(pixels, w, h, step, alongRows, k, work); break;
+  }
+}
+
+PLIXEL_CLONES void DirectRowPass(uint32_t* pixels, size_t w, size_t y0, size_t y1, const Kernel& k,
+                                 DirectRows& work) {
+  switch (k.size) {
+    case 1: DirectRowsOf<1>(pixels, w, y0, y1, k, work); break;
+    case 2: DirectRowsOf<2>(pixels, w, y0, y1, k, work); break;
+    case 3: DirectRowsOf<3>(pixels, w, y0, y1, k, work); break;
+    default: DirectRowsOf<4>(pixels, w, y0, y1, k, work); break;
+  }
+}
+
+// Whether kernel k goes straight from the pixels.
+bool Direct(const Kernel& k) { return k.size <= kDirectTaps && k.flatKnown; }
+
+bool Defined(const uint32_t* pixels, uint32_t width, uint32_t height, double sigma) {
+  return pixels != nullptr && width != 0 && height != 0 && sigma > 0.0;  // also false for NaN
 }
 
 }  // namespace
@@ -591,14 +799,16 @@ extern "C" PLIXEL_API void PLIXEL_CALL blur32(uint32_t* pixels, uint32_t width, 
   if (!Defined(pixels, width, height, sigma)) return;
   const Kernel k = MakeKernel(sigma);
   try {
-    WithPlanes(k, [&](auto type) {
-      using T = decltype(type);
-      // Both passes' buffers are taken before the first pixel changes, so a
-      // failure to get them leaves the image as it was; the passes
-      // themselves allocate nothing.
-      Sweep<T> sweep(width, height, k);
+    // The buffers are taken before the first pixel changes, so a failure
+    // to get them leaves the image as it was; the passes themselves
+    // allocate nothing.
+    if (Direct(k)) {
+      DirectRows work(width, k.size - 1, RingSlots(k.size - 1));
+      DirectSweep(pixels, width, height, width, true, k, work);
+    } else {
+      Sweep<float> sweep(width, height, k);
       sweep.Run(pixels, k);
-    });
+    }
   } catch (const std::exception&) {
     // Nothing crosses the C boundary: without its buffers the image stays as it was.
   }
@@ -612,10 +822,13 @@ extern "C" PLIXEL_API void PLIXEL_CALL blur32_rows(uint32_t* pixels, uint32_t wi
   if (first >= last) return;
   const Kernel k = MakeKernel(sigma);
   try {
-    WithPlanes(k, [&](auto type) {
-      Segments<decltype(type)> rows(width, kRowSegment, 1, kRowBlock, k.size - 1);
+    if (Direct(k)) {
+      DirectRows work(width, k.size - 1, 0);
+      DirectRowPass(pixels, width, first, last, k, work);
+    } else {
+      Segments<float> rows(width, kRowSegment, 1, kRowBlock, k.size - 1);
       RowPass(rows, pixels, width, first, last, k);
-    });
+    }
   } catch (const std::exception&) {
     // Nothing crosses the C boundary: without its buffers the image stays as it was.
   }
@@ -630,10 +843,13 @@ extern "C" PLIXEL_API void PLIXEL_CALL blur32_columns(uint32_t* pixels, uint32_t
   if (first >= last) return;
   const Kernel k = MakeKernel(sigma);
   try {
-    WithPlanes(k, [&](auto type) {
-      Segments<decltype(type)> bands(height, kBandSegment, kBand, 1, k.size - 1);
+    if (Direct(k)) {
+      DirectRows work(last - first, k.size - 1, RingSlots(k.size - 1));
+      DirectSweep(pixels + first, last - first, height, width, false, k, work);
+    } else {
+      Segments<float> bands(height, kBandSegment, kBand, 1, k.size - 1);
       ColumnPass(bands, pixels, width, height, first, last, k);
-    });
+    }
   } catch (const std::exception&) {
     // Nothing crosses the C boundary: without its buffers the image stays as it was.
   }

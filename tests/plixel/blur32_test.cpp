@@ -149,7 +149,15 @@ TEST(Blur32, MatchesPlainLoop) {
                // over several bands of columns.
                {37, 150, 1.0},
                {70, 203, 5.0},
-               {33, 530, 20.0}};
+               {33, 530, 20.0},
+               // Every kernel size taken from the pixels directly, over widths
+               // off the 16-pixel vectors and heights below and above the reach.
+               {17, 3, 0.8},
+               {3, 17, 1.2},
+               {31, 2, 1.2},
+               {2, 31, 1.0},
+               {47, 19, 1.1},
+               {16, 4, 1.0}};
   const std::vector<plixel_test::Variant> variants = plixel_test::Variants();
   uint32_t seed = 1;
   for (auto c : cases) {
@@ -186,6 +194,8 @@ TEST(Blur32, PassesOverRangesGiveTheWholeBlur) {
       {97, 61, 3.0, {0, 1, 30, 30, 61}, {0, 16, 17, 64, 96, 97}},
       {300, 40, 20.0, {0, 13, 40, 1000}, {0, 5, 37, 256, 299, 300, 5000}},
       {33, 150, 1.0, {0, 149, 150}, {0, 32, 33}},
+      {50, 20, 0.8, {0, 7, 20}, {0, 1, 17, 49, 50}},
+      {41, 33, 1.2, {0, 16, 33}, {0, 16, 20, 41}},
       {8, 8, 50.0, {0, 8}, {0, 3, 8}},
   };
   for (const auto& c : cases) {
@@ -266,6 +276,76 @@ TEST(Blur32, SumsOnTheEdgeOfALevelMatchThePlainLoop) {
       std::vector<uint32_t> got = row;
       v.blur(got.data(), n, 1, sigma);
       EXPECT_EQ(got, want) << v.name << " sigma " << sigma << " along the row";
+      got = row;
+      v.blur(got.data(), 1, n, sigma);
+      EXPECT_EQ(got, wantColumn) << v.name << " sigma " << sigma << " down the column";
+    }
+  }
+}
+
+// Kernels of up to four weights, whose levels are taken from the pixels in
+// fixed point and summed again only near a whole level: windows of
+// 2 * reach + 1 pixels side by side, each centred on an output with the
+// inputs wanted in each channel (its centre and the sums of its pairs of
+// neighbours).  The inputs are every centre with flat neighbours, every
+// (centre, pair) for two weights, and for more weights random inputs whose
+// plain sum lies within 2^-9 of a whole level.
+std::vector<uint32_t> WindowsOnTheEdgeOfALevel(const std::vector<double>& w) {
+  const int reach = int(w.size()) - 1;
+  std::vector<std::vector<int>> inputs;  // centre, then the pair sums at distances 1 .. reach
+  for (int c = 0; c < 256; ++c) inputs.push_back(std::vector<int>(w.size(), 2 * c)), inputs.back()[0] = c;
+  if (reach == 1) {
+    for (int c = 0; c < 256; ++c)
+      for (int a = 0; a <= 510; ++a) inputs.push_back({c, a});
+  } else if (reach > 1) {
+    std::mt19937 rng(uint32_t(w.size()));
+    for (int attempt = 0; attempt < 3000000; ++attempt) {
+      std::vector<int> in(w.size());
+      in[0] = int(rng() % 256);
+      for (int t = 1; t <= reach; ++t) in[t] = int(rng() % 511);
+      double s = w[0] * in[0];
+      for (int t = 1; t <= reach; ++t) s += w[t] * double(in[t]);
+      if (std::abs(s - std::round(s)) < 0x1p-9) inputs.push_back(in);
+    }
+  }
+  const int span = 2 * reach + 1;
+  std::vector<uint32_t> row;
+  for (size_t i = 0; i < inputs.size(); i += 3) {
+    std::vector<uint32_t> win(span, 0x7F000000u);
+    for (size_t ch = 0; ch < 3 && i + ch < inputs.size(); ++ch) {
+      const std::vector<int>& in = inputs[i + ch];
+      win[reach] |= uint32_t(in[0]) << (8 * ch);
+      for (int t = 1; t <= reach; ++t) {
+        const int lo = std::min(in[t], 255);
+        win[reach - t] |= uint32_t(lo) << (8 * ch);
+        win[reach + t] |= uint32_t(in[t] - lo) << (8 * ch);
+      }
+    }
+    row.insert(row.end(), win.begin(), win.end());
+  }
+  return row;
+}
+
+TEST(Blur32, ShortKernelsMatchThePlainLoopOnTheEdgeOfALevel) {
+  for (double sigma : {0.5, 0.8, 1.0, 1.2}) {
+    const std::vector<double> w = ReferenceKernel(sigma);
+    const std::vector<uint32_t> row = WindowsOnTheEdgeOfALevel(w);
+    const uint32_t n = uint32_t(row.size());
+    std::vector<uint32_t> wantRun = row;  // one pass along the run
+    ReferenceRun(wantRun, w);
+    std::vector<uint32_t> wantRow = row, wantColumn = row;
+    ReferenceBlur(wantRow, int(n), 1, sigma);
+    ReferenceBlur(wantColumn, 1, int(n), sigma);
+    for (const plixel_test::Variant& v : plixel_test::Variants()) {
+      std::vector<uint32_t> got = row;
+      v.rows(got.data(), n, 1, sigma, 0, 1);
+      EXPECT_EQ(got, wantRun) << v.name << " sigma " << sigma << " row pass";
+      got = row;
+      v.columns(got.data(), 1, n, sigma, 0, 1);
+      EXPECT_EQ(got, wantRun) << v.name << " sigma " << sigma << " column pass";
+      got = row;
+      v.blur(got.data(), n, 1, sigma);
+      EXPECT_EQ(got, wantRow) << v.name << " sigma " << sigma << " along the row";
       got = row;
       v.blur(got.data(), 1, n, sigma);
       EXPECT_EQ(got, wantColumn) << v.name << " sigma " << sigma << " down the column";

@@ -32,6 +32,7 @@ class BenchEffect : public TImageEffect {
     return d;
   }
   void Init(const TPoint&) override {}
+  int StripReach(const TPoint&, const TRenderContext&) const override { return 0; }
   void OnPaint32(TBitmap32& b, const TRenderContext&) override {
     TColor32* p = b.Bits();
     const size_t n = b.PixelCount();

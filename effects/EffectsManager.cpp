@@ -1,10 +1,13 @@
 #include "effects/EffectsManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "effects/AppUtils.h"
 #include "effects/EffectFactory.h"
@@ -275,6 +278,78 @@ TBitmap32 DrawPropertiesOf(const TBitmap32& from) {
   return props;
 }
 
+// An effect's blend operation, 0 for none.
+int BlendOf(const TImageEffect& effect) { return ValidBlend(effect.BlendingMode) ? effect.BlendingMode : 0; }
+
+// The effect's strength applied to the bitmap it has drawn: below full
+// strength (the mask kind excepted, whose strength is its own) the result is
+// blended over the image at that strength.  Whether it was.
+bool ApplyStrength(TBitmap32& b, const TImageEffect& effect) {
+  const bool partial = effect.MasterAlpha < 255 && effect.EFType != eftNewCoolMaskEffect;
+  if (partial) {
+    b.DrawMode = TDrawMode::dmBlend;
+    b.ResetClipRect();
+    b.MasterAlpha = uint32_t(effect.MasterAlpha);
+  }
+  return partial;
+}
+
+// What follows an effect for rows [top, top + rows) of the render, whose
+// results the effect left in rows [from, from + rows) of b: the merge over
+// the render as it was (blend, 0 for none), then the draw into the render
+// with b's draw settings (the strength applied), the render's alpha reset
+// first (and b's too when partial) — the whole-image steps of OnPaint, row
+// by row.  `scratch` holds twice the width in pixels.
+void FinishEffectRows(TBitmap32& render, int top, TBitmap32& b, int from, int rows, int blend, bool partial,
+                      TColor32* scratch) {
+  const int w = render.Width();
+  const bool opaque = b.DrawMode == TDrawMode::dmOpaque;
+  const TDrawSettings s = DrawSettingsOf(b);
+  for (int i = 0; i < rows; ++i) {
+    TColor32* d = render.ScanLine(top + i);
+    TColor32* p = b.ScanLine(from + i);
+    if (blend) MergeLayerRowOnto(blend, d, p, w, top + i, scratch, scratch + w);
+    if (opaque) {
+      std::memcpy(d, p, size_t(w) * sizeof(TColor32));
+      continue;
+    }
+    SetRowAlpha(d, w, 255);
+    if (partial) SetRowAlpha(p, w, 255);
+    CombineRow(p, d, w, s);
+  }
+}
+
+// Rows [fromRow, fromRow + rows) of src into rows from toRow of dst (both of
+// one width), over the pool.
+void CopyRows(TBitmap32& dst, int toRow, const TBitmap32& src, int fromRow, int rows) {
+  const int w = src.Width();
+  ForEachRowBand(0, rows, w, [&](int lo, int hi) {
+    std::memcpy(dst.ScanLine(toRow + lo), src.ScanLine(fromRow + lo), size_t(hi - lo) * size_t(w) * sizeof(TColor32));
+  });
+}
+
+// An effect drawn strip by strip has to leave its strip as the whole-image
+// steps expect it: of its size and not drawn by a callback.
+void CheckStrip(const TBitmap32& strip, int w, int h, const TImageEffect& effect) {
+  if (strip.Width() != w || strip.Height() != h || strip.DrawMode == TDrawMode::dmCustom)
+    throw std::logic_error("effect " + effect.ClassName() + " declares a reach but resized its strip or drew it by a callback");
+}
+
+// The pixel-wise strips: about this many bytes each, so that a strip and
+// the render's rows under it stay in the cache through a run of effects.
+constexpr int kPixelwiseStripBytes = 128 * 1024;
+// The rows a band of an effect with a reach keeps: its margins add at most
+// a quarter, and the band stays a fraction of a large image.
+constexpr int64_t kBandBytes = 32 << 20;
+std::atomic<bool> gStrips{true};
+std::atomic<int> gStripBytes{kPixelwiseStripBytes};
+std::atomic<int64_t> gBandBytes{kBandBytes};
+
+int StripRows(int width) { return std::max(1, gStripBytes.load() / (std::max(width, 1) * 4)); }
+int BandRows(int width, int reach) {
+  return int(std::max<int64_t>(8 * int64_t(reach), gBandBytes.load() / (int64_t(std::max(width, 1)) * 4)));
+}
+
 // render.ResetAlpha() followed by render.Draw(whole, src.BoundsRect(), src)
 // for a source of render's size drawn with `s` over render's whole area, in
 // one pass over the rows; with resetSource the source's alpha is reset too
@@ -293,6 +368,12 @@ void ResetAlphaAndDraw(TBitmap32& render, TBitmap32& src, const TDrawSettings& s
 }
 
 }  // namespace
+
+void SetRenderStrips(bool enabled, int stripBytes, int64_t bandBytes) {
+  gStrips = enabled;
+  gStripBytes = stripBytes > 0 ? stripBytes : kPixelwiseStripBytes;
+  gBandBytes = bandBytes > 0 ? bandBytes : kBandBytes;
+}
 
 bool TEffectsManager::OnPaint(TBitmap32& Bitmap32, const TRenderContext& Context) {
   if (Context.Cancelled()) return false;
@@ -324,6 +405,25 @@ bool TEffectsManager::OnPaint(TBitmap32& Bitmap32, const TRenderContext& Context
     if (Context.Cancelled()) return false;
     const int32_t strength = effect.MasterAlpha;
     if (strength < 1 || strength > 255) continue;
+    const TPoint size{render.Width(), render.Height()};
+    const int reach = render.Empty() || !gStrips ? -1 : effect.StripReach(size, Context);
+    if (reach == 0) {
+      // This effect and the pixel-wise ones after it (or those left out) in
+      // one run over the strips.
+      size_t last = i + 1;
+      for (; last < FImageEffects.size(); ++last) {
+        const TImageEffect& next = *FImageEffects[last];
+        if (next.Enabled && next.MasterAlpha >= 1 && next.MasterAlpha <= 255 && next.StripReach(size, Context) != 0)
+          break;
+      }
+      RenderPixelwiseRun(render, i, last, Context);
+      i = last - 1;
+      continue;
+    }
+    if (reach > 0 && BandRows(render.Width(), reach) < render.Height()) {
+      RenderInBands(render, effect, reach, Context);
+      continue;
+    }
     const TRect whole = render.BoundsRect();
     CopyPixelsInto(b, render);
     effect.OnPaint32(b, Context);
@@ -339,12 +439,7 @@ bool TEffectsManager::OnPaint(TBitmap32& Bitmap32, const TRenderContext& Context
         b = std::move(lower);
       }
     }
-    const bool partial = strength < 255 && effect.EFType != eftNewCoolMaskEffect;
-    if (partial) {
-      b.DrawMode = TDrawMode::dmBlend;
-      b.ResetClipRect();
-      b.MasterAlpha = uint32_t(strength);
-    }
+    const bool partial = ApplyStrength(b, effect);
     render.MasterAlpha = 255;
     if (!b.SameSize(render) || b.DrawMode == TDrawMode::dmCustom) {
       // Stretched, or combined by a callback in pixel order: the plain steps.
@@ -365,7 +460,10 @@ bool TEffectsManager::OnPaint(TBitmap32& Bitmap32, const TRenderContext& Context
   if (Context.Cancelled()) return false;
   // A render that is not kept needs its working bitmaps no longer: the
   // memory goes back before the caller writes the result out.
-  if (!Context.KeepRender) FWorkEffect = TBitmap32();
+  if (!Context.KeepRender) {
+    FWorkEffect = FBand = FBandCarry = TBitmap32();
+    FStrips.clear();
+  }
   if (inPlace) {
     ForEachRowBand(0, Bitmap32.Height(), Bitmap32.Width() / 4,
                    [&](int lo, int hi) { SetRowAlpha(Bitmap32.ScanLine(lo), (hi - lo) * Bitmap32.Width(), 255); });
@@ -382,6 +480,75 @@ bool TEffectsManager::OnPaint(TBitmap32& Bitmap32, const TRenderContext& Context
   Bitmap32.DrawMode = TDrawMode::dmBlend;
   if (!Context.KeepRender) FRenderImage = FWorkRender = TBitmap32();
   return result;
+}
+
+void TEffectsManager::RenderPixelwiseRun(TBitmap32& render, size_t first, size_t last, const TRenderContext& Context) {
+  // The draw properties each effect's copy starts with in the whole-image
+  // steps: the render's, whose master alpha is 255 after the first effect.
+  std::vector<TImageEffect*> run;
+  std::vector<TBitmap32> props;
+  for (size_t i = first; i < last; ++i) {
+    TImageEffect& e = *FImageEffects[i];
+    if (!e.Enabled || e.MasterAlpha < 1 || e.MasterAlpha > 255) continue;
+    run.push_back(&e);
+    props.push_back(DrawPropertiesOf(render));
+    render.MasterAlpha = 255;
+  }
+  if (run.empty()) return;
+  const int w = render.Width(), h = render.Height();
+  const int stripRows = std::min(StripRows(w), h);
+  const int bands = RowBandCount(h, int64_t(w) * 4 * int64_t(run.size()), 2 * ThreadPoolSize());
+  if (FStrips.size() < size_t(bands)) FStrips.resize(size_t(bands));
+  ForEachCountedRowBand(0, h, bands, [&](int band, int lo, int hi) {
+    TBitmap32& strip = FStrips[size_t(band)];
+    std::vector<TColor32> scratch(size_t(w) * 2);
+    for (int y = lo; y < hi && !Context.Cancelled(); y += stripRows) {
+      const int rows = std::min(stripRows, hi - y);
+      if (strip.Width() != w || strip.Height() != rows) strip.SetSize(w, rows);
+      for (size_t k = 0; k < run.size(); ++k) {
+        TImageEffect& e = *run[k];
+        std::memcpy(strip.Bits(), render.ScanLine(y), size_t(rows) * size_t(w) * sizeof(TColor32));
+        strip.AssignDrawProperties(props[k]);
+        strip.ResetClipRect();
+        e.OnPaint32(strip, Context);
+        CheckStrip(strip, w, rows, e);
+        const bool partial = ApplyStrength(strip, e);
+        FinishEffectRows(render, y, strip, 0, rows, BlendOf(e), partial, scratch.data());
+      }
+    }
+  });
+}
+
+void TEffectsManager::RenderInBands(TBitmap32& render, TImageEffect& effect, int reach, const TRenderContext& Context) {
+  const int w = render.Width(), h = render.Height();
+  const int keep = BandRows(w, reach);
+  const TBitmap32 props = DrawPropertiesOf(render);
+  render.MasterAlpha = 255;
+  const int blend = BlendOf(effect);
+  // Bands from the top: each band's effect reads `reach` rows above it that
+  // the band before has already replaced in the render, so those rows, as
+  // they were, are carried over from the band before.
+  for (int y0 = 0; y0 < h && !Context.Cancelled(); y0 += keep) {
+    const int y1 = std::min(h, y0 + keep);
+    const int top = std::max(0, y0 - reach), bottom = std::min(h, y1 + reach);
+    if (FBand.Width() != w || FBand.Height() != bottom - top) FBand.SetSize(w, bottom - top);
+    CopyRows(FBand, 0, FBandCarry, 0, y0 - top);
+    CopyRows(FBand, y0 - top, render, y0, bottom - y0);
+    if (y1 < h) {
+      const int next = y1 - reach;  // keep > reach: inside this band
+      if (FBandCarry.Width() != w || FBandCarry.Height() != reach) FBandCarry.SetSize(w, reach);
+      CopyRows(FBandCarry, 0, FBand, next - top, reach);
+    }
+    FBand.AssignDrawProperties(props);
+    FBand.ResetClipRect();
+    effect.OnPaint32(FBand, Context);
+    CheckStrip(FBand, w, bottom - top, effect);
+    const bool partial = ApplyStrength(FBand, effect);
+    ForEachRowBand(y0, y1, int64_t(w) * 4, [&](int lo, int hi) {
+      std::vector<TColor32> scratch(size_t(w) * 2);
+      FinishEffectRows(render, lo, FBand, lo - top, hi - lo, blend, partial, scratch.data());
+    });
+  }
 }
 
 uint32_t TEffectsManager::OverallMasterAlpha() const {

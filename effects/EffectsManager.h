@@ -57,6 +57,12 @@ class ETooManyEffects : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// For tests: effects that declare a reach are rendered strip by strip in
+// strips of about stripBytes and bands of about bandBytes (0: the sizes the
+// program uses), or not at all (enabled false: every effect on the whole
+// image).
+void SetRenderStrips(bool enabled, int stripBytes = 0, int64_t bandBytes = 0);
+
 class TEffectsManager {
  public:
   TEffectsManager();
@@ -170,6 +176,14 @@ class TEffectsManager {
   void DrawKeptRender(TBitmap32& Bitmap32, const TRenderContext& Context);
   // RoundHalfEven(Alpha * 255 / 100), Alpha held to 0..100.
   uint32_t OverallMasterAlpha() const;
+  // OnPaint's steps for effects that declare a reach (StripReach): the
+  // effects [first, last), each making a row from that row alone, made strip by
+  // strip over the pool, every strip through all of them while it is in the
+  // cache; one effect of reach `reach` made in bands of rows one after
+  // another, each with its margins.  Both give the render the bytes of the
+  // whole-image steps.
+  void RenderPixelwiseRun(TBitmap32& render, size_t first, size_t last, const TRenderContext& Context);
+  void RenderInBands(TBitmap32& render, TImageEffect& effect, int reach, const TRenderContext& Context);
 
   int FAlpha = 100;
   TRect FEffectRect{};
@@ -179,6 +193,11 @@ class TEffectsManager {
   // making, and the copy each effect works on.  With FRenderImage these are
   // the three full-size buffers a render holds beside its input.
   TBitmap32 FWorkRender, FWorkEffect;
+  // The small buffers of the effects made strip by strip: one strip per
+  // band of the pool, and the band of an effect with a reach with the rows
+  // above it that the band before has already replaced.
+  std::vector<TBitmap32> FStrips;
+  TBitmap32 FBand, FBandCarry;
 };
 
 }  // namespace vx

@@ -54,6 +54,8 @@ std::unique_ptr<TImageEffect> TImageEffect::Clone() const {
   return copy;
 }
 
+int TImageEffect::StripReach(const TPoint&, const TRenderContext&) const { return -1; }
+
 void TImageEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) {
   TElementDocXML* el = SaveCommonKeys(XML, RootElement);
   for (const TEffectParam& p : Descriptor().Params) p.SaveKeys(*this, XML, el);

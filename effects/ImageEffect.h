@@ -99,6 +99,18 @@ class TImageEffect {
   virtual std::unique_ptr<TImageEffect> Clone() const;
   virtual void Init(const TPoint& ImageSize) = 0;
   virtual void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) = 0;
+  // How many rows above and below a pixel the effect reads to make it: 0
+  // for an effect that makes each row from that row alone, -1 (the
+  // default) for one that needs the whole image.  An effect with a reach r >= 0 makes the
+  // same bytes when OnPaint32 is given a full-width band of the image's rows
+  // instead of the whole: every row of the band with r rows of the band
+  // above and below it (or the image's own top or bottom edge nearer) comes
+  // out as it would from the whole image.  It keeps the band's size and
+  // leaves no custom draw mode on it, and the reach depends on the
+  // parameters, the context and the image's size, not on its pixels.  An
+  // effect of reach 0 may be given several bands at once on other threads.
+  // The stack renders such effects band by band through small buffers.
+  virtual int StripReach(const TPoint& ImageSize, const TRenderContext& Context) const;
   // The class-named element with the common keys, then every row's keys.
   virtual void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement);
   // The common keys and every row's keys from the class-named element.

@@ -592,15 +592,18 @@ void MergeLayerOnto(const TBitmap32& lower, TBitmap32& upper, int operation) {
   if (IsPerChannelOperation(op)) ChannelLut(op);
   OpaqueLower();
   ForEachRowBand(0, h, int64_t(w) * 4, [&](int y0, int y1) {
-    // Each row is merged into a row of its own and then copied up, so the
-    // merge reads the upper row whole as it was.
     std::vector<TColor32> merged(static_cast<size_t>(w)), scratch(static_cast<size_t>(w));
-    for (int y = y0; y < y1; ++y) {
-      TColor32* up = upper.ScanLine(y);
-      MergeRowFast(op, lower.ScanLine(y), up, w, y, 255, 255, merged.data(), scratch.data());
-      std::memcpy(up, merged.data(), size_t(w) * sizeof(TColor32));
-    }
+    for (int y = y0; y < y1; ++y)
+      MergeLayerRowOnto(operation, lower.ScanLine(y), upper.ScanLine(y), w, y, merged.data(), scratch.data());
   });
+}
+
+void MergeLayerRowOnto(int operation, const TColor32* low, TColor32* up, int w, int row, TColor32* merged,
+                       TColor32* scratch) {
+  // The row is merged into a row of its own and then copied up, so the
+  // merge reads the upper row whole as it was.
+  MergeRowFast(RenderOperationFromInt(operation), low, up, w, row, 255, 255, merged, scratch);
+  std::memcpy(up, merged, size_t(w) * sizeof(TColor32));
 }
 
 void MergeSolidInto(TBitmap32& lower, TColor32 color, int operation, uint8_t upperTransparency) {

@@ -110,6 +110,13 @@ void MergeLayerInto(TBitmap32& lower, const TBitmap32& upper, int operation, uin
 // lower's; callers give two of the same size.
 void MergeLayerOnto(const TBitmap32& lower, TBitmap32& upper, int operation);
 
+// One row of MergeLayerOnto, for callers that walk the rows themselves:
+// `up` (w pixels) becomes the merge of itself over `low`, the row counted as
+// image row `row` (for the operations that depend on it).  `merged` and
+// `scratch` hold w pixels each.
+void MergeLayerRowOnto(int operation, const TColor32* low, TColor32* up, int w, int row, TColor32* merged,
+                       TColor32* scratch);
+
 // The same with an upper layer of one colour (its alpha included) covering
 // the whole lower bitmap: no layer image is made.
 void MergeSolidInto(TBitmap32& lower, TColor32 color, int operation, uint8_t upperTransparency = 255);

@@ -46,22 +46,29 @@ class TAutoLevelsEffect : public TSimpleEffect<eftAutoLevelsEffect> {
 class TGrayScaleEffect : public TSimpleEffect<eftGrayScaleEffect> {
  public:
   void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
+  int StripReach(const TPoint&, const TRenderContext&) const override { return 0; }
 };
 class TNegativeEffect : public TSimpleEffect<eftNegativeEffect> {
  public:
   void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
+  int StripReach(const TPoint&, const TRenderContext&) const override { return 0; }
 };
 class TEmbossEffect : public TSimpleEffect<eftEmbossEffect> {
  public:
   void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;  // depth 20, azimuth 30, elevation 45
+  // The relief reads a row either side, and the bitmap's first and last
+  // rows are then taken from the rows next to them.
+  int StripReach(const TPoint&, const TRenderContext&) const override { return 2; }
 };
 class TMonochromeEffect : public TSimpleEffect<eftMonochromeEffect> {
  public:
   void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;  // threshold 127, white above, black below
+  int StripReach(const TPoint&, const TRenderContext&) const override { return 0; }
 };
 class TFlipHEffect : public TSimpleEffect<eftFlipHEffect> {
  public:
   void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
+  int StripReach(const TPoint&, const TRenderContext&) const override { return 0; }  // each row in itself
 };
 class TFlipVEffect : public TSimpleEffect<eftFlipVEfftct> {
  public:
@@ -70,14 +77,17 @@ class TFlipVEffect : public TSimpleEffect<eftFlipVEfftct> {
 class TLightnessEffect : public TSimpleEffect<eftLightnessEffect> {
  public:
   void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;  // Lighten32(81)
+  int StripReach(const TPoint&, const TRenderContext&) const override { return 0; }
 };
 class TDarknessEffect : public TSimpleEffect<eftDarknessEffect> {
  public:
   void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;  // Darken32(81)
+  int StripReach(const TPoint&, const TRenderContext&) const override { return 0; }
 };
 class TRotateChannelEffect : public TSimpleEffect<eftRotateChannelEffect> {
  public:
   void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;  // RotateChannels32(backward)
+  int StripReach(const TPoint&, const TRenderContext&) const override { return 0; }
 };
 
 // Kind 1: keys "B", "C", "S" (0); renders only when a value is not 0.
@@ -94,6 +104,7 @@ class TBCSEffect : public TImageEffect {
   const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint&) override {}
   void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
+  int StripReach(const TPoint&, const TRenderContext&) const override { return 0; }
 
  private:
   TBCSValues FValues;
@@ -108,6 +119,7 @@ class THSLEffect : public TImageEffect {
   const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint&) override {}
   void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
+  int StripReach(const TPoint&, const TRenderContext&) const override { return 0; }
 };
 
 // Kind 3: keys "C" (cell count, 1000), "L" (line width, 10), "T" (cell type, read

@@ -61,6 +61,14 @@ void TBlurEffect::OnPaint32(TBitmap32& Bitmap, const TRenderContext&) {
   Bitmap.Draw(TRect{0, 0, Bitmap.Width(), Bitmap.Height()}, copy.BoundsRect(), copy);
 }
 
+int TBlurEffect::StripReach(const TPoint&, const TRenderContext&) const {
+  // The blur reads its kernel's radius of rows around each pixel, the image
+  // edges repeated, in exact integer sums; the draw of the blurred copy and
+  // the shortcut for an opaque photo both give each pixel on its own.
+  if (CopyMasterAlpha() == 0 || !(FAmount > 0)) return 0;
+  return MakeGaussKernel(double(FAmount)).R;
+}
+
 // ---- kind 20 ------------------------------------------------------------------
 
 TNoiseEffect::TNoiseEffect() { SetConstructorValues(); }

@@ -31,6 +31,8 @@ class TBlurEffect : public TImageEffect {
   const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
   void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
+  // The Gaussian kernel's radius (0 when nothing is blurred).
+  int StripReach(const TPoint& ImageSize, const TRenderContext& Context) const override;
 
  private:
   int32_t FAmount{};
@@ -98,6 +100,9 @@ class TSharpen_Effect : public TImageEffect {
   // A strength outside 2..5 or a bitmap smaller than 3 x 3 leaves the bitmap
   // unchanged and reports the sharpen routine's reason.
   void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
+  // The 3 x 3 kernel reads a row either side; a bitmap of fewer than three
+  // rows is refused, so the margins are two rows.
+  int StripReach(const TPoint&, const TRenderContext&) const override { return 2; }
 };
 
 class THighPass_Effect : public TImageEffect {
@@ -111,6 +116,7 @@ class THighPass_Effect : public TImageEffect {
   const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
   void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
+  int StripReach(const TPoint&, const TRenderContext&) const override { return 1; }
 };
 
 }  // namespace vx

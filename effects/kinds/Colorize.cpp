@@ -100,6 +100,17 @@ void TColorize_Effect::Init(const TPoint&) {}
 
 void TColorize_Effect::OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) { MakeToning(Bitmap, Context); }
 
+namespace {
+// The solid colour merged pixel by pixel: each row on its own, but for the
+// operations that go by the parity of the row within the bitmap.
+int SolidLayerReach(int operation) {
+  const TIERenderOperation op = RenderOperationFromInt(operation);
+  return op == ielStereoEven || op == ielStereoOdd ? -1 : 0;
+}
+}  // namespace
+
+int TColorize_Effect::StripReach(const TPoint&, const TRenderContext&) const { return SolidLayerReach(MakeRenderLayer()); }
+
 void TColorize_Effect::MakeToning(TBitmap32& Bitmap, const TRenderContext& Context) {
   const TColor32 c = WinColor(UseCustomColor ? Color : Colorize);
   RenderWithLayer(*this, Bitmap, Context, &c);
@@ -136,6 +147,10 @@ const TEffectDescriptor& TToning_Effect::Describe() {
 void TToning_Effect::Init(const TPoint&) {}
 
 void TToning_Effect::OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) { MakeToning(Bitmap, Context); }
+
+int TToning_Effect::StripReach(const TPoint&, const TRenderContext&) const {
+  return EffType == 0 ? SolidLayerReach(MakeRenderLayer()) : -1;
+}
 
 void TToning_Effect::MakeToning(TBitmap32& Bitmap, const TRenderContext& Context) {
   const TColor32 c = WinColor(Color);

@@ -30,6 +30,9 @@ class TColorize_Effect : public TImageEffect {
   const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
   void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
+  // Pixel by pixel, but for the two operations that go by the parity of
+  // the row within the bitmap.
+  int StripReach(const TPoint&, const TRenderContext&) const override;
 
   void MakeToning(TBitmap32& Bitmap, const TRenderContext& Context);
   // Fills `layer` (w x h); false when the layer stays unfilled.
@@ -54,6 +57,9 @@ class TToning_Effect : public TImageEffect {
   const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
   void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
+  // The colour toning as the colorize kind's; the gradient and the picture
+  // are laid over the whole image.
+  int StripReach(const TPoint&, const TRenderContext&) const override;
 
   void MakeToning(TBitmap32& Bitmap, const TRenderContext& Context);
   bool MakeAddToningLayer(int w, int h, TBitmap32& layer, const TRenderContext& Context);

@@ -27,6 +27,7 @@ class TCurvesEffect : public TImageEffect {
   const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
   void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
+  int StripReach(const TPoint&, const TRenderContext&) const override { return 0; }
 
   // The key names of the record: "points" + c + p + k and "curve" + c + i.
   static std::string PointKey(int channel, int point, int coord);
@@ -48,6 +49,7 @@ class TLevelsEffect : public TImageEffect {
   const TEffectDescriptor& Descriptor() const override { return Describe(); }
   void Init(const TPoint& ImageSize) override;
   void OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) override;
+  int StripReach(const TPoint&, const TRenderContext&) const override { return 0; }
 
  private:
   TGimpLevels FActiveLevels;

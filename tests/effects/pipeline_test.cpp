@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -7,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "effects/EffectFactory.h"
 #include "effects/EffectsManager.h"
 #include "effects/LayerBlend.h"
 #include "platform/ImageHelpers.h"
@@ -620,4 +623,250 @@ TEST(PipelineBuffers, ARenderNotKeptGivesTheKeptRendersBytes) {
       EXPECT_TRUE(SamePixels(img, again));
       EXPECT_TRUE(SamePixels(single.m.RenderImage(), kept.m.RenderImage()));
     }
+}
+
+// Effects drawn strip by strip
+
+namespace {
+
+// Each pixel from itself alone: colour and alpha scrambled.
+void ScramblePixels(TBitmap32& b) {
+  for (size_t i = 0; i < b.PixelCount(); ++i) {
+    uint32_t v = (b.Bits()[i] ^ 0x5bd1e995u) * 2654435761u;
+    b.Bits()[i] = v ^ (v >> 15);
+  }
+}
+
+// Each row mirrored in itself (reach 0 without being pixel by pixel).
+void MirrorRows(TBitmap32& b) {
+  for (int y = 0; y < b.Height(); ++y) std::reverse(b.ScanLine(y), b.ScanLine(y) + b.Width());
+}
+
+// Reach 3: each byte the mean of the seven rows around it, the bitmap's own
+// first and last rows repeated beyond its edges.
+void ColumnMean3(TBitmap32& b) {
+  const TBitmap32 in = b;
+  const int h = b.Height();
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < b.Width(); ++x) {
+      uint32_t out = 0;
+      for (int k = 0; k < 4; ++k) {
+        int sum = 0;
+        for (int d = -3; d <= 3; ++d) sum += int(in.Pixel(x, std::clamp(y + d, 0, h - 1)) >> (8 * k) & 0xFF);
+        out |= uint32_t((sum + 3) / 7) << (8 * k);
+      }
+      b.Pixel(x, y) = out;
+    }
+}
+
+struct StripEntry {
+  int strength, blend, reach;
+  TEffTypes kind;
+  std::function<void(TBitmap32&)> paint;
+  bool enabled = true;
+};
+
+// Runs of row-wise effects (full and partial strength, blends, the row
+// operations 41 and 42, kind 18, draw modes left by the effect, one left
+// out and one at strength 0 inside a run), broken by a whole-image effect,
+// and effects of reach 3 drawn in bands.
+std::vector<StripEntry> StripRoads() {
+  auto blendMode = [](TBitmap32& b) {
+    ScramblePixels(b);
+    b.DrawMode = TDrawMode::dmBlend;
+  };
+  return {
+      {255, 0, 0, eftNegativeEffect, vxtest::InvertColours},
+      {128, 0, 0, eftNegativeEffect, ScramblePixels},
+      {255, ielScreen, 0, eftNegativeEffect, ScramblePixels},
+      {90, ielMul, 0, eftNegativeEffect, blendMode},
+      {255, ielStereoEven, 0, eftNegativeEffect, blendMode},
+      {0, 0, 0, eftNegativeEffect, ScramblePixels},
+      {255, 0, 0, eftNegativeEffect, ScramblePixels, false},
+      {70, 0, 0, eftNewCoolMaskEffect, blendMode},
+      {200, ielStereoOdd, 0, eftNegativeEffect, MirrorRows},
+      {255, 0, -1, eftNegativeEffect, Speckle},
+      {255, 0, 3, eftNegativeEffect, ColumnMean3},
+      {150, ielOverlay, 3, eftNegativeEffect,
+       [](TBitmap32& b) {
+         ColumnMean3(b);
+         ScramblePixels(b);
+         b.DrawMode = TDrawMode::dmBlend;
+         b.CombineMode = TCombineMode::cmMerge;
+       }},
+      {255, 0, 0, eftNegativeEffect,
+       [](TBitmap32& b) {
+         vxtest::InvertColours(b);
+         b.DrawMode = TDrawMode::dmTransparent;
+         b.OuterColor = 0xFF102030u;
+       }},
+      {255, 0, 3, eftNegativeEffect, ColumnMean3},
+  };
+}
+
+struct StripStacks {
+  TEffectsManager m;
+  std::vector<std::unique_ptr<TestEffect>> plain;
+  explicit StripStacks(const std::vector<StripEntry>& entries) {
+    for (const auto& e : entries)
+      for (int copy = 0; copy < 2; ++copy) {
+        auto fx = std::make_unique<TestEffect>(e.kind, e.paint);
+        fx->MasterAlpha = e.strength;
+        fx->BlendingMode = e.blend;
+        fx->Enabled = e.enabled;
+        if (copy == 0) {
+          fx->Reach = e.reach;
+          m.AppendEffect(std::move(fx));
+        } else {
+          plain.push_back(std::move(fx));
+        }
+      }
+  }
+};
+
+// Strips of one row and bands of the fewest rows (eight times the reach),
+// strips and bands of a few rows, and the sizes the program uses.
+struct StripSizes {
+  int strip;
+  int64_t band;
+};
+constexpr StripSizes kStripSizes[] = {{1, 1}, {1000, 3000}, {0, 0}};
+
+}  // namespace
+
+TEST(PipelineStrips, EffectsWithAReachGiveTheWholeImageBytes) {
+  const TBitmap32 pictures[] = {vxtest::TestPicture(97, 61),  vxtest::TestPicture(5, 4, 200),
+                                vxtest::TestPicture(300, 3),  vxtest::TestPicture(1, 40),
+                                vxtest::TestPicture(64, 1),   vxtest::TestPicture(33, 70, 90),
+                                vxtest::TestPicture(640, 240)};
+  for (bool serial : {false, true})
+    for (const StripSizes& sizes : kStripSizes) {
+      SetThreadPoolSerial(serial);
+      SetRenderStrips(true, sizes.strip, sizes.band);
+      StripStacks s(StripRoads());
+      s.m.SetAlpha(70);
+      for (int round = 0; round < 2; ++round)
+        for (const TBitmap32& pic : pictures) {
+          const TBitmap32 expected = PlainRender(s.plain, pic, 70);
+          TBitmap32 img = pic;
+          ASSERT_TRUE(s.m.OnPaint(img, {}));
+          EXPECT_TRUE(SamePixels(img, expected))
+              << "serial " << serial << " strip " << sizes.strip << " size " << pic.Width() << "x" << pic.Height();
+          s.m.SetAlpha(100);
+          TRenderContext once;
+          once.KeepRender = false;
+          img = pic;
+          ASSERT_TRUE(s.m.OnPaint(img, once));
+          EXPECT_TRUE(SamePixels(img, PlainRender(s.plain, pic, 100))) << "not kept, size " << pic.Width();
+          s.m.SetAlpha(70);
+        }
+    }
+  SetRenderStrips(true);
+  SetThreadPoolSerial(false);
+}
+
+TEST(PipelineStrips, ARenderCancelledInAStripLeavesTheBuffersFitForTheNext) {
+  SetRenderStrips(true, 1, 1);
+  vxtest::TestRender r;
+  StripStacks s(StripRoads());
+  const TBitmap32 pic = vxtest::TestPicture(40, 30);
+  for (int stopAt : {0, 3, 10, 11}) {
+    auto* e = static_cast<TestEffect*>(s.m.GetEffect(stopAt));
+    const auto paint = e->Paint;
+    std::atomic<int> calls{0};
+    e->Paint = [&](TBitmap32& b) {
+      paint(b);
+      if (++calls == 2) r.Stop = true;  // in the second strip or band
+    };
+    TBitmap32 img = vxtest::TestPicture(40, 30, 120);
+    r.Stop = false;
+    EXPECT_FALSE(s.m.OnPaint(img, r.Context())) << stopAt;
+    e->Paint = paint;
+    r.Stop = false;
+    img = pic;
+    ASSERT_TRUE(s.m.OnPaint(img, r.Context()));
+    EXPECT_TRUE(SamePixels(img, PlainRender(s.plain, pic, 100))) << stopAt;
+  }
+  SetRenderStrips(true);
+}
+
+TEST(PipelineStrips, AnEffectThatBreaksItsReachIsRefused) {
+  SetRenderStrips(true, 1, 1);
+  for (int reach : {0, 2}) {
+    TEffectsManager m;
+    auto* e = AddTest(m, 255, [](TBitmap32& b) { b.SetSize(b.Width(), b.Height() + 1); });
+    e->Reach = reach;
+    TBitmap32 img = vxtest::TestPicture(20, 40);
+    EXPECT_THROW(m.OnPaint(img, {}), std::logic_error) << reach;
+  }
+  SetRenderStrips(true);
+}
+
+namespace {
+
+void SetKey(TImageEffect& e, const std::string& key, TParamValue v, int index = 0) {
+  const TEffectParam* p = e.Descriptor().Find(key);
+  ASSERT_NE(p, nullptr) << key;
+  p->Set(e, v, index);
+}
+
+struct KindCase {
+  TEffTypes kind;
+  std::vector<std::pair<std::string, TParamValue>> keys;
+};
+
+}  // namespace
+
+// Every kind that declares a reach, drawn strip by strip in the smallest
+// strips and bands, at full and partial strength, with and without a
+// blend, on an opaque and a translucent photo: the bytes of the same stack
+// drawn on the whole image.
+TEST(PipelineStrips, KindsWithAReachGiveTheWholeImageBytes) {
+  const KindCase cases[] = {
+      {eftBCSEffect, {{"B", int32_t(30)}, {"C", int32_t(-20)}, {"S", int32_t(40)}}},
+      {eftHSLEffect, {{"H", int32_t(40)}, {"S", int32_t(-30)}, {"L", int32_t(10)}}},
+      {eftGrayScaleEffect, {}},
+      {eftNegativeEffect, {}},
+      {eftEmbossEffect, {}},
+      {eftMonochromeEffect, {}},
+      {eftFlipHEffect, {}},
+      {eftLightnessEffect, {}},
+      {eftDarknessEffect, {}},
+      {eftRotateChannelEffect, {}},
+      {eftBlurEffect, {{"Amount", int32_t(1)}, {"BlurAlpha", int32_t(100)}}},
+      {eftBlurEffect, {{"Amount", int32_t(3)}, {"BlurAlpha", int32_t(60)}}},
+      {eftBlurEffect, {{"Amount", int32_t(0)}, {"BlurAlpha", int32_t(60)}}},
+      {eftCurvesEffect, {}},
+      {eftLevelsEffect, {{"InputMinValues", int32_t(30)}}},
+      {eftSharpen_Effect, {}},
+      {eftHighPass_Effect, {}},
+      {eftColorize_Effect, {}},
+      {eftColorize_Effect, {{"RenderOperaton", int32_t(ielStereoEven)}}},
+      {eftToning_Effect, {{"EffType", int32_t(0)}, {"RenderOperaton", int32_t(16)}}},
+      {eftToning_Effect, {{"EffType", int32_t(0)}, {"RenderOperaton", int32_t(ielStereoOdd)}}},
+  };
+  const TBitmap32 pictures[] = {vxtest::TestPicture(45, 37), vxtest::TestPicture(23, 41, 150),
+                                vxtest::TestPicture(16, 3)};
+  for (const KindCase& c : cases) {
+    TEffectsManager m;
+    for (const auto& [strength, blend] : {std::pair{255, 0}, {120, 0}, {255, int(ielOverlay)}, {180, int(ielStereoOdd)}}) {
+      std::unique_ptr<TImageEffect> e = CreateEffect(c.kind);
+      for (const auto& [key, value] : c.keys) SetKey(*e, key, value);
+      e->MasterAlpha = strength;
+      e->BlendingMode = blend;
+      m.AppendEffect(std::move(e));
+    }
+    for (const TBitmap32& pic : pictures)
+      for (bool serial : {false, true}) {
+        SetThreadPoolSerial(serial);
+        TBitmap32 whole = pic, strips = pic;
+        SetRenderStrips(false);
+        m.OnPaint(whole, {});
+        SetRenderStrips(true, 1, 1);
+        m.OnPaint(strips, {});
+        EXPECT_TRUE(SamePixels(strips, whole)) << EffTypeToStr(c.kind) << " " << pic.Width() << "x" << pic.Height();
+      }
+  }
+  SetRenderStrips(true);
+  SetThreadPoolSerial(false);
 }

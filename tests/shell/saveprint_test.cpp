@@ -276,6 +276,8 @@ TEST_F(SavePrint, WhileTheFinalImageIsMadeNoSavePrintPhotoChangeOrCloseStarts) {
       EXPECT_FALSE(Window->OpenImage(QString::fromStdString(photoPathB)));
       EXPECT_FALSE(Window->close());
     }
+    // Once, on the whole image, on the thread that renders.
+    int StripReach(const TPoint&, const TRenderContext&) const override { return -1; }
     std::string photoPathB;
   };
   auto meddling = std::make_unique<TMeddling>();

@@ -27,6 +27,7 @@ void TestEffect::CopyFrom(const vx::TImageEffect* e) {
   if (auto* s = dynamic_cast<const TestEffect*>(e)) {
     Param = s->Param;
     Paint = s->Paint;
+    Reach = s->Reach;
   }
 }
 

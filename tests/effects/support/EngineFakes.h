@@ -43,13 +43,17 @@ class TestEffect : public vx::TImageEffect {
                       std::function<void(vx::TBitmap32&)> paint = nullptr);
   std::function<void(vx::TBitmap32&)> Paint;
   int Param = 0;
-  int PaintCalls = 0;
-  int LastPreviewWidth = -1;  // the context's preview width at the last render
+  // Counted and set from every thread that paints a strip of the effect.
+  std::atomic<int> PaintCalls{0};
+  std::atomic<int> LastPreviewWidth{-1};  // the context's preview width at the last render
+  // What StripReach gives (-1: the whole image); Paint must then keep to it.
+  int Reach = -1;
   // No rows: the key "Param" is saved and loaded by hand.
   const vx::TEffectDescriptor& Descriptor() const override;
   void CopyFrom(const vx::TImageEffect* e) override;
   void Init(const vx::TPoint&) override {}
   void OnPaint32(vx::TBitmap32& b, const vx::TRenderContext& context) override;
+  int StripReach(const vx::TPoint&, const vx::TRenderContext&) const override { return Reach; }
   void SaveToXML(vx::TProjectFile& x, vx::TElementDocXML* root) override;
   void LoadFromXML(vx::TProjectFile& x, vx::TElementDocXML* root) override;
 };

@@ -350,6 +350,16 @@ int BandRows(int width, int reach) {
   return int(std::max<int64_t>(8 * int64_t(reach), gBandBytes.load() / (int64_t(std::max(width, 1)) * 4)));
 }
 
+// Row y of a render of the bitmap's size drawn into the bitmap inside
+// `clip` with `s`, the render's alpha reset first: one row of the last step
+// of a kept render.
+void DrawRenderRow(TBitmap32& render, TBitmap32& bitmap, int y, const TRect& clip, const TDrawSettings& s) {
+  TColor32* src = render.ScanLine(y);
+  SetRowAlpha(src, render.Width(), 255);
+  if (y >= clip.Top && y < clip.Bottom && clip.Left < clip.Right)
+    CombineRow(src + clip.Left, bitmap.ScanLine(y) + clip.Left, clip.Width(), s);
+}
+
 // render.ResetAlpha() followed by render.Draw(whole, src.BoundsRect(), src)
 // for a source of render's size drawn with `s` over render's whole area, in
 // one pass over the rows; with resetSource the source's alpha is reset too
@@ -395,28 +405,63 @@ bool TEffectsManager::OnPaint(TBitmap32& Bitmap32, const TRenderContext& Context
   const TBitmap32 bitmapProps = DrawPropertiesOf(Bitmap32);
   TBitmap32& render = inPlace ? Bitmap32 : FWorkRender;
   TBitmap32& b = FWorkEffect;
-  if (!inPlace) CopyPixelsInto(render, Bitmap32);
+  const size_t count = FImageEffects.size();
+  const TPoint size{Bitmap32.Width(), Bitmap32.Height()};
+  auto draws = [](const TImageEffect& e) { return e.Enabled && e.MasterAlpha >= 1 && e.MasterAlpha <= 255; };
+  auto reachOf = [&](const TImageEffect& e) { return Bitmap32.Empty() || !gStrips ? -1 : e.StripReach(size, Context); };
+  // The first effect that draws and the end of the last one.
+  size_t firstDraw = count, endDraw = 0;
+  for (size_t i = 0; i < count; ++i)
+    if (draws(*FImageEffects[i])) {
+      firstDraw = std::min(firstDraw, i);
+      endDraw = i + 1;
+    }
+  // When the first effect starts a run of row-wise effects, the run copies
+  // the bitmap's rows into the render strip by strip.
+  const bool copyInRun = !inPlace && firstDraw < count && reachOf(*FImageEffects[firstDraw]) == 0;
+  if (copyInRun) {
+    if (!render.SameSize(Bitmap32)) {
+      render = TBitmap32();
+      render.SetSize(Bitmap32.Width(), Bitmap32.Height());
+    }
+    render.AssignDrawProperties(Bitmap32);
+  } else if (!inPlace) {
+    CopyPixelsInto(render, Bitmap32);
+  }
   render.ResetClipRect();
-  bool result = false;
-  for (size_t i = 0; i < FImageEffects.size(); ++i) {
+  // The clip rectangle the kept render is drawn in.
+  const TRect drawClip = FEffectRect.IsEmpty() ? Bitmap32.ClipRect() : IntersectRect(FEffectRect, Bitmap32.BoundsRect());
+  bool result = false, drawn = false, opaqueMade = false;
+  for (size_t i = 0; i < count; ++i) {
     TImageEffect& effect = *FImageEffects[i];
     if (!effect.Enabled) continue;
     result = true;
     if (Context.Cancelled()) return false;
     const int32_t strength = effect.MasterAlpha;
     if (strength < 1 || strength > 255) continue;
-    const TPoint size{render.Width(), render.Height()};
-    const int reach = render.Empty() || !gStrips ? -1 : effect.StripReach(size, Context);
+    const int reach = reachOf(effect);
     if (reach == 0) {
-      // This effect and the pixel-wise ones after it (or those left out) in
+      // This effect and the row-wise ones after it (or those left out) in
       // one run over the strips.
       size_t last = i + 1;
-      for (; last < FImageEffects.size(); ++last) {
-        const TImageEffect& next = *FImageEffects[last];
-        if (next.Enabled && next.MasterAlpha >= 1 && next.MasterAlpha <= 255 && next.StripReach(size, Context) != 0)
-          break;
+      while (last < count && (!draws(*FImageEffects[last]) || reachOf(*FImageEffects[last]) == 0)) ++last;
+      TRunEnds ends;
+      if (i == firstDraw && copyInRun) ends.CopyFrom = &Bitmap32;
+      // The run that ends the render also makes its last step, strip by
+      // strip: the alpha of a render made in the bitmap, or the draw of the
+      // kept render into the bitmap.  A render that can be cancelled draws
+      // into the bitmap only once it is whole.
+      if (last >= endDraw && inPlace) ends.OpaqueAfter = opaqueMade = true;
+      if (last >= endDraw && !inPlace && !Context.Cancel) {
+        TBitmap32 props = DrawPropertiesOf(render);
+        props.MasterAlpha = OverallMasterAlpha();
+        props.DrawMode = TDrawMode::dmBlend;
+        ends.DrawInto = &Bitmap32;
+        ends.Draw = DrawSettingsOf(props);
+        ends.DrawClip = drawClip;
+        drawn = true;
       }
-      RenderPixelwiseRun(render, i, last, Context);
+      RenderPixelwiseRun(render, i, last, ends, Context);
       i = last - 1;
       continue;
     }
@@ -465,8 +510,9 @@ bool TEffectsManager::OnPaint(TBitmap32& Bitmap32, const TRenderContext& Context
     FStrips.clear();
   }
   if (inPlace) {
-    ForEachRowBand(0, Bitmap32.Height(), Bitmap32.Width() / 4,
-                   [&](int lo, int hi) { SetRowAlpha(Bitmap32.ScanLine(lo), (hi - lo) * Bitmap32.Width(), 255); });
+    if (!opaqueMade)
+      ForEachRowBand(0, Bitmap32.Height(), Bitmap32.Width() / 4,
+                     [&](int lo, int hi) { SetRowAlpha(Bitmap32.ScanLine(lo), (hi - lo) * Bitmap32.Width(), 255); });
     Bitmap32.AssignDrawProperties(bitmapProps);
     DrawFrame(Bitmap32, Bitmap32.BoundsRect(), Context);
     Bitmap32.DrawMode = TDrawMode::dmBlend;
@@ -476,13 +522,14 @@ bool TEffectsManager::OnPaint(TBitmap32& Bitmap32, const TRenderContext& Context
   // working bitmap of the next render.
   std::swap(FRenderImage, FWorkRender);
   if (!FEffectRect.IsEmpty()) Bitmap32.SetClipRect(FEffectRect);
-  DrawKeptRender(Bitmap32, Context);
+  DrawKeptRender(Bitmap32, Context, drawn);
   Bitmap32.DrawMode = TDrawMode::dmBlend;
   if (!Context.KeepRender) FRenderImage = FWorkRender = TBitmap32();
   return result;
 }
 
-void TEffectsManager::RenderPixelwiseRun(TBitmap32& render, size_t first, size_t last, const TRenderContext& Context) {
+void TEffectsManager::RenderPixelwiseRun(TBitmap32& render, size_t first, size_t last, const TRunEnds& ends,
+                                         const TRenderContext& Context) {
   // The draw properties each effect's copy starts with in the whole-image
   // steps: the render's, whose master alpha is 255 after the first effect.
   std::vector<TImageEffect*> run;
@@ -496,6 +543,7 @@ void TEffectsManager::RenderPixelwiseRun(TBitmap32& render, size_t first, size_t
   }
   if (run.empty()) return;
   const int w = render.Width(), h = render.Height();
+  const size_t rowBytes = size_t(w) * sizeof(TColor32);
   const int stripRows = std::min(StripRows(w), h);
   const int bands = RowBandCount(h, int64_t(w) * 4 * int64_t(run.size()), 2 * ThreadPoolSize());
   if (FStrips.size() < size_t(bands)) FStrips.resize(size_t(bands));
@@ -504,17 +552,40 @@ void TEffectsManager::RenderPixelwiseRun(TBitmap32& render, size_t first, size_t
     std::vector<TColor32> scratch(size_t(w) * 2);
     for (int y = lo; y < hi && !Context.Cancelled(); y += stripRows) {
       const int rows = std::min(stripRows, hi - y);
+      const size_t bytes = size_t(rows) * rowBytes;
       if (strip.Width() != w || strip.Height() != rows) strip.SetSize(w, rows);
+      // stripCurrent: the strip holds the render's rows as they are;
+      // renderBehind: the render's rows are still to be given the strip's.
+      // An opaque result without a blend replaces the rows whole, so it
+      // stays in the strip until a step reads the render's rows.
+      bool stripCurrent = false, renderBehind = false;
+      if (ends.CopyFrom) {
+        std::memcpy(strip.Bits(), ends.CopyFrom->ScanLine(y), bytes);
+        stripCurrent = renderBehind = true;
+      }
       for (size_t k = 0; k < run.size(); ++k) {
         TImageEffect& e = *run[k];
-        std::memcpy(strip.Bits(), render.ScanLine(y), size_t(rows) * size_t(w) * sizeof(TColor32));
+        if (renderBehind) {
+          std::memcpy(render.ScanLine(y), strip.Bits(), bytes);
+          renderBehind = false;
+        } else if (!stripCurrent) {
+          std::memcpy(strip.Bits(), render.ScanLine(y), bytes);
+        }
         strip.AssignDrawProperties(props[k]);
         strip.ResetClipRect();
         e.OnPaint32(strip, Context);
         CheckStrip(strip, w, rows, e);
         const bool partial = ApplyStrength(strip, e);
-        FinishEffectRows(render, y, strip, 0, rows, BlendOf(e), partial, scratch.data());
+        const int blend = BlendOf(e);
+        const bool opaque = strip.DrawMode == TDrawMode::dmOpaque;
+        renderBehind = !blend && opaque;
+        if (!renderBehind) FinishEffectRows(render, y, strip, 0, rows, blend, partial, scratch.data());
+        stripCurrent = opaque;  // then the render's rows are (or are to be) the strip's
       }
+      if (renderBehind) std::memcpy(render.ScanLine(y), strip.Bits(), bytes);
+      if (ends.OpaqueAfter) SetRowAlpha(render.ScanLine(y), rows * w, 255);
+      if (ends.DrawInto)
+        for (int r = y; r < y + rows; ++r) DrawRenderRow(render, *ends.DrawInto, r, ends.DrawClip, ends.Draw);
     }
   });
 }
@@ -560,11 +631,13 @@ void TEffectsManager::DrawEffects(TBitmap32& Bitmap32, const TRenderContext& Con
   DrawKeptRender(Bitmap32, Context);
 }
 
-void TEffectsManager::DrawKeptRender(TBitmap32& Bitmap32, const TRenderContext& Context) {
+void TEffectsManager::DrawKeptRender(TBitmap32& Bitmap32, const TRenderContext& Context, bool pixelsDrawn) {
   FRenderImage.MasterAlpha = OverallMasterAlpha();
   FRenderImage.ResetClipRect();
   FRenderImage.DrawMode = TDrawMode::dmBlend;
-  if (!FRenderImage.SameSize(Bitmap32) || FRenderImage.Empty()) {
+  if (pixelsDrawn) {
+    // The render's last run has drawn it.
+  } else if (!FRenderImage.SameSize(Bitmap32) || FRenderImage.Empty()) {
     FRenderImage.ResetAlpha();
     Bitmap32.Draw(Bitmap32.BoundsRect(), FRenderImage.BoundsRect(), FRenderImage);
   } else {
@@ -572,14 +645,8 @@ void TEffectsManager::DrawKeptRender(TBitmap32& Bitmap32, const TRenderContext& 
     // clip rectangle in one pass over the rows.
     const TDrawSettings s = DrawSettingsOf(FRenderImage);
     const TRect clip = Bitmap32.ClipRect();
-    const int w = FRenderImage.Width();
-    ForEachRowBand(0, FRenderImage.Height(), int64_t(w) * 2, [&](int lo, int hi) {
-      for (int y = lo; y < hi; ++y) {
-        TColor32* src = FRenderImage.ScanLine(y);
-        SetRowAlpha(src, w, 255);
-        if (y >= clip.Top && y < clip.Bottom && clip.Left < clip.Right)
-          CombineRow(src + clip.Left, Bitmap32.ScanLine(y) + clip.Left, clip.Width(), s);
-      }
+    ForEachRowBand(0, FRenderImage.Height(), int64_t(FRenderImage.Width()) * 2, [&](int lo, int hi) {
+      for (int y = lo; y < hi; ++y) DrawRenderRow(FRenderImage, Bitmap32, y, clip, s);
     });
   }
   DrawFrame(Bitmap32, Bitmap32.BoundsRect(), Context);

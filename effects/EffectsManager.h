@@ -173,7 +173,9 @@ class TEffectsManager {
  private:
   bool Locked() const { return Busy(); }
   // DrawEffects: also the last step of OnPaint.
-  void DrawKeptRender(TBitmap32& Bitmap32, const TRenderContext& Context);
+  // pixelsDrawn: the render's last run has drawn the pixels already; the
+  // kept render's draw properties and the frame remain.
+  void DrawKeptRender(TBitmap32& Bitmap32, const TRenderContext& Context, bool pixelsDrawn = false);
   // RoundHalfEven(Alpha * 255 / 100), Alpha held to 0..100.
   uint32_t OverallMasterAlpha() const;
   // OnPaint's steps for effects that declare a reach (StripReach): the
@@ -182,7 +184,16 @@ class TEffectsManager {
   // cache; one effect of reach `reach` made in bands of rows one after
   // another, each with its margins.  Both give the render the bytes of the
   // whole-image steps.
-  void RenderPixelwiseRun(TBitmap32& render, size_t first, size_t last, const TRenderContext& Context);
+  // A run may also make the render's first and last steps for its strips:
+  struct TRunEnds {
+    const TBitmap32* CopyFrom = nullptr;  // the bitmap whose rows the render takes first
+    bool OpaqueAfter = false;             // alpha 255 at the end (a render made in the bitmap)
+    TBitmap32* DrawInto = nullptr;        // the bitmap the finished rows are drawn into
+    TDrawSettings Draw;                   // with these settings
+    TRect DrawClip;                       // inside this rectangle
+  };
+  void RenderPixelwiseRun(TBitmap32& render, size_t first, size_t last, const TRunEnds& ends,
+                          const TRenderContext& Context);
   void RenderInBands(TBitmap32& render, TImageEffect& effect, int reach, const TRenderContext& Context);
 
   int FAlpha = 100;

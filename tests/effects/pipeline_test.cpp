@@ -739,11 +739,16 @@ TEST(PipelineStrips, EffectsWithAReachGiveTheWholeImageBytes) {
                                 vxtest::TestPicture(300, 3),  vxtest::TestPicture(1, 40),
                                 vxtest::TestPicture(64, 1),   vxtest::TestPicture(33, 70, 90),
                                 vxtest::TestPicture(640, 240)};
+  // In both orders: the first run of row-wise effects takes the photo's
+  // rows itself, the last one draws the finished rows into the bitmap.
+  std::vector<StripEntry> reversed = StripRoads();
+  std::reverse(reversed.begin(), reversed.end());
   for (bool serial : {false, true})
-    for (const StripSizes& sizes : kStripSizes) {
+    for (const StripSizes& sizes : kStripSizes)
+      for (const auto& roads : {StripRoads(), reversed}) {
       SetThreadPoolSerial(serial);
       SetRenderStrips(true, sizes.strip, sizes.band);
-      StripStacks s(StripRoads());
+      StripStacks s(roads);
       s.m.SetAlpha(70);
       for (int round = 0; round < 2; ++round)
         for (const TBitmap32& pic : pictures) {
@@ -752,6 +757,22 @@ TEST(PipelineStrips, EffectsWithAReachGiveTheWholeImageBytes) {
           ASSERT_TRUE(s.m.OnPaint(img, {}));
           EXPECT_TRUE(SamePixels(img, expected))
               << "serial " << serial << " strip " << sizes.strip << " size " << pic.Width() << "x" << pic.Height();
+          // The kept render and a render inside an effect rectangle as the
+          // whole-image steps make them.
+          const TBitmap32 kept = s.m.RenderImage();
+          s.m.SetEffectRect(TRect{1, 1, 30, 20});
+          TBitmap32 inRect = pic;
+          ASSERT_TRUE(s.m.OnPaint(inRect, {}));
+          SetRenderStrips(false);
+          TBitmap32 wholeImg = pic, wholeRect = pic;
+          s.m.SetEffectRect(TRect{});
+          ASSERT_TRUE(s.m.OnPaint(wholeImg, {}));
+          EXPECT_TRUE(SamePixels(kept, s.m.RenderImage()));
+          s.m.SetEffectRect(TRect{1, 1, 30, 20});
+          ASSERT_TRUE(s.m.OnPaint(wholeRect, {}));
+          EXPECT_TRUE(SamePixels(inRect, wholeRect)) << "effect rectangle, size " << pic.Width();
+          s.m.SetEffectRect(TRect{});
+          SetRenderStrips(true, sizes.strip, sizes.band);
           s.m.SetAlpha(100);
           TRenderContext once;
           once.KeepRender = false;

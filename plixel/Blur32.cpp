@@ -29,11 +29,12 @@ namespace plixel {
 namespace {
 
 constexpr int kMaxTaps = 100;
+constexpr int kFixedBits = 22;  // fraction bits of the fixed-point sums of short kernels
 
 struct Kernel {
   double w[kMaxTaps];
   float wf[kMaxTaps];  // w rounded to floats, for the fast sums
-  int32_t fixed[4];    // the first of w in fixed point, for the sums straight from the pixels
+  int32_t fixed[4];    // the first of w in fixed point (kFixedBits), for the sums straight from the pixels
   int size = 0;
   int32_t doubtBits = 0;  // bits of 1/2 - margin, where a fast sum is too close to a whole level
   // Bit c (of word c / 32) is set where a run of level c throughout sums to
@@ -77,7 +78,7 @@ Kernel MakeKernel(double sigma) {
   // far smaller amount.  The margin covers both, rounded up to a power of
   // two so that 1 - margin is exact.
   for (int i = 0; i < k.size; ++i) k.wf[i] = float(k.w[i]);
-  for (int i = 0; i < 4; ++i) k.fixed[i] = i < k.size ? int32_t(std::lround(std::ldexp(k.w[i], 22))) : 0;
+  for (int i = 0; i < 4; ++i) k.fixed[i] = i < k.size ? int32_t(std::lround(std::ldexp(k.w[i], kFixedBits))) : 0;
   const double bound = (k.size + 3) * 0x1p-16;
   float margin = 0x1p-16f;
   while (margin < bound) margin *= 2;
@@ -532,7 +533,6 @@ class Sweep {
 constexpr size_t kPixels = 16;  // outputs summed side by side
 constexpr size_t kGroup = 4;    // blocks of 16 outputs whose doubts are looked at together
 constexpr int kDirectTaps = 4;  // kernels of at most this many weights go straight from the pixels
-constexpr int kFixedBits = 22;
 constexpr int32_t kFixedOne = int32_t(1) << kFixedBits;
 constexpr int32_t kFixedMargin = kFixedOne >> 12;
 
@@ -690,23 +690,49 @@ PLIXEL_INLINE void BlurRun(Taps<N> p, size_t n, const Kernel& k, uint32_t* dst) 
   }
 }
 
-// Row pass of one row of w pixels from src into dst (which may be src),
-// through `padded` (Vectors(w) + 2 * reach cells): the row with its edge
-// pixels repeated outward.
+// The row's cells from `from` - reach on, for Vectors(count) outputs, into
+// `padded`: the edge pixels repeated outward.
+template <int N>
+PLIXEL_INLINE const uint32_t* PadRow(const uint32_t* src, size_t w, size_t from, size_t count, uint32_t* padded) {
+  constexpr size_t reach = N - 1;
+  const size_t cells = Vectors(count) + 2 * reach;
+  size_t j = 0;
+  for (; j < cells && from + j < reach; ++j) padded[j] = src[0];
+  const size_t inside = w + reach - from > cells ? cells : w + reach - from;  // cells before the right edge
+  if (j < inside) std::memcpy(padded + j, src + (from + j - reach), (inside - j) * sizeof *src);
+  for (j = inside > j ? inside : j; j < cells; ++j) padded[j] = src[w - 1];
+  return padded + reach;
+}
+
+template <int N>
+PLIXEL_INLINE Taps<N> AlongRow(const uint32_t* c) {
+  Taps<N> p;
+  p.c = c;
+  for (int t = 1; t < N; ++t) {
+    p.lo[t] = c - t;
+    p.hi[t] = c + t;
+  }
+  return p;
+}
+
+// Row pass of one row of w pixels from src into dst, through `padded`
+// (Vectors(w) + 2 * reach cells).  In place (dst == src) the row is read
+// from a copy with its edge pixels repeated outward; into another row, only
+// the first block and the last ones, whose neighbours reach past the edges,
+// are read from such a copy, and the blocks between straight from the row.
 template <int N>
 PLIXEL_INLINE void DirectRow(const uint32_t* src, size_t w, uint32_t* padded, uint32_t* dst, const Kernel& k) {
   constexpr size_t reach = N - 1;
-  const size_t cells = Vectors(w) + 2 * reach;
-  for (size_t j = 0; j < reach; ++j) padded[j] = src[0];
-  std::memcpy(padded + reach, src, w * sizeof *src);
-  for (size_t j = reach + w; j < cells; ++j) padded[j] = src[w - 1];
-  Taps<N> p;
-  p.c = padded + reach;
-  for (int t = 1; t < N; ++t) {
-    p.lo[t] = p.c - t;
-    p.hi[t] = p.c + t;
+  static_assert(reach <= kPixels, "the first block holds the left edge's reach");
+  if (dst == src || w < 2 * kPixels + reach) {
+    BlurRun(AlongRow<N>(PadRow<N>(src, w, 0, w, padded)), w, k, dst);
+    return;
   }
-  BlurRun(p, w, k, dst);
+  BlurRun(AlongRow<N>(PadRow<N>(src, w, 0, kPixels, padded)), kPixels, k, dst);
+  const size_t inner = (w - kPixels - reach) / kPixels;  // blocks from kPixels on clear of the right edge
+  BlurBlocks(AlongRow<N>(src + kPixels), inner, k, dst + kPixels);
+  const size_t rest = kPixels + inner * kPixels;
+  BlurRun(AlongRow<N>(PadRow<N>(src, w, rest, w - rest, padded)), w - rest, k, dst + rest);
 }
 
 // The working rows of the direct passes, w pixels wide: the padded copy of

@@ -157,7 +157,14 @@ TEST(Blur32, MatchesPlainLoop) {
                {31, 2, 1.2},
                {2, 31, 1.0},
                {47, 19, 1.1},
-               {16, 4, 1.0}};
+               {16, 4, 1.0},
+               // Rows just long enough for blocks read straight from the row
+               // between the two edges, or just too short.
+               {33, 4, 0.8},
+               {34, 5, 1.0},
+               {35, 4, 1.2},
+               {34, 3, 1.2},
+               {67, 3, 1.0}};
   const std::vector<plixel_test::Variant> variants = plixel_test::Variants();
   uint32_t seed = 1;
   for (auto c : cases) {

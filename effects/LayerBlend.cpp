@@ -8,11 +8,12 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/CpuFeatures.h"
 #include "platform/ImageHelpers.h"
 #include "platform/Rounding.h"
 #include "platform/ThreadPool.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 namespace vx {
 namespace {
@@ -167,9 +168,133 @@ inline uint8_t B0(TColor32 c) { return uint8_t(c); }
 inline uint8_t B1(TColor32 c) { return uint8_t(c >> 8); }
 inline uint8_t B2(TColor32 c) { return uint8_t(c >> 16); }
 
-// C for one row: c[i] gets the operation's colour of low[i] and up[i] (the
-// alpha byte of c is left 0).  c may alias low.
-void OperationRow(TIERenderOperation op, const TColor32* low, const TColor32* up, int n, int row, TColor32* c) {
+// ---- AVX2 forms of the integer per-channel operations ----
+//
+// Eight pixels at a time, every byte through the operation's formula: the
+// byte-wise ones with saturating and min/max steps, the others widened to
+// 16-bit lanes, where every product of two bytes fits.  Each gives exactly
+// BlendChannel (tested over all 65,536 pairs); the alpha bytes come out as
+// `alpha` says.
+#define VX_AVX2 __attribute__((target("avx2")))
+
+// The 16-bit operations on byte values widened to 16-bit lanes; results
+// in 0..255, or beyond it where the byte is the clamped value (the pack
+// saturates).
+template <TIERenderOperation Op>
+VX_AVX2 inline __m256i Channel16(__m256i l, __m256i u) {
+  const __m256i c255 = _mm256_set1_epi16(255);
+  if constexpr (Op == ielMul) {
+    return _mm256_srli_epi16(_mm256_mullo_epi16(l, u), 8);
+  } else if constexpr (Op == ielScreen) {
+    // Trunc(255 - p / 255.0) with p = (255 - l)(255 - u) is the quotient
+    // floor((65025 - p) / 255): the double quotient is exact where it is a
+    // whole number and at least 1/255 away from one elsewhere.
+    // floor(q / 255) = (q * 0x8081) >> 23 for every 16-bit q.
+    const __m256i p = _mm256_mullo_epi16(_mm256_sub_epi16(c255, l), _mm256_sub_epi16(c255, u));
+    const __m256i q = _mm256_sub_epi16(_mm256_set1_epi16(int16_t(65025 - 65536)), p);
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(q, _mm256_set1_epi16(int16_t(0x8081 - 65536))), 7);
+  } else if constexpr (Op == ielExclusion) {
+    const __m256i m = _mm256_srli_epi16(_mm256_mullo_epi16(l, u), 7);
+    return _mm256_and_si256(_mm256_sub_epi16(_mm256_add_epi16(l, u), m), c255);
+  } else if constexpr (Op == ielOverlay || Op == ielHardLight) {
+    // (255 - l)(255 - u) reaches 65025: the shift is a logical one.
+    const __m256i dark = _mm256_srli_epi16(_mm256_mullo_epi16(l, u), 7);
+    const __m256i light = _mm256_sub_epi16(
+        c255, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(c255, l), _mm256_sub_epi16(c255, u)), 7));
+    const __m256i below = _mm256_cmpgt_epi16(_mm256_set1_epi16(128), Op == ielOverlay ? l : u);
+    return _mm256_blendv_epi8(light, dark, below);
+  } else {
+    static_assert(Op == ielStamp);
+    return _mm256_sub_epi16(_mm256_add_epi16(l, _mm256_add_epi16(u, u)), _mm256_set1_epi16(256));
+  }
+}
+
+template <TIERenderOperation Op>
+VX_AVX2 inline __m256i ChannelBytes(__m256i l, __m256i u) {
+  const __m256i ones = _mm256_set1_epi8(-1);
+  if constexpr (Op == ielAdd) {
+    return _mm256_adds_epu8(l, u);
+  } else if constexpr (Op == ielSub) {
+    return _mm256_or_si256(_mm256_subs_epu8(l, u), _mm256_subs_epu8(u, l));
+  } else if constexpr (Op == ielOR) {
+    return _mm256_or_si256(l, u);
+  } else if constexpr (Op == ielAND) {
+    return _mm256_and_si256(l, u);
+  } else if constexpr (Op == ielXOR) {
+    return _mm256_xor_si256(l, u);
+  } else if constexpr (Op == ielMAX) {
+    return _mm256_max_epu8(l, u);
+  } else if constexpr (Op == ielMIN) {
+    return _mm256_min_epu8(l, u);
+  } else if constexpr (Op == ielAverage) {
+    // The rounding-up average less the carry of an odd sum.
+    return _mm256_sub_epi8(_mm256_avg_epu8(l, u), _mm256_and_si256(_mm256_xor_si256(l, u), _mm256_set1_epi8(1)));
+  } else if constexpr (Op == ielNegation) {
+    // 255 - |255 - l - u| = min(l + u, (255 - l) + (255 - u)), the larger
+    // of the two sums being at least 255.
+    return _mm256_min_epu8(_mm256_adds_epu8(l, u),
+                           _mm256_adds_epu8(_mm256_xor_si256(l, ones), _mm256_xor_si256(u, ones)));
+  } else if constexpr (Op == ielSubtractive) {
+    // max(0, l + u - 256) = max(0, max(0, l - (255 - u)) - 1).
+    return _mm256_subs_epu8(_mm256_subs_epu8(l, _mm256_xor_si256(u, ones)), _mm256_set1_epi8(1));
+  } else {
+    // The unpacks and the pack work within 128-bit halves and undo each
+    // other: the bytes keep their places.
+    const __m256i z = _mm256_setzero_si256();
+    const __m256i lo = Channel16<Op>(_mm256_unpacklo_epi8(l, z), _mm256_unpacklo_epi8(u, z));
+    const __m256i hi = Channel16<Op>(_mm256_unpackhi_epi8(l, z), _mm256_unpackhi_epi8(u, z));
+    return _mm256_packus_epi16(lo, hi);
+  }
+}
+
+// Eight pixels: o[k] = the operation's colour of l[k] and u[k] with the
+// alpha byte of `alpha`.  o may alias l.
+template <TIERenderOperation Op>
+VX_AVX2 inline void OperationBlockAvx2(const TColor32* l, const TColor32* u, TColor32* o, __m256i alpha) {
+  const __m256i lv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(l));
+  const __m256i uv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u));
+  const __m256i c = _mm256_and_si256(ChannelBytes<Op>(lv, uv), _mm256_set1_epi32(0x00FFFFFF));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_or_si256(c, alpha));
+}
+
+// OperationRow's per-channel case for one of these operations; the last
+// n % 8 pixels go through a block of eight of their own.
+template <TIERenderOperation Op>
+VX_AVX2 void OperationRowAvx2(const TColor32* low, const TColor32* up, int n, TColor32* c, TColor32 alpha) {
+  const __m256i a = _mm256_set1_epi32(int(alpha & 0xFF000000u));
+  int i = 0;
+  for (; i + 8 <= n; i += 8) OperationBlockAvx2<Op>(low + i, up + i, c + i, a);
+  if (i < n) {
+    const size_t rest = size_t(n - i) * sizeof(TColor32);
+    TColor32 l[8] = {}, u[8] = {}, o[8];
+    std::memcpy(l, low + i, rest);
+    std::memcpy(u, up + i, rest);
+    OperationBlockAvx2<Op>(l, u, o, a);
+    std::memcpy(c + i, o, rest);
+  }
+}
+
+using TOperationRowFn = void (*)(const TColor32*, const TColor32*, int, TColor32*, TColor32);
+
+// The AVX2 row of a per-channel operation, or null where it has none.
+TOperationRowFn VectorOperationRow(TIERenderOperation op) {
+  switch (op) {
+#define VX_OP(o) \
+  case o:        \
+    return OperationRowAvx2<o>;
+    VX_OP(ielAdd) VX_OP(ielSub) VX_OP(ielMul) VX_OP(ielOR) VX_OP(ielAND) VX_OP(ielXOR) VX_OP(ielMAX)
+    VX_OP(ielMIN) VX_OP(ielAverage) VX_OP(ielScreen) VX_OP(ielNegation) VX_OP(ielExclusion)
+    VX_OP(ielOverlay) VX_OP(ielHardLight) VX_OP(ielSubtractive) VX_OP(ielStamp)
+#undef VX_OP
+    default:
+      return nullptr;
+  }
+}
+#undef VX_AVX2
+
+// C for one row, the plain form: c[i] gets the operation's colour of low[i]
+// and up[i] (the alpha byte of c is left 0).  c may alias low.
+void OperationRowPlain(TIERenderOperation op, const TColor32* low, const TColor32* up, int n, int row, TColor32* c) {
   if (op == ielNormal) {
     for (int i = 0; i < n; ++i) c[i] = up[i] & 0x00FFFFFFu;
     return;
@@ -224,6 +349,18 @@ void OperationRow(TIERenderOperation op, const TColor32* low, const TColor32* up
   }
 }
 
+// C for one row with the alpha byte of `alpha` (0 or 0xFF000000): c[i]
+// gets the operation's colour of low[i] and up[i].  c may alias low.
+void OperationRow(TIERenderOperation op, const TColor32* low, const TColor32* up, int n, int row, TColor32* c,
+                  TColor32 alpha) {
+  if (IsPerChannelOperation(op) && UseAvx2()) {
+    if (const TOperationRowFn vector = VectorOperationRow(op)) return vector(low, up, n, c, alpha);
+  }
+  OperationRowPlain(op, low, up, n, row, c);
+  if (alpha != 0)
+    for (int i = 0; i < n; ++i) c[i] |= alpha;
+}
+
 // Round to nearest with ties to even for values near the byte range: the
 // SSE2 conversion follows the current rounding mode exactly as
 // RoundHalfEven's nearbyint does, without a library call.
@@ -274,20 +411,31 @@ const OpaqueLowerTables& OpaqueLower() {
   return *tables;
 }
 
+// Whether every one of the n pixels has alpha 255: an AND over blocks of
+// pixels (a loop the compiler vectorises), stopping at the first block
+// with a translucent pixel.
+bool AllOpaque(const TColor32* p, int n) {
+  constexpr int kBlock = 512;
+  for (int i = 0; i < n; i += kBlock) {
+    const int end = std::min(n, i + kBlock);
+    TColor32 all = 0xFF000000u;
+    for (int j = i; j < end; ++j) all &= p[j];
+    if (all != 0xFF000000u) return false;
+  }
+  return true;
+}
+
 // One row of the merge where both layers cover every pixel.  low and up
 // carry their pixels with alpha; t0/t1 further limit the alphas.  out may
 // alias low.  `scratch` holds n pixels.
 void MergeRowFast(TIERenderOperation op, const TColor32* low, const TColor32* up, int n, int row, uint8_t t0,
                   uint8_t t1, TColor32* out, TColor32* scratch) {
-  bool upperOpaque = t1 == 255;
-  for (int i = 0; i < n && upperOpaque; ++i) upperOpaque = (up[i] >> 24) == 255;
-  if (upperOpaque) {
+  if (t1 == 255 && AllOpaque(up, n)) {
     // a1 = 1: x = 0, a = 1, every channel is C and the alpha 255.
-    OperationRow(op, low, up, n, row, out);
-    for (int i = 0; i < n; ++i) out[i] |= 0xFF000000u;
+    OperationRow(op, low, up, n, row, out, 0xFF000000u);
     return;
   }
-  OperationRow(op, low, up, n, row, scratch);
+  OperationRow(op, low, up, n, row, scratch, 0);
   const OpaqueLowerTables& t = OpaqueLower();
   for (int i = 0; i < n; ++i) {
     uint32_t A1 = std::min<uint32_t>(up[i] >> 24, t1);

@@ -4,14 +4,15 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
+#include "platform/CpuFeatures.h"
 #include "platform/Resample.h"
 #include "platform/Rounding.h"
 #include "platform/ThreadPool.h"
 
-#include <emmintrin.h>
-#include <xmmintrin.h>
+#include <immintrin.h>
 
 namespace vx {
 
@@ -93,17 +94,14 @@ TColor32 ColorMin(TColor32 C1, TColor32 C2) {
   return out;
 }
 
+namespace {
+
 // The row blend in a form the compiler turns into vector code: two
 // channels per 32-bit lane (red with blue, green with alpha), each field
 // at most 255 * 255, and round(x / 255) = (x + 128 + ((x + 128) >> 8)) >> 8
 // for 0 <= x <= 255 * 255, which equals Div255Round.  Gives exactly
-// BlendRegEx for every pixel (tested against it).
-#if !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void BlendLineEx(const TColor32* src, TColor32* dst, int count, uint32_t M) {
-  M = ClampMaster(M);
-  if (M == 0) return;
+// BlendRegEx for every pixel (tested against it).  M is 1..255.
+void BlendLinePlain(const TColor32* src, TColor32* dst, int count, uint32_t M) {
   for (int i = 0; i < count; ++i) {
     const uint32_t F = src[i], B = dst[i];
     uint32_t a = (F >> 24) * M + 128;
@@ -116,6 +114,62 @@ void BlendLineEx(const TColor32* src, TColor32* dst, int count, uint32_t M) {
     ga = (ga + ((ga >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
     dst[i] = rb | ga;
   }
+}
+
+// The same rule in 16-bit lanes, one per channel: a = round(Fa * M / 255),
+// then round((F * a + B * (255 - a)) / 255) per channel with F's alpha
+// taken as 255.  Every sum is at most 255 * 255 + 255 + 128 + 254, so the
+// lanes never overflow.
+#define VX_AVX2 __attribute__((target("avx2")))
+
+VX_AVX2 inline __m256i Div255Round16(__m256i x) {
+  const __m256i t = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+  return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+// Four pixels widened to 16-bit lanes (B, G, R, A each).
+VX_AVX2 inline __m256i BlendPixels16(__m256i f, __m256i b, __m256i m) {
+  // Each pixel's alpha in its four lanes.
+  const __m256i fa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(f, 0xFF), 0xFF);
+  const __m256i a = Div255Round16(_mm256_mullo_epi16(fa, m));
+  const __m256i ia = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+  const __m256i fOpaque = _mm256_or_si256(f, _mm256_set1_epi64x(int64_t(0x00FF000000000000)));
+  return Div255Round16(_mm256_add_epi16(_mm256_mullo_epi16(fOpaque, a), _mm256_mullo_epi16(b, ia)));
+}
+
+VX_AVX2 inline void BlendBlockAvx2(const TColor32* src, TColor32* dst, __m256i m) {
+  const __m256i z = _mm256_setzero_si256();
+  const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
+  // The unpacks and the pack work within 128-bit halves and undo each other.
+  const __m256i lo = BlendPixels16(_mm256_unpacklo_epi8(f, z), _mm256_unpacklo_epi8(b, z), m);
+  const __m256i hi = BlendPixels16(_mm256_unpackhi_epi8(f, z), _mm256_unpackhi_epi8(b, z), m);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_packus_epi16(lo, hi));
+}
+
+// Eight pixels a step; the last count % 8 through a block of their own.
+VX_AVX2 void BlendLineAvx2(const TColor32* src, TColor32* dst, int count, uint32_t M) {
+  const __m256i m = _mm256_set1_epi16(int16_t(M));
+  int i = 0;
+  for (; i + 8 <= count; i += 8) BlendBlockAvx2(src + i, dst + i, m);
+  if (i < count) {
+    const size_t rest = size_t(count - i) * sizeof(TColor32);
+    TColor32 f[8] = {}, b[8] = {};
+    std::memcpy(f, src + i, rest);
+    std::memcpy(b, dst + i, rest);
+    BlendBlockAvx2(f, b, m);
+    std::memcpy(dst + i, b, rest);
+  }
+}
+#undef VX_AVX2
+
+}  // namespace
+
+void BlendLineEx(const TColor32* src, TColor32* dst, int count, uint32_t M) {
+  M = ClampMaster(M);
+  if (M == 0) return;
+  if (UseAvx2()) return BlendLineAvx2(src, dst, count, M);
+  BlendLinePlain(src, dst, count, M);
 }
 
 void MergeLineEx(const TColor32* src, TColor32* dst, int count, uint32_t M) {

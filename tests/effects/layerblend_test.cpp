@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "platform/CpuFeatures.h"
 #include "platform/ThreadPool.h"
 
 namespace vx {
@@ -188,6 +189,69 @@ TEST(MergeLayerInto, OpaqueUpperGivesTheOperationAndClearUpperKeepsLower) {
         ASSERT_EQ(out.Pixel(x, y), Color32(c[2], c[1], c[0], 255)) << "operation " << op;
         ASSERT_EQ(unchanged.Pixel(x, y), L) << "operation " << op;
       }
+  }
+}
+
+// The plain kernels for the scope (or the vector ones with plain false).
+struct KernelsHeldPlain {
+  explicit KernelsHeldPlain(bool plain) { SetPlainKernelsOnly(plain); }
+  ~KernelsHeldPlain() { SetPlainKernelsOnly(false); }
+};
+
+// Every (l, u) pair of every per-channel operation through the merge of an
+// opaque upper layer, whose row kernel is the operation alone: into the
+// lower bitmap (the result written over the lower row it reads) and onto
+// the upper one, at row widths that leave every remainder of a vector
+// block, with the vector kernels and with the plain ones.  Pixel k holds
+// the pair k in blue and two other orders of the pairs in green and red.
+TEST(MergeLayerInto, PerChannelOperationsGiveTheChannelFormulaForEveryPair) {
+  auto pairOf = [](int k, int channel) {
+    return channel == 0 ? k : channel == 1 ? (k * 40503 + 17) & 0xFFFF : k ^ 0xA5C3;
+  };
+  for (int op = ielAdd; op <= ielStamp; ++op) {
+    std::vector<uint8_t> expected(65536);
+    for (int k = 0; k < 65536; ++k) expected[size_t(k)] = BlendChannel(TIERenderOperation(op), uint8_t(k >> 8), uint8_t(k));
+    for (bool plain : {false, true}) {
+      const KernelsHeldPlain held(plain);
+      for (int w : {1, 7, 8, 9, 31, 33, 1001}) {
+        const int h = (65536 + w - 1) / w;
+        TBitmap32 lower(w, h), upper(w, h);
+        for (int k = 0; k < w * h; ++k) {
+          const int q = k & 0xFFFF;
+          uint8_t l[3], u[3];
+          for (int ch = 0; ch < 3; ++ch) l[ch] = uint8_t(pairOf(q, ch) >> 8), u[ch] = uint8_t(pairOf(q, ch));
+          lower.Bits()[k] = Color32(l[2], l[1], l[0], uint8_t(k * 13));
+          upper.Bits()[k] = Color32(u[2], u[1], u[0], 255);
+        }
+        TBitmap32 into = lower, onto = upper;
+        MergeLayerInto(into, upper, op);
+        MergeLayerOnto(lower, onto, op);
+        for (int k = 0; k < w * h; ++k) {
+          const int q = k & 0xFFFF;
+          const TColor32 want = Color32(expected[size_t(pairOf(q, 2))], expected[size_t(pairOf(q, 1))],
+                                        expected[size_t(pairOf(q, 0))], 255);
+          ASSERT_EQ(into.Bits()[k], want) << "operation " << op << " width " << w << " plain " << plain << " at " << k;
+          ASSERT_EQ(onto.Bits()[k], want) << "operation " << op << " width " << w << " plain " << plain << " at " << k;
+        }
+      }
+    }
+  }
+}
+
+// A long upper row that is opaque but for one pixel far from its start
+// (and one at its very end) takes the translucent merge, as the reference.
+TEST(MergeLayerInto, OneTranslucentPixelLateInALongRowIsSeen) {
+  const int w = 1500;
+  const TBitmap32 lower = RandomBitmap(w, 2, 41, false);
+  TBitmap32 upper = RandomBitmap(w, 2, 42, false);
+  upper.Pixel(1300, 0) = SetAlpha(upper.Pixel(1300, 0), 100);
+  upper.Pixel(w - 1, 1) = SetAlpha(upper.Pixel(w - 1, 1), 0);
+  for (int op : {int(ielNormal), int(ielScreen), int(ielSoftLight)}) {
+    TBitmap32 fast = lower, ref = lower;
+    MergeLayerInto(fast, upper, op);
+    MergeLayerIntoReference(ref, upper, op);
+    ASSERT_TRUE(std::equal(fast.Bits(), fast.Bits() + fast.PixelCount(), ref.Bits())) << op;
+    EXPECT_EQ(fast.Pixel(w - 1, 1), lower.Pixel(w - 1, 1)) << op;  // a clear upper pixel leaves the lower one
   }
 }
 

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "platform/Bitmap32.h"
+#include "platform/CpuFeatures.h"
 #include "platform/ThreadPool.h"
 
 namespace vx {
@@ -127,6 +128,36 @@ TEST(BlendLine, EqualsThePixelForm) {
       ASSERT_EQ(merge[i], MergeRegEx(s[i], d[i], M)) << i << " M=" << M;
     }
   }
+}
+
+// The row blend, its vector form and its plain one, against the pixel form
+// for every master alpha at lengths that leave every remainder of a block
+// of eight; the pixels after the row stay as they were.  The foreground
+// alphas include 0 and 255 at random places.
+TEST(BlendLine, BothFormsEqualThePixelFormForEveryMasterAlphaAndLength) {
+  std::mt19937 rng(5);
+  const int kLengths[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 31, 33, 257};
+  constexpr int kGuard = 9;
+  for (bool plain : {false, true}) {
+    SetPlainKernelsOnly(plain);
+    for (int n : kLengths) {
+      std::vector<TColor32> s(size_t(n + kGuard)), d(size_t(n + kGuard));
+      for (auto& p : s) {
+        p = rng();
+        if (rng() % 4 == 0) p = SetAlpha(p, rng() % 2 ? 255 : 0);
+      }
+      for (auto& p : d) p = rng();
+      for (uint32_t M = 0; M <= 256; ++M) {
+        auto out = d;
+        BlendLineEx(s.data(), out.data(), n, M);
+        for (int i = 0; i < n; ++i)
+          ASSERT_EQ(out[size_t(i)], BlendRegEx(s[size_t(i)], d[size_t(i)], M))
+              << "plain " << plain << " n=" << n << " M=" << M << " at " << i;
+        for (int i = n; i < n + kGuard; ++i) ASSERT_EQ(out[size_t(i)], d[size_t(i)]) << "beyond the row, n=" << n;
+      }
+    }
+  }
+  SetPlainKernelsOnly(false);
 }
 
 TEST(BlendLine, MergeEqualsThePixelFormForEveryAlphaPair) {

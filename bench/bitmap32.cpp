@@ -5,6 +5,7 @@
 
 #include "bench/PeerRatio.h"
 #include "platform/Bitmap32.h"
+#include "platform/CpuFeatures.h"
 #include "platform/IEBitmap.h"
 #include "platform/ImageHelpers.h"
 #include "platform/Resample.h"
@@ -46,6 +47,22 @@ BENCHMARK(BM_DrawMasterAlpha)
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The row blend of a master alpha on rows that stay in the cache: the
+// arithmetic alone, the vector form beside the plain one in the same
+// iterations (peer_ms and ratio are the plain form's).
+void BM_BlendRowVectorBesidePlain(benchmark::State& st) {
+  constexpr int kRow = 2048, kPasses = 2000;
+  vx::TBitmap32 src = Noise(kRow, 1), dst = Noise(kRow, 2);
+  auto run = [&](bool plain) {
+    vx::SetPlainKernelsOnly(plain);
+    for (int i = 0; i < kPasses; ++i) vx::BlendLineEx(src.Bits(), dst.ScanLine(i & 1), kRow, 90);
+    vx::SetPlainKernelsOnly(false);
+  };
+  vxbench::RunBesidePeer(st, [] {}, [&] { run(false); }, [&] { run(true); });
+  st.SetItemsProcessed(int64_t(st.iterations()) * kRow * kPasses);
+}
+BENCHMARK(BM_BlendRowVectorBesidePlain)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_StretchDown(benchmark::State& st) {
   vx::TBitmap32 src = Big();

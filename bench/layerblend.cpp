@@ -8,6 +8,7 @@
 
 #include "bench/PeerRatio.h"
 #include "effects/LayerBlend.h"
+#include "platform/CpuFeatures.h"
 #include "platform/ThreadPool.h"
 
 #include <pixman.h>
@@ -46,6 +47,32 @@ BENCHMARK(BM_Merge)
     ->ArgNames({"op", "alpha"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The merge of an opaque upper layer (the operation alone) on rows that stay
+// in the cache, on one thread: the vector kernels beside the plain ones in
+// the same iterations (peer_ms and ratio are the plain kernels').
+void BM_MergeInCacheVectorBesidePlain(benchmark::State& state) {
+  constexpr int kW = 2048, kH = 4, kPasses = 500;
+  const int op = int(state.range(0));
+  vx::SetThreadPoolSerial(true);
+  vx::TBitmap32 lower(kW, kH), upper(kW, kH);
+  std::mt19937 rng(3);
+  for (size_t i = 0; i < lower.PixelCount(); ++i) lower.Bits()[i] = rng() | 0xFF000000u;
+  for (size_t i = 0; i < upper.PixelCount(); ++i) upper.Bits()[i] = rng() | 0xFF000000u;
+  auto run = [&](bool plain) {
+    vx::SetPlainKernelsOnly(plain);
+    for (int i = 0; i < kPasses; ++i) vx::MergeLayerInto(lower, upper, op);
+    vx::SetPlainKernelsOnly(false);
+  };
+  vxbench::RunBesidePeer(state, [] {}, [&] { run(false); }, [&] { run(true); });
+  vx::SetThreadPoolSerial(false);
+  state.SetItemsProcessed(int64_t(state.iterations()) * kW * kH * kPasses);
+}
+BENCHMARK(BM_MergeInCacheVectorBesidePlain)
+    ->ArgsProduct({{vx::ielAdd, vx::ielMul, vx::ielAverage, vx::ielScreen, vx::ielOverlay, vx::ielStamp}})
+    ->ArgNames({"op"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // Pixman's nearest equivalents beside our merge in the same iterations, both
 // on one thread (pixman has no threads of its own); their arithmetic

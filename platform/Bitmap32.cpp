@@ -116,40 +116,45 @@ void BlendLinePlain(const TColor32* src, TColor32* dst, int count, uint32_t M) {
   }
 }
 
-// The same rule in 16-bit lanes, one per channel: a = round(Fa * M / 255),
-// then round((F * a + B * (255 - a)) / 255) per channel with F's alpha
-// taken as 255.  Every sum is at most 255 * 255 + 255 + 128 + 254, so the
-// lanes never overflow.
+// The same rule in 16-bit lanes, one per channel.  a = round(Fa * M / 255)
+// per pixel, then per channel round((F * a + B * (255 - a)) / 255) with F's
+// alpha taken as 255.  The sum comes from one multiply-add of unsigned
+// weights (a, 255 - a) and signed values (F - 128, B - 128): it lies in
+// -128 * 255 .. 127 * 255, so it never saturates, and adding 128 * 255 + 128
+// gives F * a + B * (255 - a) + 128 <= 65153 for the rounding division.
 #define VX_AVX2 __attribute__((target("avx2")))
 
-VX_AVX2 inline __m256i Div255Round16(__m256i x) {
-  const __m256i t = _mm256_add_epi16(x, _mm256_set1_epi16(128));
-  return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
-}
-
-// Four pixels widened to 16-bit lanes (B, G, R, A each).
-VX_AVX2 inline __m256i BlendPixels16(__m256i f, __m256i b, __m256i m) {
-  // Each pixel's alpha in its four lanes.
-  const __m256i fa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(f, 0xFF), 0xFF);
-  const __m256i a = Div255Round16(_mm256_mullo_epi16(fa, m));
-  const __m256i ia = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
-  const __m256i fOpaque = _mm256_or_si256(f, _mm256_set1_epi64x(int64_t(0x00FF000000000000)));
-  return Div255Round16(_mm256_add_epi16(_mm256_mullo_epi16(fOpaque, a), _mm256_mullo_epi16(b, ia)));
-}
-
 VX_AVX2 inline void BlendBlockAvx2(const TColor32* src, TColor32* dst, __m256i m) {
-  const __m256i z = _mm256_setzero_si256();
   const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
   const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
+  // a in the low byte of each pixel's lane, 255 - a in the byte above.
+  __m256i a = _mm256_add_epi32(_mm256_mullo_epi16(_mm256_srli_epi32(f, 24), m), _mm256_set1_epi32(128));
+  a = _mm256_srli_epi16(_mm256_add_epi16(a, _mm256_srli_epi16(a, 8)), 8);
+  const __m256i w = _mm256_or_si256(a, _mm256_slli_epi32(_mm256_sub_epi32(_mm256_set1_epi32(255), a), 8));
+  // The weights of pixels 0, 1 (and 2, 3) of each 128-bit half in the four
+  // channel lanes of each, as the unpacks below place the channels.
+  const __m256i wlo = _mm256_shuffle_epi8(w, _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1,
+                                                              0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
+  const __m256i whi = _mm256_shuffle_epi8(w, _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9,
+                                                              8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
+  const __m256i bias = _mm256_set1_epi8(-128);
+  const __m256i fs = _mm256_xor_si256(_mm256_or_si256(f, _mm256_set1_epi32(int32_t(0xFF000000u))), bias);
+  const __m256i bs = _mm256_xor_si256(b, bias);
+  // round(x / 255) = floor((x + 127) / 255), and floor(t / 255) is
+  // (t * 0x8081) >> 23 for every 16-bit t.
+  const __m256i offset = _mm256_set1_epi16(int16_t(128 * 255 + 127 - 65536));
+  const __m256i recip = _mm256_set1_epi16(int16_t(0x8081 - 65536));
+  __m256i lo = _mm256_add_epi16(_mm256_maddubs_epi16(wlo, _mm256_unpacklo_epi8(fs, bs)), offset);
+  __m256i hi = _mm256_add_epi16(_mm256_maddubs_epi16(whi, _mm256_unpackhi_epi8(fs, bs)), offset);
+  lo = _mm256_srli_epi16(_mm256_mulhi_epu16(lo, recip), 7);
+  hi = _mm256_srli_epi16(_mm256_mulhi_epu16(hi, recip), 7);
   // The unpacks and the pack work within 128-bit halves and undo each other.
-  const __m256i lo = BlendPixels16(_mm256_unpacklo_epi8(f, z), _mm256_unpacklo_epi8(b, z), m);
-  const __m256i hi = BlendPixels16(_mm256_unpackhi_epi8(f, z), _mm256_unpackhi_epi8(b, z), m);
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_packus_epi16(lo, hi));
 }
 
 // Eight pixels a step; the last count % 8 through a block of their own.
 VX_AVX2 void BlendLineAvx2(const TColor32* src, TColor32* dst, int count, uint32_t M) {
-  const __m256i m = _mm256_set1_epi16(int16_t(M));
+  const __m256i m = _mm256_set1_epi32(int32_t(M));
   int i = 0;
   for (; i + 8 <= count; i += 8) BlendBlockAvx2(src + i, dst + i, m);
   if (i < count) {

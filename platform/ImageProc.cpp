@@ -7,6 +7,7 @@
 
 #include <immintrin.h>
 
+#include "platform/CpuFeatures.h"
 #include "platform/Rounding.h"
 #include "platform/ThreadPool.h"
 
@@ -127,16 +128,8 @@ __attribute__((target("avx2"))) void BlurTapsAvx2(const uint16_t* c, ptrdiff_t s
   if (j < n) BlurTapsPlain(c, step, hk, j, n, out);
 }
 #undef VX_LOAD16
-bool HaveAvx2() {
-  static const bool have = [] {
-    __builtin_cpu_init();
-    return bool(__builtin_cpu_supports("avx2"));
-  }();
-  return have;
-}
-
 void BlurTaps(const uint16_t* c, ptrdiff_t step, const HalfKernel& hk, int n, uint8_t* out) {
-  if (HaveAvx2()) return BlurTapsAvx2(c, step, hk, n, out);
+  if (UseAvx2()) return BlurTapsAvx2(c, step, hk, n, out);
   BlurTapsPlain(c, step, hk, 0, n, out);
 }
 

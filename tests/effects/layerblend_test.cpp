@@ -206,7 +206,7 @@ struct KernelsHeldPlain {
 // the pair k in blue and two other orders of the pairs in green and red.
 TEST(MergeLayerInto, PerChannelOperationsGiveTheChannelFormulaForEveryPair) {
   auto pairOf = [](int k, int channel) {
-    return channel == 0 ? k : channel == 1 ? (k * 40503 + 17) & 0xFFFF : k ^ 0xA5C3;
+    return channel == 0 ? k : channel == 1 ? int((unsigned(k) * 40503u + 17u) & 0xFFFFu) : k ^ 0xA5C3;
   };
   for (int op = ielAdd; op <= ielStamp; ++op) {
     std::vector<uint8_t> expected(65536);

@@ -411,26 +411,13 @@ const OpaqueLowerTables& OpaqueLower() {
   return *tables;
 }
 
-// Whether every one of the n pixels has alpha 255: an AND over blocks of
-// pixels (a loop the compiler vectorises), stopping at the first block
-// with a translucent pixel.
-bool AllOpaque(const TColor32* p, int n) {
-  constexpr int kBlock = 512;
-  for (int i = 0; i < n; i += kBlock) {
-    const int end = std::min(n, i + kBlock);
-    TColor32 all = 0xFF000000u;
-    for (int j = i; j < end; ++j) all &= p[j];
-    if (all != 0xFF000000u) return false;
-  }
-  return true;
-}
-
 // One row of the merge where both layers cover every pixel.  low and up
 // carry their pixels with alpha; t0/t1 further limit the alphas.  out may
-// alias low.  `scratch` holds n pixels.
+// alias low or up: each pixel is read before it is written.  `scratch`
+// holds n pixels.
 void MergeRowFast(TIERenderOperation op, const TColor32* low, const TColor32* up, int n, int row, uint8_t t0,
                   uint8_t t1, TColor32* out, TColor32* scratch) {
-  if (t1 == 255 && AllOpaque(up, n)) {
+  if (t1 == 255 && RowOpaque(up, size_t(n))) {
     // a1 = 1: x = 0, a = 1, every channel is C and the alpha 255.
     OperationRow(op, low, up, n, row, out, 0xFF000000u);
     return;
@@ -740,18 +727,17 @@ void MergeLayerOnto(const TBitmap32& lower, TBitmap32& upper, int operation) {
   if (IsPerChannelOperation(op)) ChannelLut(op);
   OpaqueLower();
   ForEachRowBand(0, h, int64_t(w) * 4, [&](int y0, int y1) {
-    std::vector<TColor32> merged(static_cast<size_t>(w)), scratch(static_cast<size_t>(w));
+    std::vector<TColor32> scratch(static_cast<size_t>(w));
     for (int y = y0; y < y1; ++y)
-      MergeLayerRowOnto(operation, lower.ScanLine(y), upper.ScanLine(y), w, y, merged.data(), scratch.data());
+      MergeLayerRowOnto(operation, lower.ScanLine(y), upper.ScanLine(y), w, y, nullptr, scratch.data());
   });
 }
 
-void MergeLayerRowOnto(int operation, const TColor32* low, TColor32* up, int w, int row, TColor32* merged,
+void MergeLayerRowOnto(int operation, const TColor32* low, TColor32* up, int w, int row, TColor32* /*merged*/,
                        TColor32* scratch) {
-  // The row is merged into a row of its own and then copied up, so the
-  // merge reads the upper row whole as it was.
-  MergeRowFast(RenderOperationFromInt(operation), low, up, w, row, 255, 255, merged, scratch);
-  std::memcpy(up, merged, size_t(w) * sizeof(TColor32));
+  // The row merge reads each pixel before it writes it (and the whole upper
+  // row for its opaque check before any write), so it merges in place.
+  MergeRowFast(RenderOperationFromInt(operation), low, up, w, row, 255, 255, up, scratch);
 }
 
 void MergeSolidInto(TBitmap32& lower, TColor32 color, int operation, uint8_t upperTransparency) {

@@ -209,10 +209,39 @@ void TBitmap32::ResetAlpha(uint8_t a) {
   });
 }
 
-void SetRowAlpha(TColor32* p, int n, uint8_t a) {
-  const TColor32 high = TColor32(a) << 24;
+namespace {
+
+// The loops of SetRowAlpha and RowOpaque, for the compiler to vectorise at
+// the width of the form they are inlined into.
+__attribute__((always_inline)) inline void SetRowAlphaLoop(TColor32* p, int n, TColor32 high) {
   for (int i = 0; i < n; ++i) p[i] = (p[i] & 0x00FFFFFFu) | high;
 }
+
+// An AND over blocks of pixels, stopping after the first block with a
+// translucent pixel.
+__attribute__((always_inline)) inline bool RowOpaqueLoop(const TColor32* p, size_t n) {
+  constexpr size_t kBlock = 1024;
+  for (size_t i = 0; i < n; i += kBlock) {
+    const size_t end = std::min(n, i + kBlock);
+    TColor32 all = 0xFF000000u;
+    for (size_t j = i; j < end; ++j) all &= p[j];
+    if (all != 0xFF000000u) return false;
+  }
+  return true;
+}
+
+__attribute__((target("avx2"))) void SetRowAlphaAvx2(TColor32* p, int n, TColor32 high) { SetRowAlphaLoop(p, n, high); }
+__attribute__((target("avx2"))) bool RowOpaqueAvx2(const TColor32* p, size_t n) { return RowOpaqueLoop(p, n); }
+
+}  // namespace
+
+void SetRowAlpha(TColor32* p, int n, uint8_t a) {
+  const TColor32 high = TColor32(a) << 24;
+  if (UseAvx2()) return SetRowAlphaAvx2(p, n, high);
+  SetRowAlphaLoop(p, n, high);
+}
+
+bool RowOpaque(const TColor32* p, size_t n) { return UseAvx2() ? RowOpaqueAvx2(p, n) : RowOpaqueLoop(p, n); }
 
 bool IsOpaque(const TBitmap32& b) {
   std::atomic<bool> opaque{true};
@@ -220,12 +249,8 @@ bool IsOpaque(const TBitmap32& b) {
   ForEachRowBand(0, b.Height(), w / 4, [&](int lo, int hi) {
     const TColor32* p = b.ScanLine(lo);
     const size_t n = size_t(hi - lo) * size_t(w);
-    TColor32 all = 0xFF000000u;
-    for (size_t i = 0; i < n && opaque.load(std::memory_order_relaxed); i += 4096) {
-      const size_t end = std::min(n, i + 4096);
-      for (size_t j = i; j < end; ++j) all &= p[j];
-      if (all < 0xFF000000u) opaque.store(false, std::memory_order_relaxed);
-    }
+    for (size_t i = 0; i < n && opaque.load(std::memory_order_relaxed); i += 4096)
+      if (!RowOpaque(p + i, std::min<size_t>(4096, n - i))) opaque.store(false, std::memory_order_relaxed);
   });
   return opaque.load();
 }

@@ -239,6 +239,8 @@ TDrawSettings DrawSettingsOf(const TBitmap32& src);
 void CombineRow(const TColor32* src, TColor32* dst, int n, const TDrawSettings& s);
 // The alpha of n pixels becomes a; the row form of ResetAlpha.
 void SetRowAlpha(TColor32* p, int n, uint8_t a);
+// Whether every one of the n pixels has alpha 255 (none: true).
+bool RowOpaque(const TColor32* p, size_t n);
 // Whether every pixel has alpha 255 (an empty bitmap is opaque).
 bool IsOpaque(const TBitmap32& b);
 // dst becomes a copy of src (size, pixels, draw properties, clip rectangle),

@@ -50,10 +50,13 @@ BENCHMARK(BM_DrawMasterAlpha)
 
 // The row blend of a master alpha on rows that stay in the cache: the
 // arithmetic alone, the vector form beside the plain one in the same
-// iterations (peer_ms and ratio are the plain form's).
+// iterations (peer_ms and ratio are the plain form's).  Argument: an
+// opaque foreground (1, as the render's strength draw has it) or one of
+// random alphas (0).
 void BM_BlendRowVectorBesidePlain(benchmark::State& st) {
   constexpr int kRow = 2048, kPasses = 2000;
   vx::TBitmap32 src = Noise(kRow, 1), dst = Noise(kRow, 2);
+  if (st.range(0) != 0) vx::SetRowAlpha(src.Bits(), kRow, 255);
   auto run = [&](bool plain) {
     vx::SetPlainKernelsOnly(plain);
     for (int i = 0; i < kPasses; ++i) vx::BlendLineEx(src.Bits(), dst.ScanLine(i & 1), kRow, 90);
@@ -62,7 +65,7 @@ void BM_BlendRowVectorBesidePlain(benchmark::State& st) {
   vxbench::RunBesidePeer(st, [] {}, [&] { run(false); }, [&] { run(true); });
   st.SetItemsProcessed(int64_t(st.iterations()) * kRow * kPasses);
 }
-BENCHMARK(BM_BlendRowVectorBesidePlain)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_BlendRowVectorBesidePlain)->Arg(1)->Arg(0)->ArgNames({"opaque"})->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_StretchDown(benchmark::State& st) {
   vx::TBitmap32 src = Big();

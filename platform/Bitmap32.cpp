@@ -124,21 +124,31 @@ void BlendLinePlain(const TColor32* src, TColor32* dst, int count, uint32_t M) {
 // gives F * a + B * (255 - a) + 128 <= 65153 for the rounding division.
 #define VX_AVX2 __attribute__((target("avx2")))
 
-VX_AVX2 inline void BlendBlockAvx2(const TColor32* src, TColor32* dst, __m256i m) {
-  const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
-  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
+// The weights (a, 255 - a) of the eight pixels of f in the byte pairs of
+// their channel lanes: pixels 0, 1 of each 128-bit half in wlo, 2, 3 in
+// whi, as the unpacks of BlendBlockAvx2 place the channels.
+VX_AVX2 inline void BlendWeightsAvx2(__m256i f, __m256i m, __m256i& wlo, __m256i& whi) {
   // a in the low byte of each pixel's lane, 255 - a in the byte above.
   __m256i a = _mm256_add_epi32(_mm256_mullo_epi16(_mm256_srli_epi32(f, 24), m), _mm256_set1_epi32(128));
   a = _mm256_srli_epi16(_mm256_add_epi16(a, _mm256_srli_epi16(a, 8)), 8);
   const __m256i w = _mm256_or_si256(a, _mm256_slli_epi32(_mm256_sub_epi32(_mm256_set1_epi32(255), a), 8));
-  // The weights of pixels 0, 1 (and 2, 3) of each 128-bit half in the four
-  // channel lanes of each, as the unpacks below place the channels.
-  const __m256i wlo = _mm256_shuffle_epi8(w, _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1,
-                                                              0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
-  const __m256i whi = _mm256_shuffle_epi8(w, _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9,
-                                                              8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
+  wlo = _mm256_shuffle_epi8(w, _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1, 4,
+                                                5, 4, 5, 4, 5, 4, 5));
+  whi = _mm256_shuffle_epi8(w, _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9, 8, 9,
+                                                8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
+}
+
+// Eight pixels.  `opaque` holds the weights of an opaque foreground pixel
+// (a = M) in every lane: eight opaque pixels, the common case, take them
+// without working them out.
+VX_AVX2 inline void BlendBlockAvx2(const TColor32* src, TColor32* dst, __m256i m, __m256i opaque) {
+  const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
+  const __m256i alphaBytes = _mm256_set1_epi32(int32_t(0xFF000000u));
+  __m256i wlo = opaque, whi = opaque;
+  if (!_mm256_testc_si256(f, alphaBytes)) BlendWeightsAvx2(f, m, wlo, whi);
   const __m256i bias = _mm256_set1_epi8(-128);
-  const __m256i fs = _mm256_xor_si256(_mm256_or_si256(f, _mm256_set1_epi32(int32_t(0xFF000000u))), bias);
+  const __m256i fs = _mm256_xor_si256(_mm256_or_si256(f, alphaBytes), bias);
   const __m256i bs = _mm256_xor_si256(b, bias);
   // round(x / 255) = floor((x + 127) / 255), and floor(t / 255) is
   // (t * 0x8081) >> 23 for every 16-bit t.
@@ -155,14 +165,15 @@ VX_AVX2 inline void BlendBlockAvx2(const TColor32* src, TColor32* dst, __m256i m
 // Eight pixels a step; the last count % 8 through a block of their own.
 VX_AVX2 void BlendLineAvx2(const TColor32* src, TColor32* dst, int count, uint32_t M) {
   const __m256i m = _mm256_set1_epi32(int32_t(M));
+  const __m256i opaque = _mm256_set1_epi16(int16_t(((255 - M) << 8) | M));
   int i = 0;
-  for (; i + 8 <= count; i += 8) BlendBlockAvx2(src + i, dst + i, m);
+  for (; i + 8 <= count; i += 8) BlendBlockAvx2(src + i, dst + i, m, opaque);
   if (i < count) {
     const size_t rest = size_t(count - i) * sizeof(TColor32);
     TColor32 f[8] = {}, b[8] = {};
     std::memcpy(f, src + i, rest);
     std::memcpy(b, dst + i, rest);
-    BlendBlockAvx2(f, b, m);
+    BlendBlockAvx2(f, b, m, opaque);
     std::memcpy(dst + i, b, rest);
   }
 }

@@ -132,8 +132,9 @@ TEST(BlendLine, EqualsThePixelForm) {
 
 // The row blend, its vector form and its plain one, against the pixel form
 // for every master alpha at lengths that leave every remainder of a block
-// of eight; the pixels after the row stay as they were.  The foreground
-// alphas include 0 and 255 at random places.
+// of eight; the pixels after the row stay as they were.  Foregrounds of
+// random alphas (0 and 255 among them), opaque ones (the common case, with
+// a shortcut of its own), and opaque ones with one translucent pixel.
 TEST(BlendLine, BothFormsEqualThePixelFormForEveryMasterAlphaAndLength) {
   std::mt19937 rng(5);
   const int kLengths[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 31, 33, 257};
@@ -141,19 +142,23 @@ TEST(BlendLine, BothFormsEqualThePixelFormForEveryMasterAlphaAndLength) {
   for (bool plain : {false, true}) {
     SetPlainKernelsOnly(plain);
     for (int n : kLengths) {
-      std::vector<TColor32> s(size_t(n + kGuard)), d(size_t(n + kGuard));
-      for (auto& p : s) {
-        p = rng();
-        if (rng() % 4 == 0) p = SetAlpha(p, rng() % 2 ? 255 : 0);
-      }
-      for (auto& p : d) p = rng();
-      for (uint32_t M = 0; M <= 256; ++M) {
-        auto out = d;
-        BlendLineEx(s.data(), out.data(), n, M);
-        for (int i = 0; i < n; ++i)
-          ASSERT_EQ(out[size_t(i)], BlendRegEx(s[size_t(i)], d[size_t(i)], M))
-              << "plain " << plain << " n=" << n << " M=" << M << " at " << i;
-        for (int i = n; i < n + kGuard; ++i) ASSERT_EQ(out[size_t(i)], d[size_t(i)]) << "beyond the row, n=" << n;
+      for (int kind = 0; kind < 3; ++kind) {
+        std::vector<TColor32> s(size_t(n + kGuard)), d(size_t(n + kGuard));
+        for (auto& p : s) {
+          p = rng();
+          if (kind > 0) p |= 0xFF000000u;
+          else if (rng() % 4 == 0) p = SetAlpha(p, rng() % 2 ? 255 : 0);
+        }
+        if (kind == 2) s[size_t(n / 2)] = SetAlpha(s[size_t(n / 2)], uint8_t(rng() % 255));
+        for (auto& p : d) p = rng();
+        for (uint32_t M = 0; M <= 256; ++M) {
+          auto out = d;
+          BlendLineEx(s.data(), out.data(), n, M);
+          for (int i = 0; i < n; ++i)
+            ASSERT_EQ(out[size_t(i)], BlendRegEx(s[size_t(i)], d[size_t(i)], M))
+                << "plain " << plain << " n=" << n << " kind " << kind << " M=" << M << " at " << i;
+          for (int i = n; i < n + kGuard; ++i) ASSERT_EQ(out[size_t(i)], d[size_t(i)]) << "beyond the row, n=" << n;
+        }
       }
     }
   }

@@ -299,7 +299,7 @@ bool ApplyStrength(TBitmap32& b, const TImageEffect& effect) {
 // the render as it was (blend, 0 for none), then the draw into the render
 // with b's draw settings (the strength applied), the render's alpha reset
 // first (and b's too when partial) — the whole-image steps of OnPaint, row
-// by row.  `scratch` holds twice the width in pixels.
+// by row.  `scratch` holds the width in pixels.
 void FinishEffectRows(TBitmap32& render, int top, TBitmap32& b, int from, int rows, int blend, bool partial,
                       TColor32* scratch) {
   const int w = render.Width();
@@ -308,7 +308,7 @@ void FinishEffectRows(TBitmap32& render, int top, TBitmap32& b, int from, int ro
   for (int i = 0; i < rows; ++i) {
     TColor32* d = render.ScanLine(top + i);
     TColor32* p = b.ScanLine(from + i);
-    if (blend) MergeLayerRowOnto(blend, d, p, w, top + i, scratch, scratch + w);
+    if (blend) MergeLayerRowOnto(blend, d, p, w, top + i, scratch);
     if (opaque) {
       std::memcpy(d, p, size_t(w) * sizeof(TColor32));
       continue;
@@ -549,7 +549,7 @@ void TEffectsManager::RenderPixelwiseRun(TBitmap32& render, size_t first, size_t
   if (FStrips.size() < size_t(bands)) FStrips.resize(size_t(bands));
   ForEachCountedRowBand(0, h, bands, [&](int band, int lo, int hi) {
     TBitmap32& strip = FStrips[size_t(band)];
-    std::vector<TColor32> scratch(size_t(w) * 2);
+    std::vector<TColor32> scratch(static_cast<size_t>(w));
     for (int y = lo; y < hi && !Context.Cancelled(); y += stripRows) {
       const int rows = std::min(stripRows, hi - y);
       const size_t bytes = size_t(rows) * rowBytes;
@@ -616,7 +616,7 @@ void TEffectsManager::RenderInBands(TBitmap32& render, TImageEffect& effect, int
     CheckStrip(FBand, w, bottom - top, effect);
     const bool partial = ApplyStrength(FBand, effect);
     ForEachRowBand(y0, y1, int64_t(w) * 4, [&](int lo, int hi) {
-      std::vector<TColor32> scratch(size_t(w) * 2);
+      std::vector<TColor32> scratch(static_cast<size_t>(w));
       FinishEffectRows(render, lo, FBand, lo - top, hi - lo, blend, partial, scratch.data());
     });
   }

@@ -729,12 +729,11 @@ void MergeLayerOnto(const TBitmap32& lower, TBitmap32& upper, int operation) {
   ForEachRowBand(0, h, int64_t(w) * 4, [&](int y0, int y1) {
     std::vector<TColor32> scratch(static_cast<size_t>(w));
     for (int y = y0; y < y1; ++y)
-      MergeLayerRowOnto(operation, lower.ScanLine(y), upper.ScanLine(y), w, y, nullptr, scratch.data());
+      MergeLayerRowOnto(operation, lower.ScanLine(y), upper.ScanLine(y), w, y, scratch.data());
   });
 }
 
-void MergeLayerRowOnto(int operation, const TColor32* low, TColor32* up, int w, int row, TColor32* /*merged*/,
-                       TColor32* scratch) {
+void MergeLayerRowOnto(int operation, const TColor32* low, TColor32* up, int w, int row, TColor32* scratch) {
   // The row merge reads each pixel before it writes it (and the whole upper
   // row for its opaque check before any write), so it merges in place.
   MergeRowFast(RenderOperationFromInt(operation), low, up, w, row, 255, 255, up, scratch);

@@ -112,11 +112,9 @@ void MergeLayerOnto(const TBitmap32& lower, TBitmap32& upper, int operation);
 
 // One row of MergeLayerOnto, for callers that walk the rows themselves:
 // `up` (w pixels) becomes the merge of itself over `low`, the row counted as
-// image row `row` (for the operations that depend on it).  `scratch` holds
-// w pixels; the row is merged in place, so `merged` is not used (it may be
-// null).
-void MergeLayerRowOnto(int operation, const TColor32* low, TColor32* up, int w, int row, TColor32* merged,
-                       TColor32* scratch);
+// image row `row` (for the operations that depend on it), merged in place.
+// `scratch` holds w pixels.
+void MergeLayerRowOnto(int operation, const TColor32* low, TColor32* up, int w, int row, TColor32* scratch);
 
 // The same with an upper layer of one colour (its alpha included) covering
 // the whole lower bitmap: no layer image is made.

@@ -234,8 +234,9 @@ void SharpenRow(const uint8_t* up, const uint8_t* cur, const uint8_t* down, uint
 
 }  // namespace
 
-std::string SharpenBitmap24(TIEBitmap& Bitmap, double Alpha) {
-  if (std::string refused = SharpenRefusal(Bitmap.Width(), Bitmap.Height(), Alpha); !refused.empty()) return refused;
+TStatus SharpenBitmap24(TIEBitmap& Bitmap, double Alpha) {
+  if (std::string refused = SharpenRefusal(Bitmap.Width(), Bitmap.Height(), Alpha); !refused.empty())
+    return TStatus::Failure(std::move(refused));
   const SharpenWeights k(Alpha);
   const int w = Bitmap.Width(), h = Bitmap.Height(), bpp = Bitmap.BytesPerPixel();
   const size_t rowBytes = Bitmap.RowBytes();
@@ -253,8 +254,9 @@ std::string SharpenBitmap24(TIEBitmap& Bitmap, double Alpha) {
   return {};
 }
 
-std::string SharpenBitmap32(TBitmap32& Bitmap, double Alpha) {
-  if (std::string refused = SharpenRefusal(Bitmap.Width(), Bitmap.Height(), Alpha); !refused.empty()) return refused;
+TStatus SharpenBitmap32(TBitmap32& Bitmap, double Alpha) {
+  if (std::string refused = SharpenRefusal(Bitmap.Width(), Bitmap.Height(), Alpha); !refused.empty())
+    return TStatus::Failure(std::move(refused));
   const SharpenWeights k(Alpha);
   const int w = Bitmap.Width(), h = Bitmap.Height();
   const size_t rowBytes = size_t(w) * 4;

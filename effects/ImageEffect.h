@@ -18,6 +18,7 @@
 #include "effects/ProjectFile.h"
 #include "platform/Bitmap32.h"
 #include "platform/Geometry.h"
+#include "platform/Status.h"
 #include "platform/IEBitmap.h"
 #include "effects/RenderContext.h"
 
@@ -177,14 +178,14 @@ TColor32 SoftLightPixel(TColor32 color, TColor32 pixel);
 // 255 - ((255-k)(255-b) >> 7), else (b*k) >> 7; alpha kept.
 TColor32 OverlayPixel(TColor32 color, TColor32 pixel);
 // Sharpens a 24-bit picture in place (see the effect kind 25); needs at least
-// 3 x 3 pixels and 1 < Alpha < 6.  Returns why it refused, leaving the
+// 3 x 3 pixels and 1 < Alpha < 6.  Refuses with its reason, leaving the
 // picture as it was ("Bitmap must be at least 3x3" / "Alpha must be >1 and
-// <6"), or an empty text when it sharpened.
-std::string SharpenBitmap24(TIEBitmap& Bitmap, double Alpha);
+// <6").
+TStatus SharpenBitmap24(TIEBitmap& Bitmap, double Alpha);
 // The same sharpen on the colour bytes of a 32-bit bitmap in place, its
 // alpha set to 255 (as a 24-bit picture without alpha comes back): the bytes
 // of sharpening its 24-bit picture, without making one.  Refuses as
 // SharpenBitmap24 does, the bitmap then left as it was.
-std::string SharpenBitmap32(TBitmap32& Bitmap, double Alpha);
+TStatus SharpenBitmap32(TBitmap32& Bitmap, double Alpha);
 
 }  // namespace vx

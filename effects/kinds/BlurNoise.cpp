@@ -223,9 +223,8 @@ const TEffectDescriptor& TSharpen_Effect::Describe() {
 void TSharpen_Effect::Init(const TPoint&) {}
 
 void TSharpen_Effect::OnPaint32(TBitmap32& Bitmap, const TRenderContext& Context) {
-  const std::string refused = SharpenBitmap32(Bitmap, double(Param));
-  if (!refused.empty()) {
-    Context.Report(Name, refused);
+  if (const TStatus sharpened = SharpenBitmap32(Bitmap, double(Param)); !sharpened.Ok()) {
+    Context.Report(Name, sharpened.Reason());
     return;
   }
   // The 24-bit picture's way back gave a bitmap of the whole size.

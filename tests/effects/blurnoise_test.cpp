@@ -320,7 +320,7 @@ TEST(SharpenEffect, FlatAreasKeepTheirValueAndDetailSharpens) {
   }
   const TBitmap32 photo = vxtest::TestPicture(7, 6);
   TIEBitmap pic = Bitmap32ToIEBitmap(photo);
-  SharpenBitmap24(pic, 4);
+  ASSERT_TRUE(SharpenBitmap24(pic, 4).Ok());
   TBitmap32 expected = photo;
   IEBitmapToBitmap32(&pic, &expected);
   TSharpen_Effect e;
@@ -345,7 +345,7 @@ TEST(SharpenEffect, SameBytesAsThroughThe24BitPicture) {
     photo.SetClipRect(TRect{1, 1, 2, 2});
     TIEBitmap pic = Bitmap32ToIEBitmap(photo);
     pic.RemoveAlphaChannel();
-    ASSERT_EQ(SharpenBitmap24(pic, c.param), "");
+    ASSERT_TRUE(SharpenBitmap24(pic, c.param).Ok());
     TBitmap32 expected;
     IEBitmapToBitmap32(&pic, &expected);
     TSharpen_Effect e;

@@ -230,7 +230,7 @@ TEST(SharedPixels, SharpenBitmap24) {
   const uint8_t values[3][3] = {{1, 10, 2}, {30, 100, 250}, {3, 20, 4}};
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 3; ++x) set(x, y, values[y][x]);
-  SharpenBitmap24(b, 2.5);
+  ASSERT_TRUE(SharpenBitmap24(b, 2.5).Ok());
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 3; ++x)
       for (int c = 0; c < 3; ++c) {
@@ -243,14 +243,14 @@ TEST(SharedPixels, SharpenBitmap24) {
   hi.ScanLine(1)[3] = 255;
   for (int y = 0; y < 3; ++y) std::memset(lo.ScanLine(y), 255, lo.RowBytes());
   lo.ScanLine(1)[3] = 0;
-  SharpenBitmap24(hi, 5.9);
-  SharpenBitmap24(lo, 5.9);
+  ASSERT_TRUE(SharpenBitmap24(hi, 5.9).Ok());
+  ASSERT_TRUE(SharpenBitmap24(lo, 5.9).Ok());
   EXPECT_EQ(hi.ScanLine(1)[3], 255);
   EXPECT_EQ(lo.ScanLine(1)[3], 0);
 
   TIEBitmap small(2, 5);
-  EXPECT_EQ(SharpenBitmap24(small, 2), "Bitmap must be at least 3x3");
-  for (double bad : {1.0, 6.0, 0.5, 7.0}) EXPECT_EQ(SharpenBitmap24(b, bad), "Alpha must be >1 and <6") << bad;
+  EXPECT_EQ(SharpenBitmap24(small, 2).Reason(), "Bitmap must be at least 3x3");
+  for (double bad : {1.0, 6.0, 0.5, 7.0}) EXPECT_EQ(SharpenBitmap24(b, bad).Reason(), "Alpha must be >1 and <6") << bad;
 }
 
 TEST(SharedPixels, SharpenSplitOverThreadsMatchesSerial) {
@@ -258,9 +258,9 @@ TEST(SharedPixels, SharpenSplitOverThreadsMatchesSerial) {
   for (int y = 0; y < a.Height(); ++y)
     for (size_t i = 0; i < a.RowBytes(); ++i) a.ScanLine(y)[i] = uint8_t(i * 31 + size_t(y) * 17 + (i * y) % 7);
   TIEBitmap b = a;
-  SharpenBitmap24(a, 3.3);
+  ASSERT_TRUE(SharpenBitmap24(a, 3.3).Ok());
   SetThreadPoolSerial(true);
-  SharpenBitmap24(b, 3.3);
+  ASSERT_TRUE(SharpenBitmap24(b, 3.3).Ok());
   SetThreadPoolSerial(false);
   for (int y = 0; y < a.Height(); ++y) ASSERT_EQ(std::memcmp(a.ScanLine(y), b.ScanLine(y), a.RowBytes()), 0) << y;
 }

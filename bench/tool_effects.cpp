@@ -11,6 +11,7 @@
 #include "effects/kinds/BlurNoise.h"
 #include "effects/kinds/CurvesLevels.h"
 #include "effects/kinds/ShadowCorrection.h"
+#include "platform/CpuFeatures.h"
 
 namespace {
 
@@ -46,9 +47,9 @@ void RunOn(benchmark::State& state, const std::function<void(TBitmap32&)>& fn) {
 }
 
 void BM_ShadowGaussianBlur32(benchmark::State& state) {
-  SetShadowBlurPlainOnly(state.range(0) == 0);
+  SetPlainKernelsOnly(state.range(0) == 0);
   RunOn(state, [](TBitmap32& b) { GaussianBlur32(b, 17.01); });
-  SetShadowBlurPlainOnly(false);
+  SetPlainKernelsOnly(false);
 }
 BENCHMARK(BM_ShadowGaussianBlur32)->Arg(1)->Arg(0)->ArgName("avx2")->Unit(benchmark::kMillisecond)->UseRealTime();
 

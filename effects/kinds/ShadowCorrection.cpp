@@ -2,12 +2,12 @@
 
 #include <exception>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "effects/GimpLevelsSet.h"
+#include "platform/CpuFeatures.h"
 #include "platform/Rounding.h"
 #include "platform/ThreadPool.h"
 
@@ -156,11 +156,8 @@ __attribute__((target("avx2"))) void RunAvx2(const double* pad, int n, ptrdiff_t
   RunImpl(pad, n, stride, wd, r, out, outStep);
 }
 
-const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
-std::atomic<bool> gPlainOnly{false};
-
 using TRunFn = void (*)(const double*, int, ptrdiff_t, const double*, int, TColor32*, ptrdiff_t);
-TRunFn PickRun() { return (kHaveAvx2 && !gPlainOnly.load()) ? RunAvx2 : RunPlain; }
+TRunFn PickRun() { return UseAvx2() ? RunAvx2 : RunPlain; }
 
 inline void Expand(TColor32 c, double* d) {
   d[0] = double(c & 0xFF);
@@ -173,8 +170,6 @@ constexpr int kStrip = 16;  // pixels per column strip (one cache line of a row)
 constexpr int kBand = 256;  // output rows per band of a strip
 
 }  // namespace
-
-void SetShadowBlurPlainOnly(bool plain) { gPlainOnly.store(plain); }
 
 void GaussianBlur32(TBitmap32& bitmap, double sigma) {
   if (bitmap.Empty()) return;

@@ -70,8 +70,6 @@ void BlurLine32(TColor32* line, int last, const TShadowBlurKernel& kernel, TColo
 void GaussianBlur32(TBitmap32& bitmap, double sigma);
 // The same through BlurLine32 row by row and column by column.
 void GaussianBlur32Reference(TBitmap32& bitmap, double sigma);
-// For tests: use the plain loops even where the processor has AVX2.
-void SetShadowBlurPlainOnly(bool plain);
 
 // Size of the reduced copy of a w x h photo: longer side 250, aspect kept
 // (halves to even, at least 1).

@@ -8,6 +8,7 @@
 #include "effects/EffectFactory.h"
 #include "effects/EffectsManager.h"
 #include "effects/GimpLevelsSet.h"
+#include "platform/CpuFeatures.h"
 #include "platform/ThreadPool.h"
 #include "support/EngineFakes.h"
 #include "platform/support/RenderCompare.h"
@@ -77,7 +78,7 @@ TEST(ShadowBlur, FastEqualsPlainLineRoutine) {
                {33, 5, 50.0}, {70, 61, 17.01}, {250, 167, 17.01}, {5, 260, 70.0},
                {3, 600, 17.01}, {20, 513, 2.0}, {17, 257, 0.5}};
   for (bool plain : {false, true}) {
-    SetShadowBlurPlainOnly(plain);
+    SetPlainKernelsOnly(plain);
     for (const auto& c : cases) {
       TBitmap32 fast = Random(c.w, c.h, uint32_t(c.w * 31 + c.h));
       TBitmap32 ref = fast;
@@ -86,7 +87,7 @@ TEST(ShadowBlur, FastEqualsPlainLineRoutine) {
       ASSERT_TRUE(SamePixels(fast, ref)) << c.w << "x" << c.h << " sigma " << c.sigma << " plain " << plain;
     }
   }
-  SetShadowBlurPlainOnly(false);
+  SetPlainKernelsOnly(false);
   SetThreadPoolSerial(true);
   TBitmap32 serial = Random(70, 61, 9);
   TBitmap32 ref = serial;

@@ -278,6 +278,9 @@ TBitmap32 DrawPropertiesOf(const TBitmap32& from) {
   return props;
 }
 
+// Whether the effect draws: enabled and of a strength in 1..255.
+bool Draws(const TImageEffect& e) { return e.Enabled && e.MasterAlpha >= 1 && e.MasterAlpha <= 255; }
+
 // An effect's blend operation, 0 for none.
 int BlendOf(const TImageEffect& effect) { return ValidBlend(effect.BlendingMode) ? effect.BlendingMode : 0; }
 
@@ -360,20 +363,13 @@ void DrawRenderRow(TBitmap32& render, TBitmap32& bitmap, int y, const TRect& cli
     CombineRow(src + clip.Left, bitmap.ScanLine(y) + clip.Left, clip.Width(), s);
 }
 
-// render.ResetAlpha() followed by render.Draw(whole, src.BoundsRect(), src)
-// for a source of render's size drawn with `s` over render's whole area, in
-// one pass over the rows; with resetSource the source's alpha is reset too
-// first (the source is a working bitmap, so it keeps that alpha).
-void ResetAlphaAndDraw(TBitmap32& render, TBitmap32& src, const TDrawSettings& s, bool resetSource) {
+// FinishEffectRows for rows [y0, y1) of the render over the pool, b's rows
+// `top` rows above the render's (0 when b is of the render's size).
+void FinishEffectRowsPooled(TBitmap32& render, int y0, int y1, TBitmap32& b, int top, int blend, bool partial) {
   const int w = render.Width();
-  ForEachRowBand(0, render.Height(), int64_t(w) * 2, [&](int lo, int hi) {
-    for (int y = lo; y < hi; ++y) {
-      TColor32* d = render.ScanLine(y);
-      TColor32* p = src.ScanLine(y);
-      SetRowAlpha(d, w, 255);
-      if (resetSource) SetRowAlpha(p, w, 255);
-      CombineRow(p, d, w, s);
-    }
+  ForEachRowBand(y0, y1, int64_t(w) * (blend ? 4 : 2), [&](int lo, int hi) {
+    std::vector<TColor32> scratch(blend ? static_cast<size_t>(w) : 0);
+    FinishEffectRows(render, lo, b, lo - top, hi - lo, blend, partial, scratch.data());
   });
 }
 
@@ -407,12 +403,11 @@ bool TEffectsManager::OnPaint(TBitmap32& Bitmap32, const TRenderContext& Context
   TBitmap32& b = FWorkEffect;
   const size_t count = FImageEffects.size();
   const TPoint size{Bitmap32.Width(), Bitmap32.Height()};
-  auto draws = [](const TImageEffect& e) { return e.Enabled && e.MasterAlpha >= 1 && e.MasterAlpha <= 255; };
   auto reachOf = [&](const TImageEffect& e) { return Bitmap32.Empty() || !gStrips ? -1 : e.StripReach(size, Context); };
   // The first effect that draws and the end of the last one.
   size_t firstDraw = count, endDraw = 0;
   for (size_t i = 0; i < count; ++i)
-    if (draws(*FImageEffects[i])) {
+    if (Draws(*FImageEffects[i])) {
       firstDraw = std::min(firstDraw, i);
       endDraw = i + 1;
     }
@@ -437,14 +432,13 @@ bool TEffectsManager::OnPaint(TBitmap32& Bitmap32, const TRenderContext& Context
     if (!effect.Enabled) continue;
     result = true;
     if (Context.Cancelled()) return false;
-    const int32_t strength = effect.MasterAlpha;
-    if (strength < 1 || strength > 255) continue;
+    if (!Draws(effect)) continue;
     const int reach = reachOf(effect);
     if (reach == 0) {
       // This effect and the row-wise ones after it (or those left out) in
       // one run over the strips.
       size_t last = i + 1;
-      while (last < count && (!draws(*FImageEffects[last]) || reachOf(*FImageEffects[last]) == 0)) ++last;
+      while (last < count && (!Draws(*FImageEffects[last]) || reachOf(*FImageEffects[last]) == 0)) ++last;
       TRunEnds ends;
       if (i == firstDraw && copyInRun) ends.CopyFrom = &Bitmap32;
       // The run that ends the render also makes its last step, strip by
@@ -499,7 +493,7 @@ bool TEffectsManager::OnPaint(TBitmap32& Bitmap32, const TRenderContext& Context
       render.AssignDrawProperties(props);
       render.ResetClipRect();
     } else {
-      ResetAlphaAndDraw(render, b, DrawSettingsOf(b), partial);
+      FinishEffectRowsPooled(render, 0, render.Height(), b, 0, 0, partial);  // merged already
     }
   }
   if (Context.Cancelled()) return false;
@@ -536,7 +530,7 @@ void TEffectsManager::RenderPixelwiseRun(TBitmap32& render, size_t first, size_t
   std::vector<TBitmap32> props;
   for (size_t i = first; i < last; ++i) {
     TImageEffect& e = *FImageEffects[i];
-    if (!e.Enabled || e.MasterAlpha < 1 || e.MasterAlpha > 255) continue;
+    if (!Draws(e)) continue;
     run.push_back(&e);
     props.push_back(DrawPropertiesOf(render));
     render.MasterAlpha = 255;
@@ -615,10 +609,7 @@ void TEffectsManager::RenderInBands(TBitmap32& render, TImageEffect& effect, int
     effect.OnPaint32(FBand, Context);
     CheckStrip(FBand, w, bottom - top, effect);
     const bool partial = ApplyStrength(FBand, effect);
-    ForEachRowBand(y0, y1, int64_t(w) * 4, [&](int lo, int hi) {
-      std::vector<TColor32> scratch(static_cast<size_t>(w));
-      FinishEffectRows(render, lo, FBand, lo - top, hi - lo, blend, partial, scratch.data());
-    });
+    FinishEffectRowsPooled(render, y0, y1, FBand, top, blend, partial);
   }
 }
 
@@ -635,12 +626,10 @@ void TEffectsManager::DrawKeptRender(TBitmap32& Bitmap32, const TRenderContext& 
   FRenderImage.MasterAlpha = OverallMasterAlpha();
   FRenderImage.ResetClipRect();
   FRenderImage.DrawMode = TDrawMode::dmBlend;
-  if (pixelsDrawn) {
-    // The render's last run has drawn it.
-  } else if (!FRenderImage.SameSize(Bitmap32) || FRenderImage.Empty()) {
+  if (!pixelsDrawn && (!FRenderImage.SameSize(Bitmap32) || FRenderImage.Empty())) {
     FRenderImage.ResetAlpha();
     Bitmap32.Draw(Bitmap32.BoundsRect(), FRenderImage.BoundsRect(), FRenderImage);
-  } else {
+  } else if (!pixelsDrawn) {
     // The alpha reset of the kept render and its draw inside the bitmap's
     // clip rectangle in one pass over the rows.
     const TDrawSettings s = DrawSettingsOf(FRenderImage);
